@@ -1,0 +1,122 @@
+#include "behaviour/lock_on.h"
+
+#include "behaviour/own_voice.h"
+#include "behaviour/target_ped.h"
+#include "catalogue/catalogue.h"
+#include "game/natives.h"
+#include "speech/clock.h"
+#include "speech/playback.h"
+#include "speech/random.h"
+#include "speech/trace.h"
+
+int32_t targetPed = 0;
+
+namespace {
+
+bool Pressed(const char* control) {
+    return ControlPressedThisFrame(0, HashOfName(control)) != 0;
+}
+
+// The lock-on target, or else the free-aim target. The game writes the entity into an 8-byte
+// slot; the handle is its low half. Returns false when the player has no target.
+bool FindTarget(int32_t playerId, int32_t& targetEntity) {
+    uint64_t entitySlot = 0;
+    if (GetLockOnEntity(playerId, &entitySlot) == 0 && GetFreeAimEntity(playerId, &entitySlot) == 0) {
+        return false;
+    }
+    targetEntity = static_cast<int32_t>(static_cast<uint32_t>(entitySlot));
+    return true;
+}
+
+// Rob prompt on a target the game lets the player threaten. Returns whether it answered.
+bool Threaten(FrameState& state, int32_t playerId) {
+    if (!Pressed("INPUT_INTERACT_LOCKON_ROB") ||
+        PedPlayerTestE33F98BD(targetPed, playerId, 0) == 0) {
+        return false;
+    }
+    state.lastInteractTime = MonotonicNow();
+    const int32_t drawn = RandomIndex(3);
+    const CategoryList* lines = &threatenLines;
+    if (PedTest6D9F5FAA(targetPed) != 0) {
+        // One time in three, a comment on the knockout.
+        if (drawn == 1) {
+            lines = &postKnockoutLines;
+        }
+    } else if (IsPedFleeing(targetPed) != 0) {
+        lines = &playerFleeingLines;
+    }
+    PlayRandomLine(*lines);
+    TraceLine("threaten");
+    return true;
+}
+
+bool MaySendOff(int32_t playerId) {
+    return PedTest331550B2(targetPed, 0) == 1 && PedPlayerTestA454D234(targetPed, playerId) == 0 &&
+           PedTest57779B55(targetPed) == 0 && PedTest77525BBF(targetPed) == 0 &&
+           IsPedFleeing(targetPed) == 0;
+}
+
+// Positive prompt. Returns whether it was pressed; a press opens the speech window even when
+// nothing is said.
+bool Dismiss(FrameState& state, int32_t playerId) {
+    if (!Pressed("INPUT_INTERACT_LOCKON_POS")) {
+        return false;
+    }
+    state.lastInteractTime = MonotonicNow();
+    if (PedPlayerTestE33F98BD(targetPed, playerId, 0) != 0) {
+        PlayRandomLine(defuseLines);
+        TraceLine("dismiss");
+    } else if (MaySendOff(playerId)) {
+        PlayRandomLine(defuseLines);
+        TraceLine("dismiss2");
+    }
+    return true;
+}
+
+// Rob prompt on a target that could not be threatened: rob someone on foot, call out to a rider.
+bool RobOrCallOut(FrameState& state) {
+    if (!Pressed("INPUT_INTERACT_LOCKON_ROB")) {
+        return false;
+    }
+    state.lastInteractTime = MonotonicNow();
+    const bool onFoot = IsPedInAnyVehicle(targetPed, 1) == 0 && IsPedOnMount(targetPed) == 0;
+    if (onFoot || PedTest331550B2(targetPed, 0) != 0) {
+        TraceLine("rob");
+        PlayRandomLine(lootBodyLines);
+    } else {
+        TraceLine("callout");
+        PlayRandomLine(slowDownLines);
+    }
+    return true;
+}
+
+// Negative prompt: nothing is said now; the next greeting is answered as an insult.
+void Antagonize(FrameState& state) {
+    if (Pressed("INPUT_INTERACT_LOCKON_NEG")) {
+        TraceLine("antagonize ");
+        state.antagonizeMark = "F";
+    }
+}
+
+}  // namespace
+
+void RunLockOnStep(FrameState& state, int32_t playerPed, int32_t playerId) {
+    int32_t targetEntity = 0;
+    if (!FindTarget(playerId, targetEntity)) {
+        SetVoiceWithoutTarget(playerPed);
+        return;
+    }
+    // A horse or an object: the prompts are not for it, and the voice stays as it was.
+    if (IsEntityPed(targetEntity) != 1) {
+        return;
+    }
+    targetPed = PedFromEntity(targetEntity);
+    SetVoiceWhileTargeting(playerPed);
+    if (IsPedHuman(targetPed) != 1) {
+        return;
+    }
+    if (Threaten(state, playerId) || Dismiss(state, playerId) || RobOrCallOut(state)) {
+        return;
+    }
+    Antagonize(state);
+}

@@ -1,0 +1,71 @@
+#include "behaviour/main_loop.h"
+
+#include <cstring>
+
+#include "behaviour/lock_on.h"
+#include "behaviour/own_voice.h"
+#include "behaviour/riding.h"
+#include "behaviour/social_pass.h"
+#include "catalogue/catalogue.h"
+#include "game/host.h"
+#include "game/natives.h"
+
+namespace {
+
+// The title card's option block (13 slots, a duration of 1000 in the first) and text block (8
+// slots, the title and the credit handles in slots 1 and 2). The game reads both in 8-byte slots.
+struct TitleCardOptions {
+    uint64_t slots[13];
+};
+struct TitleCardTexts {
+    uint64_t slots[8];
+};
+
+void ShowStartupTitleCard() {
+    TitleCardOptions options{};
+    options.slots[0] = 1000;
+    TitleCardTexts texts{};
+    texts.slots[1] = MakeVarString(10, "LITERAL_STRING", "Brimmaloch");
+    texts.slots[2] = MakeVarString(10, "LITERAL_STRING", "by Quillith");
+    ShowTitleCard(&options, &texts, 1, 1);
+}
+
+void SampleFrame(FrameSample& sample) {
+    sample.playerPed = GetPlayerPed();
+    sample.playerId = GetPlayerId();
+    std::memset(sample.nearbyPeds.slots, 0, sizeof sample.nearbyPeds.slots);
+    sample.nearbyPeds.slots[0] = NearbyPeds::kCapacity;
+    GetNearbyPeds(GetPlayerPed(), sample.nearbyPeds.slots, -1, -1);
+}
+
+}  // namespace
+
+void RunStartup() {
+    BuildCatalogue();
+    ShowStartupTitleCard();
+    PedCall77FF8D35(GetPlayerPed(), 12, 0);
+}
+
+void RunFrame(FrameState& state, FrameSample& sample) {
+    SampleFrame(sample);
+    if (IsPedOnMount(sample.playerPed) != 0) {
+        RunRidingStep(state, sample.playerPed);
+    } else {
+        state.sprintLatch = false;
+    }
+    RunSocialPass(sample.playerId, sample.nearbyPeds, state.antagonizeMark);
+    // In combat the voice step cuts the game's speech and the lock-on prompts wait.
+    if (RunVoiceStep(sample.playerPed, state.lastInteractTime)) {
+        RunLockOnStep(state, sample.playerPed, sample.playerId);
+    }
+}
+
+void MainLoop() {
+    RunStartup();
+    FrameState state;
+    FrameSample sample;
+    for (;;) {
+        RunFrame(state, sample);
+        scriptWait(0);
+    }
+}

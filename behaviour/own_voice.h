@@ -1,0 +1,15 @@
+// The player ped's own voice: the game's ambient speech for the player is set to "sadie_adler",
+// or "arthur" while a ped is targeted, and the game's own speech is cut for six seconds after a
+// lock-on interaction, in combat, and while a ped is targeted.
+#pragma once
+
+#include <cstdint>
+
+// The speech window and the combat test. Returns false in combat: the frame's work ends there.
+bool RunVoiceStep(int32_t playerPed, int64_t lastInteractTime);
+
+// Nothing is targeted.
+void SetVoiceWithoutTarget(int32_t playerPed);
+
+// A ped is targeted.
+void SetVoiceWhileTargeting(int32_t playerPed);

@@ -1,0 +1,13 @@
+// Answers to the other social events: a group greeting (heard, not answered), a defused quarrel,
+// an insult with its three stages of irritation, dismissal and anger, a bump and a hog-tie.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+void AnswerGroupGreet();
+void AnswerDefuse();
+// Also the answer to a greeting while the antagonize mark is set; consumes the mark.
+void AnswerInsult(int32_t ped, std::string& antagonizeMark);
+void AnswerBump();
+void AnswerHogtie();

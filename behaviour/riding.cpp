@@ -1,0 +1,66 @@
+#include "behaviour/riding.h"
+
+#include "catalogue/catalogue.h"
+#include "game/natives.h"
+#include "speech/clock.h"
+#include "speech/playback.h"
+#include "speech/trace.h"
+
+namespace {
+
+constexpr int32_t kSprintCooldownSeconds = 15;  // cleared once more than this has passed
+constexpr int32_t kWhoaCooldownSeconds = 5;
+constexpr int32_t kStopHoldMilliseconds = 250;  // the hold must be longer than this
+constexpr float kStopSpeed = 10.0F;             // the mount must be faster than this
+
+void EndCooldowns(FrameState& state) {
+    if (state.sprintLatch &&
+        WholeSecondsSince(state.sprintLineTime, MonotonicNow()) > kSprintCooldownSeconds) {
+        state.sprintLatch = false;
+    }
+    if (state.whoaLatch &&
+        WholeSecondsSince(state.whoaLineTime, MonotonicNow()) > kWhoaCooldownSeconds) {
+        state.whoaLatch = false;
+    }
+}
+
+void UrgeHorseOn(FrameState& state) {
+    if (ControlPressedThisFrame(0, HashOfName("INPUT_HORSE_SPRINT")) != 0 && !state.sprintLatch) {
+        TraceLine("", state.sprintLatch);
+        TraceLine("horse sprint");
+        PlayRandomLine(giddyUpLines);
+        state.sprintLatch = true;
+        state.sprintLineTime = MonotonicNow();
+    }
+}
+
+void StopHorse(FrameState& state, int32_t playerPed) {
+    const float speed = GetEntitySpeed(GetMountOf(playerPed));
+    if (speed > kStopSpeed && ControlHeld(0, HashOfName("INPUT_HORSE_STOP")) != 0) {
+        TraceLine("HI");
+        if (!state.stopHoldActive) {
+            state.stopHoldStart = MonotonicNow();
+            state.stopHoldActive = true;
+        }
+        const int32_t held = WholeMillisecondsSince(state.stopHoldStart, MonotonicNow());
+        TraceLine("", held);
+        if (held > kStopHoldMilliseconds && !state.whoaLatch) {
+            TraceLine("play sound ");
+            PlayRandomLine(whoaLines);
+            state.whoaLineTime = MonotonicNow();
+            state.whoaLatch = true;
+        }
+    }
+    // A release seen in a frame without a mount is missed: the hold then stays active.
+    if (ControlReleasedThisFrame(0, HashOfName("INPUT_HORSE_STOP")) != 0) {
+        state.stopHoldActive = false;
+    }
+}
+
+}  // namespace
+
+void RunRidingStep(FrameState& state, int32_t playerPed) {
+    EndCooldowns(state);
+    UrgeHorseOn(state);
+    StopHorse(state, playerPed);
+}

@@ -1,0 +1,60 @@
+#include "behaviour/social_pass.h"
+
+#include "behaviour/greetings.h"
+#include "behaviour/ped_info.h"
+#include "behaviour/reactions.h"
+#include "behaviour/social_event_kind.h"
+#include "game/natives.h"
+#include "speech/trace.h"
+
+namespace {
+
+bool HoldsAntagonizeMark(const std::string& antagonizeMark) { return antagonizeMark == "F"; }
+
+bool Reported(int32_t ped, int32_t playerId, SocialEventKind kind) {
+    return HasSocialEvent(ped, playerId, kind) != 0;
+}
+
+// The events of one slot, in the order the game's reports are answered. An empty slot (0) is
+// asked like any other.
+void AnswerPed(int32_t ped, int32_t playerId, std::string& antagonizeMark) {
+    // The ped's own greeting only advances its stage; the slot's answer comes from what follows.
+    if (Reported(ped, playerId, PedGreetedPlayer)) {
+        const int32_t record = FindOrAddPedInfo(ped);
+        TraceLine("ped greeted player");
+        pedInfos[static_cast<size_t>(record)].greetNum += 1;
+    }
+    if (Reported(ped, playerId, GroupGreet)) {
+        AnswerGroupGreet();
+        return;
+    }
+    if (Reported(ped, playerId, PlayerGreetedPed) && !HoldsAntagonizeMark(antagonizeMark)) {
+        ReplyToPlayerGreeting(ped);
+        return;
+    }
+    if (Reported(ped, playerId, DefusedByPlayer)) {
+        AnswerDefuse();
+        return;
+    }
+    // After the antagonize prompt, the next greeting of any ped is taken as an insult.
+    if (Reported(ped, playerId, InsultedByPlayer) ||
+        (Reported(ped, playerId, PlayerGreetedPed) && HoldsAntagonizeMark(antagonizeMark))) {
+        AnswerInsult(ped, antagonizeMark);
+        return;
+    }
+    if (Reported(ped, playerId, Bump)) {
+        AnswerBump();
+        return;
+    }
+    if (Reported(ped, playerId, PlayerHogtiedPed)) {
+        AnswerHogtie();
+    }
+}
+
+}  // namespace
+
+void RunSocialPass(int32_t playerId, const NearbyPeds& nearbyPeds, std::string& antagonizeMark) {
+    for (int32_t slot = 1; slot <= NearbyPeds::kCapacity; ++slot) {
+        AnswerPed(nearbyPeds.slots[slot], playerId, antagonizeMark);
+    }
+}

@@ -1,0 +1,7 @@
+// The ped the player last targeted: the listener of every line the player character says.
+// 0 until the first target; kept when the target is lost.
+#pragma once
+
+#include <cstdint>
+
+extern int32_t targetPed;

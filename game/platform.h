@@ -1,0 +1,17 @@
+// What the plugin takes from the process it lives in, besides the script host: the monotonic
+// clock, the nondeterministic random source, the Windows tick count and the console.
+//
+// In the game these are the operating system's (platform_windows.cpp); the simulator answers them
+// from its world, so that a run is reproducible.
+#pragma once
+
+#include <cstdint>
+
+// The steady clock (on Windows the performance counter) in nanoseconds since its own origin.
+int64_t ReadSteadyClockNanos();
+// One 32-bit value from the system's random device.
+uint32_t ReadRandomDevice();
+// Milliseconds since the system started (GetTickCount).
+uint32_t ReadTickCount();
+// Detach the process from its console, if it has one (FreeConsole).
+void ReleaseConsole();

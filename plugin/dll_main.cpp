@@ -1,0 +1,9 @@
+// The Windows DLL entry point. It runs under the loader lock, so it only binds to the script host
+// and registers; everything else happens later on the host's script fibre.
+#include <windows.h>
+
+#include "plugin/entry.h"
+
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID /*reserved*/) {
+    return HandleLoaderCall(module, reason) != 0 ? TRUE : FALSE;
+}

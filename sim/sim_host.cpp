@@ -1,0 +1,41 @@
+// The script host and the process, as the simulated game provides them to the plugin.
+#include <cstdio>
+#include <cstdlib>
+
+#include "game/host.h"
+#include "game/platform.h"
+#include "sim/simulator.h"
+
+namespace {
+
+sim::Simulator& Game() {
+    sim::Simulator* simulator = sim::Simulator::Active();
+    if (simulator == nullptr) {
+        std::fputs("brimmaloch-sim: the plugin called its host with no simulated game\n", stderr);
+        std::abort();
+    }
+    return *simulator;
+}
+
+}  // namespace
+
+bool BindScriptHost() { return Game().HostPresent(); }
+void scriptRegister(ModuleHandle module, ScriptFunction script) {
+    Game().OnScriptRegister(module, script);
+}
+void scriptUnregister(ModuleHandle module) { Game().OnScriptUnregister(module); }
+void scriptWait(uint32_t milliseconds) { Game().OnScriptWait(milliseconds); }
+void keyboardHandlerRegister(KeyboardHandler handler) {
+    Game().OnKeyboardHandlerRegister(handler);
+}
+void keyboardHandlerUnregister(KeyboardHandler handler) {
+    Game().OnKeyboardHandlerUnregister(handler);
+}
+void nativeInit(uint64_t hash) { Game().world.NativeInit(hash); }
+void nativePush64(uint64_t value) { Game().world.NativePush(value); }
+uint64_t* nativeCall() { return Game().world.NativeCallNow(); }
+
+int64_t ReadSteadyClockNanos() { return Game().world.ReadClock(); }
+uint32_t ReadRandomDevice() { return Game().world.ReadEntropy(); }
+uint32_t ReadTickCount() { return Game().world.ReadTickCount(); }
+void ReleaseConsole() { Game().OnReleaseConsole(); }

@@ -1,0 +1,178 @@
+#include "sim/simulator.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "behaviour/ped_info.h"
+#include "behaviour/target_ped.h"
+#include "catalogue/catalogue.h"
+#include "plugin/entry.h"
+
+namespace sim {
+namespace {
+Simulator* active = nullptr;
+// Any unique address serves as the module handle.
+char moduleIdentity;
+}  // namespace
+
+// Collects what the plugin writes to std::cout into trace lines.
+class Simulator::TraceCapture : public std::streambuf {
+public:
+    TraceCapture(World& world, std::ostream* echo) : world_(world), echo_(echo) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (c == traits_type::eof()) {
+            return traits_type::not_eof(c);
+        }
+        Put(traits_type::to_char_type(c));
+        return c;
+    }
+
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        for (std::streamsize index = 0; index < count; ++index) {
+            Put(text[index]);
+        }
+        return count;
+    }
+
+    int sync() override {
+        if (echo_ != nullptr) {
+            echo_->flush();
+        }
+        return 0;
+    }
+
+private:
+    void Put(char c) {
+        if (c != '\n') {
+            line_ += c;
+            return;
+        }
+        world_.RecordTraceLine(line_);
+        if (echo_ != nullptr) {
+            *echo_ << line_ << '\n';
+        }
+        line_.clear();
+    }
+
+    World& world_;
+    std::ostream* echo_;
+    std::string line_;
+};
+
+void SimulateLibraryLoad() {
+    ClearCatalogue();
+    pedInfos.clear();
+    pedInfos.shrink_to_fit();
+    targetPed = 0;
+    keySlots = {};
+}
+
+Simulator* Simulator::Active() { return active; }
+
+Simulator::Simulator(const SimulatorOptions& options)
+    : world(options.seed), options_(options), module_(&moduleIdentity) {
+    if (active != nullptr) {
+        std::fputs("brimmaloch-sim: only one simulated game at a time\n", stderr);
+        std::abort();
+    }
+    active = this;
+    SimulateLibraryLoad();
+    capture_ = std::make_unique<TraceCapture>(world, options.echoTrace);
+    savedCoutBuffer_ = std::cout.rdbuf(capture_.get());
+    if (options.attach) {
+        Attach();
+    }
+}
+
+Simulator::~Simulator() {
+    if (attached_) {
+        Detach();
+    }
+    fiber_.reset();
+    std::cout.rdbuf(savedCoutBuffer_);
+    std::cout.clear();
+    active = nullptr;
+}
+
+void Simulator::Attach() {
+    world.RecordHost("DllMain(process attach)");
+    HandleLoaderCall(module_, kProcessAttach);
+    attached_ = true;
+}
+
+void Simulator::Detach() {
+    world.RecordHost("DllMain(process detach)");
+    HandleLoaderCall(module_, kProcessDetach);
+    attached_ = false;
+    // The host stops running a script it no longer has.
+    fiber_.reset();
+}
+
+void Simulator::RunFrame() {
+    world.BeginFrame();
+    if (script_ != nullptr) {
+        if (!fiber_) {
+            fiber_ = std::make_unique<ScriptFiber>(script_);
+        }
+        fiber_->Resume();
+    }
+    world.EndFrame();
+}
+
+void Simulator::RunFrames(int count) {
+    for (int index = 0; index < count; ++index) {
+        RunFrame();
+    }
+}
+
+void Simulator::SendKeyMessage(uint32_t key, int32_t withAlt, int32_t wasDownBefore,
+                               int32_t isUpNow) {
+    if (keyboardHandler_ != nullptr) {
+        keyboardHandler_(key, 1, 0, 0, withAlt, wasDownBefore, isUpNow);
+    }
+}
+
+void Simulator::OnScriptRegister(ModuleHandle module, ScriptFunction script) {
+    world.RecordHost("scriptRegister");
+    if (module == module_) {
+        script_ = script;
+    }
+}
+
+void Simulator::OnScriptUnregister(ModuleHandle module) {
+    world.RecordHost("scriptUnregister");
+    if (module == module_) {
+        script_ = nullptr;
+    }
+}
+
+void Simulator::OnKeyboardHandlerRegister(KeyboardHandler handler) {
+    world.RecordHost("keyboardHandlerRegister");
+    keyboardHandler_ = handler;
+}
+
+void Simulator::OnKeyboardHandlerUnregister(KeyboardHandler handler) {
+    world.RecordHost("keyboardHandlerUnregister");
+    if (keyboardHandler_ == handler) {
+        keyboardHandler_ = nullptr;
+    }
+}
+
+void Simulator::OnScriptWait(uint32_t milliseconds) {
+    if (world.recordCalls) {
+        world.RecordHost("scriptWait(" + std::to_string(milliseconds) + ")");
+    }
+    ScriptFiber* fiber = ScriptFiber::Current();
+    if (fiber == nullptr) {
+        std::fputs("brimmaloch-sim: scriptWait outside the script fibre\n", stderr);
+        std::abort();
+    }
+    fiber->Yield();
+}
+
+void Simulator::OnReleaseConsole() { world.RecordHost("FreeConsole"); }
+
+}  // namespace sim

@@ -1,0 +1,190 @@
+// The simulated game: a world that answers every native the plugin calls from its state, and
+// records every call, with its decoded arguments and result, and every trace line, in order.
+//
+// The world also owns what the process would: the monotonic clock (advanced one step per frame)
+// and the random device (a seeded generator, so that a run is reproducible, with draws that a
+// test can force). It knows nothing of how the script is run: the Linux simulator drives it on a
+// ucontext fibre (simulator.h), the stand-in host DLL on a Windows fibre.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// How the game fills the nearby-peds block: 32-bit slots as the plugin reads them, or the game's
+// own layout (a 32-bit size padded to 8 bytes, then one 8-byte slot per handle).
+enum class NearbyLayout { Slots32, Game64 };
+
+// Everything the natives ask about one ped. The six unnamed tests answer with these values.
+struct Ped {
+    int32_t handle = 0;
+    std::string name;   // for the transcript, e.g. "Dutch"
+    std::string model;  // the game's model name, e.g. "CS_dutch"
+    bool human = true;
+    bool fleeing = false;
+    bool onMount = false;
+    bool inVehicle = false;
+    bool inCombat = false;
+    int32_t test57779B55 = 0;
+    int32_t testA454D234 = 0;
+    int32_t test331550B2 = 0;
+    int32_t test77525BBF = 0;
+    int32_t test6D9F5FAA = 0;
+    int32_t testE33F98BD = 0;
+};
+
+// A target the player aims at: a ped's handle, a non-ped entity's handle, or 0 for none.
+struct Target {
+    int32_t entity = 0;
+    bool writesSlot = true;  // false: the game reports a target but leaves the slot alone
+};
+
+struct WorldState {
+    int32_t playerPed = 1;
+    int32_t playerId = 0;
+    bool playerOnMount = false;
+    int32_t mount = 0;
+    float mountSpeed = 0.0F;
+    bool playerInCombat = false;
+    int32_t hour = 12;
+    int32_t minute = 0;
+    // Peds the world knows by handle, and entities that are not peds.
+    std::map<int32_t, Ped> peds;
+    std::set<int32_t> objects;
+    // Handles of the peds around the player, in slot order (at most 31; 0 is an empty slot).
+    std::vector<int32_t> nearby;
+    NearbyLayout nearbyLayout = NearbyLayout::Slots32;
+    Target lockOn;
+    Target freeAim;
+    // The voice the game uses for the player ped's own ambient speech, as last set.
+    std::string playerVoice;
+    bool ambientSpeechPlaying = false;
+    bool scriptedSpeechPlaying = false;
+    // Controls by name. Held persists; pressed and released are for the current frame only.
+    std::set<std::string> controlsHeld;
+    std::set<std::string> controlsPressed;
+    std::set<std::string> controlsReleased;
+    // Social events reported this frame: ped handle -> event kinds.
+    std::map<int32_t, std::set<int32_t>> events;
+};
+
+// One native call as the game saw it.
+struct NativeCall {
+    int frame = 0;
+    uint64_t hash = 0;
+    int argCount = 0;
+    std::array<uint64_t, 8> args{};
+    uint64_t result = 0;
+    std::string decoded;  // the call with its arguments decoded, e.g. IsPedOnMount(1) -> 0
+};
+
+// One line the player character was asked to say (the decoded speech block).
+struct SpokenLine {
+    int frame = 0;
+    int32_t speaker = 0;
+    std::string line;
+    std::string voice;
+    int32_t variation = 0;
+    int32_t paramsHash = 0;
+    int32_t listener = 0;
+    int32_t optionA = 0;
+    int32_t optionB = 0;
+    std::array<uint32_t, 7> highHalves{};  // of slots 2 to 6, and both halves of slot 7
+};
+
+// The log: native calls, trace lines and what the host was asked, in the order they happened.
+struct LogEntry {
+    enum class Kind { Call, Trace, Host };
+    Kind kind = Kind::Call;
+    int frame = 0;
+    std::string text;  // the decoded call, the trace line, or the host request
+};
+
+// A draw that the next read of the random device must produce: a fresh mt19937 seeded with the
+// value read gives `value` from a uniform distribution over 0 to bound - 1.
+struct ForcedDraw {
+    uint32_t bound = 1;
+    uint32_t value = 0;
+};
+
+// Answers every native instead of the world (for hostile and minimal worlds): gets the call and
+// returns the result slot's value. It may write through pointer arguments.
+using NativeOverride = std::function<uint64_t(const NativeCall& call)>;
+
+class World {
+public:
+    explicit World(uint64_t seed = 1);
+
+    WorldState state;
+    // Nanoseconds per frame, and the monotonic clock's reading in the first frame (a machine that
+    // has been up a while: the plugin's "never" time points lie far in the past).
+    int64_t stepNanos = 16666667;
+    int64_t clockNanos = 1000LL * 1000000000LL;
+    int frame = 0;
+    bool recordCalls = true;
+    NativeOverride nativeOverride;
+
+    // Frame boundaries, called by whoever drives the script.
+    void BeginFrame();
+    void EndFrame();
+
+    // The native protocol.
+    void NativeInit(uint64_t hash);
+    void NativePush(uint64_t value);
+    uint64_t* NativeCallNow();
+
+    // The process around the plugin.
+    int64_t ReadClock() const { return clockNanos; }
+    uint32_t ReadEntropy();
+    // Safe from any thread: keyboard messages may arrive on another one.
+    uint32_t ReadTickCount() const { return tickCount_.load(std::memory_order_relaxed); }
+    void ForceDraws(const std::vector<ForcedDraw>& draws);
+
+    void RecordTraceLine(const std::string& line);
+    void RecordHost(const std::string& request);
+
+    const std::vector<NativeCall>& Calls() const { return calls_; }
+    const std::vector<SpokenLine>& Spoken() const { return spoken_; }
+    const std::vector<LogEntry>& Log() const { return log_; }
+    // The decoded calls, or the trace lines, of one frame.
+    std::vector<std::string> CallsOfFrame(int frameNumber) const;
+    std::vector<std::string> TraceOfFrame(int frameNumber) const;
+    std::vector<std::string> AllTrace() const;
+    void ClearLog();
+
+    // Name of a native by hash, or "Native<hex>" for one the world does not know.
+    static std::string NativeName(uint64_t hash);
+
+private:
+    uint64_t Answer(NativeCall& call);
+    void FillNearbyPeds(uint64_t blockAddress);
+    void RecordSpeech(NativeCall& call);
+    int32_t ControlTest(const std::set<std::string>& controls, uint32_t hash) const;
+    int32_t WriteTarget(const Target& target, uint64_t slotAddress) const;
+    const Ped* FindPed(int32_t handle) const;
+    std::string Decode(const NativeCall& call) const;
+    std::string DecodeArg(uint64_t hash, int index, uint64_t value) const;
+
+    std::atomic<uint32_t> tickCount_{0};
+    NativeCall pending_;
+    uint64_t resultSlot_ = 0;
+    std::mt19937_64 entropy_;
+    std::deque<ForcedDraw> forcedDraws_;
+    std::map<uint64_t, std::string> varStrings_;
+    std::map<uint32_t, std::string> hashedNames_;
+    uint64_t nextVarString_ = 0x5000;
+    std::vector<NativeCall> calls_;
+    std::vector<SpokenLine> spoken_;
+    std::vector<LogEntry> log_;
+};
+
+}  // namespace sim

@@ -1,0 +1,5 @@
+#include "speech/clock.h"
+
+#include "game/platform.h"
+
+int64_t MonotonicNow() { return ReadSteadyClockNanos(); }

@@ -1,0 +1,43 @@
+#include "speech/playback.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "behaviour/target_ped.h"
+#include "game/natives.h"
+#include "speech/random.h"
+#include "speech/trace.h"
+
+void PlayRandomLine(CategoryList lines) {
+    const bool playable =
+        !lines.empty() && std::none_of(lines.begin(), lines.end(), [](const VoiceLineEntry& entry) {
+            return entry.Variations.empty();
+        });
+    if (!playable) {
+        return;
+    }
+    // The new line cuts off whatever the player ped is saying.
+    StopScriptedSpeech(GetPlayerPed(), 0);
+
+    const int32_t entryIndex = RandomIndex(static_cast<uint32_t>(lines.size()));
+    VoiceLineEntry& entry = lines[static_cast<size_t>(entryIndex)];
+    const std::string line = std::move(entry.VoiceLine);
+    const std::string voice = std::move(entry.VoiceName);
+    const int32_t variationIndex = DrawBelow(static_cast<uint32_t>(entry.Variations.size()));
+    const int32_t variation = entry.Variations[static_cast<size_t>(variationIndex)];
+
+    TraceLine("VoiceLine ", line);
+    TraceLine("VoiceName ", voice);
+    TraceLine("Varation ", variation);
+
+    SpeechParams params{};
+    params.line = line.c_str();
+    params.voice = voice.c_str();
+    params.variation = variation;
+    params.paramsHash = HashOfName("speech_params_beat_spoken_normal");
+    params.listener = targetPed;
+    params.optionA = 1;
+    params.optionB = 0;
+    PlayAmbientSpeech(GetPlayerPed(), &params);
+}

@@ -1,0 +1,33 @@
+// Speaking a line: the one service every spoken reaction ends in.
+#pragma once
+
+#include <cstdint>
+
+#include "catalogue/voice_line.h"
+
+// The block the game's speech native reads. The game declares it as eight 8-byte slots, so it may
+// read all 64 bytes: the last slot is kept zero. 32-bit values sit in the low half of their slot;
+// the high halves stay zero.
+struct SpeechParams {
+    const char* line;
+    const char* voice;
+    int32_t variation;
+    int32_t variationHigh;
+    int32_t paramsHash;
+    int32_t paramsHashHigh;
+    int32_t listener;
+    int32_t listenerHigh;
+    int32_t optionA;
+    int32_t optionAHigh;
+    int32_t optionB;
+    int32_t optionBHigh;
+    uint64_t reserved;
+};
+
+static_assert(sizeof(void*) == 8, "the game's speech block holds 64-bit addresses");
+static_assert(sizeof(SpeechParams) == 64, "the game reads eight 8-byte slots");
+
+// Stops the player's current speech, picks an entry of `lines` and one of its variations at
+// random and has the player ped say it to `targetPed`. The list is taken by value: the caller's
+// list is left as it was. An empty list, or an entry without variations, plays nothing.
+void PlayRandomLine(CategoryList lines);

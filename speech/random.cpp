@@ -1,0 +1,19 @@
+#include "speech/random.h"
+
+#include <random>
+
+#include "game/platform.h"
+#include "speech/trace.h"
+
+int32_t DrawBelow(uint32_t bound) {
+    const uint32_t highest = bound == 0 ? 0 : bound - 1;
+    std::mt19937 generator(ReadRandomDevice());
+    std::uniform_int_distribution<uint32_t> distribution(0, highest);
+    return static_cast<int32_t>(distribution(generator));
+}
+
+int32_t RandomIndex(uint32_t bound) {
+    const int32_t drawn = DrawBelow(bound);
+    TraceLine("Returned Random Number: ", drawn);
+    return drawn;
+}
