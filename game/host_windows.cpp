@@ -18,7 +18,7 @@ using ScriptWaitFn = void (*)(DWORD);
 using KeyboardHandlerFn = void (*)(KeyboardHandler);
 using NativeInitFn = void (*)(UINT64);
 using NativePush64Fn = void (*)(UINT64);
-using NativeCallFn = PUINT64 (*)();
+using NativeCallFn = uint64_t* (*)();
 
 struct HostExports {
     ScriptRegisterFn scriptRegister = nullptr;

@@ -29,7 +29,7 @@ inline int32_t ResultInt(const uint64_t* slot) {
 
 inline float ResultFloat(const uint64_t* slot) {
     const uint32_t bits = static_cast<uint32_t>(*slot);
-    float value;
+    float value = 0.0F;
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
