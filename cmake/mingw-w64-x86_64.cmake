@@ -1,0 +1,16 @@
+# Cross build for 64-bit Windows with MinGW-w64 (Debian's g++-mingw-w64-x86-64-posix): the
+# posix thread model, whose libstdc++ has std::thread and the steady clock on winpthread.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(BRIMMALOCH_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${BRIMMALOCH_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${BRIMMALOCH_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${BRIMMALOCH_MINGW_TRIPLE}-windres)
+set(CMAKE_OBJDUMP ${BRIMMALOCH_MINGW_TRIPLE}-objdump CACHE FILEPATH "objdump for PE files")
+
+set(CMAKE_FIND_ROOT_PATH /usr/${BRIMMALOCH_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

@@ -1,0 +1,42 @@
+// The stand-in script host's own controls, for the loader that plays the game: run frames, send
+// keyboard messages, set up the world and read back its log. The stand-in exports one function,
+// StandinDriverTable, that hands out this table.
+//
+// Only C types cross the boundary: the stand-in and the loader each carry their own C++ runtime.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+struct StandinDriver {
+    // Game frames: each resumes the registered script once on its fibre, if there is one.
+    void (*runFrames)(int32_t count);
+    // A keyboard message, handed to the registered handler as the host does (any thread).
+    void (*sendKeyMessage)(uint32_t key, int32_t withAlt, int32_t wasDownBefore, int32_t isUpNow);
+    // A line of the loader's own in the log, e.g. "FreeLibrary", to show what came after what.
+    void (*note)(const char* text);
+    // The whole log, one entry a line: frame, a tab, C (native call), T (trace line) or H (host
+    // request), a tab, the text. Valid until the next call into the table.
+    const char* (*logText)();
+    void (*clearLog)();
+    // The registrations the host holds now.
+    void* (*registeredModule)();
+    int32_t (*hasScript)();
+    int32_t (*hasKeyboardHandler)();
+    // The world's state.
+    void (*addPed)(int32_t handle, const char* name, const char* model);
+    void (*setNearbyPeds)(const int32_t* handles, int32_t count, int32_t gameLayout);
+    void (*setLockOnTarget)(int32_t entity, int32_t writesSlot);
+    // A control pressed in the next frame only, by its game name (e.g.
+    // "INPUT_INTERACT_LOCKON_NEG").
+    void (*pressControl)(const char* name);
+    void (*setAmbientSpeechPlaying)(int32_t playing);
+    // Collect what the process writes to its standard output into the log as trace lines, from
+    // now until it is switched off (the plugin writes its trace there).
+    void (*captureTrace)(int32_t on);
+};
+
+using StandinDriverTableFunction = const StandinDriver* (*)();
+
+}  // extern "C"

@@ -1,0 +1,38 @@
+# Fails unless FILE is a 64-bit Windows DLL that imports only DLLs every Windows system has:
+# the game's folder holds no MinGW runtime (libstdc++-6.dll, libgcc_s_seh-1.dll,
+# libwinpthread-1.dll), and the script host is bound at run time, never imported.
+#   cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DFILE=Brimmaloch.asi -P check_imports.cmake
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${OBJDUMP} -p ${FILE} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "${OBJDUMP} cannot read ${FILE}")
+endif()
+if(NOT headers MATCHES "file format pei-x86-64")
+    message(FATAL_ERROR "${FILE} is not a 64-bit PE file")
+endif()
+if(NOT headers MATCHES "\n\t+DLL\n")
+    message(FATAL_ERROR "${FILE} is not marked as a DLL")
+endif()
+
+set(system_dlls kernel32.dll msvcrt.dll ntdll.dll user32.dll advapi32.dll bcrypt.dll
+    ucrtbase.dll)
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
+if(NOT imports)
+    message(FATAL_ERROR "no import table found in ${FILE}")
+endif()
+set(found_kernel32 FALSE)
+foreach(line IN LISTS imports)
+    string(REGEX REPLACE "DLL Name: " "" dll "${line}")
+    string(STRIP "${dll}" dll)
+    string(TOLOWER "${dll}" lower)
+    message(STATUS "imports ${dll}")
+    if(lower STREQUAL "kernel32.dll")
+        set(found_kernel32 TRUE)
+    endif()
+    if(NOT lower IN_LIST system_dlls AND NOT lower MATCHES "^api-ms-win-")
+        message(FATAL_ERROR "${FILE} imports ${dll}, which is not a Windows system DLL")
+    endif()
+endforeach()
+if(NOT found_kernel32)
+    message(FATAL_ERROR "${FILE} does not import KERNEL32.dll: the import table was misread")
+endif()

@@ -1,0 +1,41 @@
+# Makes the player's package in a directory of its own and fails unless it is
+# Brimmaloch-<version>-win64.zip holding exactly Brimmaloch.asi, README.md and LICENSE, at the
+# top, each the same as the file it comes from.
+#   cmake -DCPACK=... -DCONFIG=CPackConfig.cmake -DWORK=dir -DVERSION=... -DASI=...
+#         -DREADME=docs/player-guide.md -DLICENSE=LICENSE -P check_package.cmake
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${CPACK} --config ${CONFIG} -B ${WORK} RESULT_VARIABLE failed
+                OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(failed)
+    message(FATAL_ERROR "cpack failed:\n${output}")
+endif()
+set(zip ${WORK}/Brimmaloch-${VERSION}-win64.zip)
+if(NOT EXISTS ${zip})
+    file(GLOB made ${WORK}/*.zip)
+    message(FATAL_ERROR "no ${zip}; cpack made: ${made}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${zip} OUTPUT_VARIABLE listing
+                RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "cannot list ${zip}")
+endif()
+string(REGEX REPLACE "\n$" "" listing "${listing}")
+string(REPLACE "\n" ";" entries "${listing}")
+list(SORT entries)
+if(NOT entries STREQUAL "Brimmaloch.asi;LICENSE;README.md")
+    message(FATAL_ERROR "${zip} holds: ${entries}")
+endif()
+set(unpacked ${WORK}/unpacked)
+file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${unpacked})
+foreach(pair IN ITEMS "Brimmaloch.asi|${ASI}" "README.md|${README}" "LICENSE|${LICENSE}")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 entry)
+    list(GET pair 1 source)
+    file(SHA256 ${unpacked}/${entry} packed_hash)
+    file(SHA256 ${source} source_hash)
+    if(NOT packed_hash STREQUAL source_hash)
+        message(FATAL_ERROR "${entry} in the package differs from ${source}")
+    endif()
+endforeach()
