@@ -17,3 +17,4 @@ target_compile_options(brimmaloch_sim PRIVATE ${BRIMMALOCH_WARNINGS})
 target_link_libraries(brimmaloch_sim PUBLIC nlohmann_json::nlohmann_json Threads::Threads)
 
 add_subdirectory(tests)
+add_subdirectory(bench)

@@ -1,0 +1,31 @@
+// A busy frame's world: the player rides at speed holding the stop control (and urging the horse
+// on), each of 31 nearby peds reports one social event, and the player targets a human ped and
+// presses the rob prompt on it. The game's own speech is playing on the player ped.
+#pragma once
+
+#include <cstdint>
+
+namespace bench {
+
+// The nearby peds the busy world reports, and the targeted ped.
+constexpr int32_t kFirstNearbyPed = 1001;
+constexpr int32_t kTargetedPed = 3000;
+
+// Installs the busy world as the host's answer and starts a new tally.
+void EnterBusyWorld();
+// Back to answering every native with 0.
+void LeaveBusyWorld();
+
+struct BusyTally {
+    uint64_t linesPlayed;
+    // A playback opens with the player-ped query and the stop request: the allocations made just
+    // before that query are the copy of the category list (with whatever the reaction did since
+    // its previous native call).
+    uint64_t allocationsBeforeStopRequests;
+    // All other allocations made while the world was installed: work the behaviour does not need.
+    uint64_t allocationsElsewhere;
+};
+
+BusyTally ReadBusyTally();
+
+}  // namespace bench

@@ -1,0 +1,190 @@
+// What a frame of the plugin costs on top of what it must ask the game.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "behaviour/main_loop.h"
+#include "behaviour/ped_info.h"
+#include "bench/alloc_counter.h"
+#include "bench/bench_host.h"
+#include "bench/busy_world.h"
+#include "bench/discarded_trace.h"
+#include "bench/frames.h"
+#include "bench/idle_floor.h"
+#include "catalogue/catalogue.h"
+#include "speech/playback.h"
+#include "speech/random.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Nanoseconds per frame of the floor's latest run; the idle frame divides its own by it.
+double floorNanosPerFrame = 0.0;
+
+// Counts what a benchmark's timed loop asked of the game and of the heap, and its wall time.
+struct LoopTally {
+    uint64_t nativesAtStart = bench::NativeCallCount();
+    uint64_t allocationsAtStart = bench::AllocationCount();
+    Clock::time_point startedAt = Clock::now();
+
+    // Adds the per-iteration counters; returns the loop's nanoseconds per iteration.
+    double Report(benchmark::State& state, const char* perWhat) const {
+        const double nanos =
+            std::chrono::duration<double, std::nano>(Clock::now() - startedAt).count();
+        const auto natives = static_cast<double>(bench::NativeCallCount() - nativesAtStart);
+        const auto allocations = static_cast<double>(bench::AllocationCount() - allocationsAtStart);
+        state.counters[std::string("natives/") + perWhat] =
+            benchmark::Counter(natives, benchmark::Counter::kAvgIterations);
+        state.counters[std::string("allocs/") + perWhat] =
+            benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
+        return state.iterations() == 0 ? 0.0 : nanos / static_cast<double>(state.iterations());
+    }
+};
+
+void IdleFrameFloor(benchmark::State& state) {
+    bench::SetNativeAnswer(nullptr);
+    const LoopTally tally;
+    for (auto _ : state) {
+        bench::IssueIdleFrameNatives();
+    }
+    floorNanosPerFrame = tally.Report(state, "frame");
+}
+
+template <typename Frame>
+double NanosPerFrame(int frames, Frame frame) {
+    const Clock::time_point start = Clock::now();
+    for (int index = 0; index < frames; ++index) {
+        frame();
+    }
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / frames;
+}
+
+// The same ratio from alternating short rounds of floor and idle frames, the fastest round of
+// each: a busy machine slows both alike, so this one holds when the two benchmarks' times drift.
+// Measured once per run; it costs about a tenth of a second.
+double PairedFloorRatio(FrameState& frameState, FrameSample& sample) {
+    static double ratio = 0.0;
+    if (ratio == 0.0) {
+        constexpr int kRounds = 30;
+        constexpr int kFramesPerRound = 300;
+        double fastestFloor = 0.0;
+        double fastestIdle = 0.0;
+        for (int round = 0; round < kRounds; ++round) {
+            const double floor = NanosPerFrame(kFramesPerRound, bench::IssueIdleFrameNatives);
+            const double idle =
+                NanosPerFrame(kFramesPerRound, [&] { RunFrame(frameState, sample); });
+            fastestFloor = round == 0 || floor < fastestFloor ? floor : fastestFloor;
+            fastestIdle = round == 0 || idle < fastestIdle ? idle : fastestIdle;
+        }
+        ratio = fastestIdle / fastestFloor;
+    }
+    return ratio;
+}
+
+void IdleFrame(benchmark::State& state) {
+    bench::SetNativeAnswer(nullptr);
+    bench::ResetClock(bench::kClockStepNanos);
+    FrameState frameState;
+    FrameSample sample;
+    RunFrame(frameState, sample);
+    const LoopTally tally;
+    for (auto _ : state) {
+        RunFrame(frameState, sample);
+    }
+    const double nanosPerFrame = tally.Report(state, "frame");
+    // Run on its own (a filter without the floor), the idle frame times the floor itself.
+    if (floorNanosPerFrame == 0.0) {
+        floorNanosPerFrame = NanosPerFrame(20000, bench::IssueIdleFrameNatives);
+    }
+    state.counters["x_floor"] = nanosPerFrame / floorNanosPerFrame;
+    state.counters["x_floor_paired"] = PairedFloorRatio(frameState, sample);
+}
+
+void BusyFrame(benchmark::State& state) {
+    BuildCatalogue();
+    const bench::DiscardedTrace discarded;
+    bench::ResetClock(bench::kClockStepNanos);
+    pedInfos.clear();
+    bench::EnterBusyWorld();
+    FrameState frameState;
+    FrameSample sample;
+    // The first frames meet the peds and grow their records; later frames find them.
+    RunFrame(frameState, sample);
+    RunFrame(frameState, sample);
+    const bench::BusyTally before = bench::ReadBusyTally();
+    const uint64_t drawsBefore = bench::RandomDeviceReadCount();
+    const LoopTally tally;
+    for (auto _ : state) {
+        RunFrame(frameState, sample);
+    }
+    // Before the report, whose counters allocate.
+    const bench::BusyTally after = bench::ReadBusyTally();
+    const uint64_t draws = bench::RandomDeviceReadCount() - drawsBefore;
+    tally.Report(state, "frame");
+    bench::LeaveBusyWorld();
+    state.counters["lines/frame"] =
+        benchmark::Counter(static_cast<double>(after.linesPlayed - before.linesPlayed),
+                           benchmark::Counter::kAvgIterations);
+    state.counters["draws/frame"] =
+        benchmark::Counter(static_cast<double>(draws), benchmark::Counter::kAvgIterations);
+    state.counters["allocs_elsewhere/frame"] = benchmark::Counter(
+        static_cast<double>(after.allocationsElsewhere - before.allocationsElsewhere),
+        benchmark::Counter::kAvgIterations);
+}
+
+// The largest category list: every call copies all of it.
+void PlayRandomLineOfAngryLines(benchmark::State& state) {
+    BuildCatalogue();
+    const bench::DiscardedTrace discarded;
+    bench::SetNativeAnswer(nullptr);
+    PlayRandomLine(angryLines);
+    const LoopTally tally;
+    for (auto _ : state) {
+        PlayRandomLine(angryLines);
+    }
+    tally.Report(state, "line");
+    state.counters["entries"] = static_cast<double>(angryLines.size());
+}
+
+// One draw as the behaviour makes it: a freshly seeded mt19937 and the uniform distribution.
+void FreshGeneratorDraw(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DrawBelow(37));
+    }
+}
+
+// The worst lookup: the ped met last, found at the end of the scan.
+void FindOrAddPedInfoOfLastPed(benchmark::State& state) {
+    const auto records = static_cast<int32_t>(state.range(0));
+    pedInfos.clear();
+    for (int32_t ped = 1; ped <= records; ++ped) {
+        FindOrAddPedInfo(ped);
+    }
+    const LoopTally tally;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FindOrAddPedInfo(records));
+    }
+    tally.Report(state, "lookup");
+    pedInfos.clear();
+    pedInfos.shrink_to_fit();
+}
+
+}  // namespace
+
+namespace bench {
+
+void RegisterFrameBenchmarks() {
+    benchmark::RegisterBenchmark("IdleFrameFloor", IdleFrameFloor);
+    benchmark::RegisterBenchmark("IdleFrame", IdleFrame);
+    benchmark::RegisterBenchmark("BusyFrame", BusyFrame);
+    benchmark::RegisterBenchmark("PlayRandomLine/angryLines", PlayRandomLineOfAngryLines);
+    benchmark::RegisterBenchmark("DrawBelow/37", FreshGeneratorDraw);
+    benchmark::RegisterBenchmark("FindOrAddPedInfo/records", FindOrAddPedInfoOfLastPed)
+        ->Arg(1000)
+        ->Arg(10000);
+}
+
+}  // namespace bench

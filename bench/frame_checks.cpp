@@ -1,0 +1,108 @@
+// The counts behind the benchmarks, checked without any timing: what an idle frame asks of the
+// game must be exactly the floor, with no allocation; a busy frame allocates only the copies of
+// the category lists it plays.
+#include <cstdint>
+#include <cstdio>
+
+#include "behaviour/main_loop.h"
+#include "behaviour/ped_info.h"
+#include "bench/alloc_counter.h"
+#include "bench/bench_host.h"
+#include "bench/busy_world.h"
+#include "bench/discarded_trace.h"
+#include "bench/frames.h"
+#include "bench/idle_floor.h"
+#include "catalogue/catalogue.h"
+
+namespace {
+
+constexpr int kCheckedFrames = 100;
+constexpr uint64_t kIdleFrameNatives = 257;
+
+bool Expect(bool holds, const char* what, unsigned long long seen) {
+    std::printf("%s %s (seen: %llu)\n", holds ? "ok  " : "FAIL", what, seen);
+    return holds;
+}
+
+// The floor's call shapes, then one idle frame's, compared one by one.
+bool IdleFrameAsksWhatTheFloorAsks(FrameState& state, FrameSample& sample) {
+    static bench::NativeShape floorShapes[bench::kShapeCapacity];
+    bench::StartNotingShapes();
+    bench::IssueIdleFrameNatives();
+    bench::StopNotingShapes();
+    const std::size_t floorCount = bench::NotedShapeCount();
+    for (std::size_t index = 0; index < floorCount; ++index) {
+        floorShapes[index] = bench::NotedShapes()[index];
+    }
+    bench::StartNotingShapes();
+    RunFrame(state, sample);
+    bench::StopNotingShapes();
+    bool same = bench::NotedShapeCount() == floorCount;
+    std::size_t firstDifference = 0;
+    for (; same && firstDifference < floorCount; ++firstDifference) {
+        const bench::NativeShape& frame = bench::NotedShapes()[firstDifference];
+        same = frame.hash == floorShapes[firstDifference].hash &&
+               frame.argCount == floorShapes[firstDifference].argCount;
+    }
+    return Expect(same, "idle frame makes the floor's native calls, hash and argument count",
+                  same ? floorCount : firstDifference);
+}
+
+bool CheckIdleFrame() {
+    bench::SetNativeAnswer(nullptr);
+    bench::ResetClock(bench::kClockStepNanos);
+    FrameState state;
+    FrameSample sample;
+    RunFrame(state, sample);
+    const uint64_t natives = bench::NativeCallCount();
+    const uint64_t allocations = bench::AllocationCount();
+    for (int frame = 0; frame < kCheckedFrames; ++frame) {
+        RunFrame(state, sample);
+    }
+    const uint64_t nativesPerFrame = (bench::NativeCallCount() - natives) / kCheckedFrames;
+    const uint64_t frameAllocations = bench::AllocationCount() - allocations;
+    bool passed = Expect(nativesPerFrame == kIdleFrameNatives, "idle frame: 257 native calls",
+                         nativesPerFrame);
+    passed =
+        Expect(frameAllocations == 0, "idle frame: no heap allocation", frameAllocations) && passed;
+    return IdleFrameAsksWhatTheFloorAsks(state, sample) && passed;
+}
+
+bool CheckBusyFrame() {
+    BuildCatalogue();
+    const bench::DiscardedTrace discarded;
+    bench::ResetClock(bench::kClockStepNanos);
+    pedInfos.clear();
+    bench::EnterBusyWorld();
+    FrameState state;
+    FrameSample sample;
+    RunFrame(state, sample);
+    RunFrame(state, sample);
+    const bench::BusyTally before = bench::ReadBusyTally();
+    for (int frame = 0; frame < kCheckedFrames; ++frame) {
+        RunFrame(state, sample);
+    }
+    const bench::BusyTally after = bench::ReadBusyTally();
+    bench::LeaveBusyWorld();
+    const uint64_t lines = after.linesPlayed - before.linesPlayed;
+    const uint64_t copies =
+        after.allocationsBeforeStopRequests - before.allocationsBeforeStopRequests;
+    const uint64_t elsewhere = after.allocationsElsewhere - before.allocationsElsewhere;
+    // Several lines each frame: the reactions, the riding commands and the prompt all speak.
+    bool passed = Expect(lines >= 4ULL * kCheckedFrames, "busy frame: lines are played", lines);
+    passed = Expect(copies > 0, "busy frame: each line copies its category list", copies) && passed;
+    return Expect(elsewhere == 0, "busy frame: no allocation besides the list copies", elsewhere) &&
+           passed;
+}
+
+}  // namespace
+
+namespace bench {
+
+int CheckFrames() {
+    const bool idle = CheckIdleFrame();
+    const bool busy = CheckBusyFrame();
+    return idle && busy ? 0 : 1;
+}
+
+}  // namespace bench

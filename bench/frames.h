@@ -1,0 +1,21 @@
+// The benchmark binary's two modes: the benchmarks, and a check of what an idle frame and a busy
+// frame ask of the game and of the heap (no timing).
+#pragma once
+
+#include <cstdint>
+
+namespace bench {
+
+// The frame clock advances this much at every reading: each cool-down and hold in the busy frame
+// has run out by the next reading, so that both riding lines and the prompt speak in every busy
+// frame.
+constexpr int64_t kClockStepNanos = int64_t{20} * 1000000000;
+
+// Registers the benchmarks, the floor first: the idle frame reports its cost against it.
+void RegisterFrameBenchmarks();
+
+// Returns 0 when an idle frame makes exactly the floor's 257 native calls and no allocation, and
+// a busy frame allocates only for the category lists it plays; otherwise prints what differs.
+int CheckFrames();
+
+}  // namespace bench

@@ -1,0 +1,75 @@
+#include "bench/idle_floor.h"
+
+#include <cstdint>
+
+#include "game/host.h"
+#include "game/natives.h"
+
+namespace {
+
+// What an idle frame hands the game: the player ped and player index the game gave it (0 from the
+// benchmark host), the nearby-peds block, -1 as a 32-bit slot, the target's entity slot.
+constexpr uint64_t kZero = 0;
+constexpr uint64_t kMinusOne = 0xFFFFFFFFU;
+alignas(8) int32_t nearbyBlock[80];
+uint64_t entitySlot = 0;
+
+// The social events asked of each of the 31 slots, in the order the social pass asks them.
+constexpr uint64_t kSocialEventKinds[8] = {53, 52, 54, 64, 32, 54, 10, 29};
+
+uint64_t Address(const void* block) {
+    return reinterpret_cast<uintptr_t>(block);
+}
+
+}  // namespace
+
+namespace bench {
+
+void IssueIdleFrameNatives() {
+    // The sample: player ped, player, nearby peds; then the riding gate.
+    nativeInit(native_hash::GetPlayerPed);
+    nativeCall();
+    nativeInit(native_hash::GetPlayerId);
+    nativeCall();
+    nativeInit(native_hash::GetPlayerPed);
+    nativeCall();
+    nativeInit(native_hash::GetNearbyPeds);
+    nativePush64(kZero);
+    nativePush64(Address(nearbyBlock));
+    nativePush64(kMinusOne);
+    nativePush64(kMinusOne);
+    nativeCall();
+    nativeInit(native_hash::IsPedOnMount);
+    nativePush64(kZero);
+    nativeCall();
+    // The social pass over 31 empty slots.
+    for (int slot = 1; slot <= 31; ++slot) {
+        for (const uint64_t kind : kSocialEventKinds) {
+            nativeInit(native_hash::HasSocialEvent);
+            nativePush64(kZero);
+            nativePush64(kZero);
+            nativePush64(kind);
+            nativePush64(1);
+            nativeCall();
+        }
+    }
+    // The combat test, the two target queries and the voice without a target.
+    nativeInit(native_hash::IsPedInCombat);
+    nativePush64(kZero);
+    nativePush64(kZero);
+    nativeCall();
+    nativeInit(native_hash::GetLockOnEntity);
+    nativePush64(kZero);
+    nativePush64(Address(&entitySlot));
+    nativeCall();
+    nativeInit(native_hash::GetFreeAimEntity);
+    nativePush64(kZero);
+    nativePush64(Address(&entitySlot));
+    nativeCall();
+    nativeInit(native_hash::SetAmbientVoiceName);
+    nativePush64(kZero);
+    nativePush64(Address("sadie_adler"));
+    nativeCall();
+}
+
+}  // namespace bench
