@@ -3,18 +3,29 @@ find_package(nlohmann_json 3 REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 find_package(Threads REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
 enable_testing()
 
 add_library(brimmaloch_sim STATIC
     $<TARGET_OBJECTS:brimmaloch_plugin>
+    sim/expectations.cpp
+    sim/json_lines.cpp
+    sim/scenario.cpp
     sim/script_fiber.cpp
     sim/sim_host.cpp
     sim/simulator.cpp
+    sim/transcript.cpp
     sim/world.cpp
 )
 target_include_directories(brimmaloch_sim PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(brimmaloch_sim PRIVATE ${BRIMMALOCH_WARNINGS})
 target_link_libraries(brimmaloch_sim PUBLIC nlohmann_json::nlohmann_json Threads::Threads)
+
+# The modder's command: plays scenario files, lists the catalogue.
+add_executable(brimmaloch-sim sim/main.cpp)
+target_compile_options(brimmaloch-sim PRIVATE ${BRIMMALOCH_WARNINGS})
+target_link_libraries(brimmaloch-sim PRIVATE brimmaloch_sim CLI11::CLI11)
+set_target_properties(brimmaloch-sim PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sim)
 
 add_subdirectory(tests)
 add_subdirectory(bench)

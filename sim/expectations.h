@@ -1,0 +1,44 @@
+// What a scenario run produced, frame by frame, and the check of the scenario's expectations
+// against it. Plain standard C++: the Windows stand-in host checks scenarios with it too.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/scenario.h"
+#include "sim/world.h"
+
+namespace sim {
+
+struct FrameOutput {
+    std::vector<std::string> trace;
+    std::vector<SpokenLine> spoken;
+};
+
+struct RunRecord {
+    std::vector<FrameOutput> frames;  // frame n at index n - 1
+
+    // Copies frame `number`'s trace lines and spoken lines out of the world's log.
+    void Take(const World& world, int number);
+    const FrameOutput* Frame(int number) const;
+};
+
+// The first difference, by frame: "ride.json:80: frame 26, spoken line 1" and both lines.
+struct ExpectationFailure {
+    int frame = 0;
+    std::string message;
+};
+
+std::optional<ExpectationFailure> CheckExpectations(const Scenario& scenario,
+                                                    const RunRecord& record);
+
+// Plays the scenario on `game` (see PlayScenario) and records every frame.
+template <class Game>
+RunRecord PlayAndRecord(const Scenario& scenario, Game& game) {
+    RunRecord record;
+    PlayScenario(scenario, game, [&](int number) { record.Take(game.world, number); });
+    return record;
+}
+
+}  // namespace sim

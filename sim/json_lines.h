@@ -1,0 +1,46 @@
+// A small JSON reader that remembers on which line every value stands, so that a mistake in a
+// scenario file can be named by its line. It builds an ordinary nlohmann::json value.
+//
+// Plain standard C++ only: the Windows stand-in host reads scenarios with it too.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace sim {
+
+struct JsonDocument {
+    nlohmann::json value;
+    // Path of each value ("" for the whole document, "/frames/2/inputs" and so on) -> the line
+    // of its key in an object, or of the value itself in an array.
+    std::map<std::string, int> lines;
+
+    // The line of a path, or of its nearest enclosing value that has one.
+    int LineOf(const std::string& path) const;
+};
+
+struct JsonSyntaxError : std::runtime_error {
+    JsonSyntaxError(int lineNumber, int columnNumber, const std::string& what)
+        : std::runtime_error(what), line(lineNumber), column(columnNumber) {}
+    int line;
+    int column;
+};
+
+// Nesting deeper than this is refused rather than followed.
+constexpr int kJsonMaxDepth = 64;
+// So are more values than this in one document (a scenario holds a few thousand at most).
+constexpr size_t kJsonMaxValues = 1000000;
+
+// Reads one JSON document (RFC 8259; duplicate keys are refused). Throws JsonSyntaxError.
+JsonDocument ReadJsonWithLines(std::string_view text);
+
+// The path of a member or element below `parent`, as JsonDocument::lines spells it.
+std::string JsonChildPath(const std::string& parent, const std::string& key);
+std::string JsonChildPath(const std::string& parent, size_t index);
+
+}  // namespace sim

@@ -1,0 +1,157 @@
+// Scenario files: a simulated game written down frame by frame, for modders and for tests. A
+// scenario declares the peds of its world, then says what changes at given frames (the sticky
+// "state", kept until a later frame changes it, and the "inputs" of that frame alone), and what
+// the plugin must print or say. README.md, section "Scenario files", describes the format.
+//
+// Loading, applying to a World and checking need nothing but the standard library and
+// nlohmann-json: the Windows stand-in host plays scenarios with the same code.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/world.h"
+
+namespace sim {
+
+// A scenario file that cannot be played. The message names the file, the line and the field:
+// "ride.json:12: frames[3].inputs.pressed[0]: unknown control "INPUT_HORSE_SPRIN"".
+struct ScenarioError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Larger files are refused unread.
+constexpr uint64_t kScenarioMaxBytes = 16ULL * 1024 * 1024;
+
+// A keyboard message the host delivers to the plugin's handler during a frame.
+struct KeyMessage {
+    uint32_t key = 0;
+    int32_t withAlt = 0;
+    int32_t wasDownBefore = 0;
+    int32_t isUpNow = 0;
+};
+
+// Changes to one ped; unset fields keep their value (a new ped starts from sim::Ped's defaults).
+struct PedChange {
+    int32_t handle = 0;
+    std::optional<std::string> name;
+    std::optional<std::string> model;
+    std::optional<bool> human;
+    std::optional<bool> fleeing;
+    std::optional<bool> onMount;
+    std::optional<bool> inVehicle;
+    std::optional<bool> inCombat;
+    std::optional<int32_t> test57779B55;
+    std::optional<int32_t> testA454D234;
+    std::optional<int32_t> test331550B2;
+    std::optional<int32_t> test77525BBF;
+    std::optional<int32_t> test6D9F5FAA;
+    std::optional<int32_t> testE33F98BD;
+};
+
+// What a scenario says about one frame.
+struct ScenarioFrame {
+    int number = 0;
+    int fileLine = 0;
+    std::string note;
+
+    // Sticky: applied at the start of this frame, kept until a later frame changes them.
+    std::optional<int32_t> playerPed;
+    std::optional<int32_t> playerId;
+    std::optional<bool> riding;
+    std::optional<int32_t> mount;
+    std::optional<float> mountSpeed;
+    std::optional<bool> playerInCombat;
+    std::optional<bool> ambientSpeech;   // the game starts (true) or ends the player's own speech
+    std::optional<bool> scriptedSpeech;  // the plugin's stop calls end it too
+    std::optional<int32_t> hour;
+    std::optional<int32_t> minute;
+    std::optional<std::vector<std::string>> held;  // the whole set of held controls
+    std::optional<std::vector<int32_t>> nearby;
+    std::optional<Target> lockOn;
+    std::optional<Target> freeAim;
+    std::vector<PedChange> peds;
+
+    // This frame only.
+    std::vector<std::string> pressed;
+    std::vector<std::string> released;  // also taken out of the held set, as the game does
+    std::map<int32_t, std::vector<int32_t>> events;
+    std::vector<KeyMessage> keys;
+    std::vector<ForcedDraw> draws;
+
+    bool HasInputs() const {
+        return !pressed.empty() || !released.empty() || !events.empty() || !keys.empty();
+    }
+};
+
+// What must come out: the trace lines or the spoken lines of a frame or a range of frames, in
+// order and complete, or that nothing is said there.
+struct Expectation {
+    int fileLine = 0;
+    int firstFrame = 0;
+    int lastFrame = 0;
+    std::optional<std::vector<std::string>> trace;
+    std::optional<std::vector<std::string>> spoken;  // "LINE #variation VOICE[ to LISTENER]"
+};
+
+struct Scenario {
+    std::string file;  // as named on loading, for messages
+    std::string name;
+    std::string description;
+    std::optional<uint64_t> seed;
+    int64_t stepNanos = 16666667;
+    NearbyLayout nearbyLayout = NearbyLayout::Slots32;
+    std::vector<PedChange> peds;             // declared before frame 1
+    std::map<int32_t, std::string> objects;  // entities that are not peds, by handle: their names
+    std::vector<ScenarioFrame> frames;       // in frame order
+    std::vector<Expectation> expectations;   // in file order
+    int lastFrame = 1;                       // the run covers frames 1 to lastFrame
+
+    const ScenarioFrame* FrameEntry(int number) const;
+    // "Dutch (CS_dutch)", "ped 104", "the horse (entity 900)".
+    std::string Describe(int32_t handle) const;
+    // The name given to a handle, or its number.
+    std::string ShortName(int32_t handle) const;
+};
+
+// Reads and checks a scenario; throws ScenarioError. `fileName` is used in messages only.
+Scenario ParseScenario(std::string_view text, const std::string& fileName);
+// Refuses a missing file, a directory, an empty or over-large file before parsing.
+Scenario LoadScenarioFile(const std::string& path);
+
+// Before frame 1: the frame step, the nearby layout and the declared peds.
+void ApplyScenarioStart(const Scenario& scenario, World& world);
+// Before the world's next frame (world.frame + 1): that frame's state and inputs. Returns the
+// keyboard messages to deliver in it.
+std::vector<KeyMessage> ApplyScenarioFrame(const Scenario& scenario, World& world);
+
+// The spoken line as expectations and the transcript write it.
+std::string DescribeSpoken(const Scenario& scenario, const SpokenLine& spoken);
+
+// Plays a whole scenario on a game with `world`, RunFrame() and SendKeyMessage() (the Linux
+// Simulator, or the Windows stand-in). `afterFrame(frameNumber)` runs after each frame.
+template <class Game, class AfterFrame>
+void PlayScenario(const Scenario& scenario, Game& game, AfterFrame afterFrame) {
+    ApplyScenarioStart(scenario, game.world);
+    for (int number = 1; number <= scenario.lastFrame; ++number) {
+        const std::vector<KeyMessage> keys = ApplyScenarioFrame(scenario, game.world);
+        for (const KeyMessage& key : keys) {
+            game.SendKeyMessage(key.key, key.withAlt, key.wasDownBefore, key.isUpNow);
+        }
+        game.RunFrame();
+        afterFrame(number);
+    }
+}
+
+// The names the format knows.
+const std::vector<std::string>& KnownControlNames();
+// Event kind by name (PedGreetedPlayer ...), or nullopt.
+std::optional<int32_t> SocialEventByName(const std::string& name);
+std::string SocialEventName(int32_t kind);
+
+}  // namespace sim

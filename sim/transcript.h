@@ -1,0 +1,23 @@
+// The readable account of a scenario run: one line per frame in which the scenario changed the
+// world or the player character spoke, e.g.
+//   frame 42  20:15  Dutch (CS_dutch) was greeted -> GREET_DUTCH #2 SADIE_ADLER
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "sim/expectations.h"
+#include "sim/scenario.h"
+#include "sim/world.h"
+
+namespace sim {
+
+// What the scenario makes happen in frame `number`, in words ("" when nothing).
+std::string DescribeHappenings(const Scenario& scenario, int number);
+
+// The transcript line of frame `number`, or nullopt for a frame in which nothing happened.
+// `world` is read after the frame: its game clock and held controls.
+std::optional<std::string> TranscriptLine(const Scenario& scenario, int number, const World& world,
+                                          const FrameOutput& output);
+
+}  // namespace sim

@@ -1,0 +1,205 @@
+// Scenario files through the library: a scenario drives the simulated game frame by frame, its
+// expectations pass or name the first difference, and a broken file is refused by line and field.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sim/expectations.h"
+#include "sim/scenario.h"
+#include "sim/simulator.h"
+
+namespace {
+
+// Dutch in camp at 20:15: a greeting whose draws are forced (coin toss 0, GREET_DUTCH, its second
+// variation), then one frame of nothing.
+std::string DutchScenario(const std::string& expectations) {
+    return R"({
+  "peds": {"101": {"name": "Dutch", "model": "CS_dutch"}},
+  "frames": [
+    {"frame": 1, "state": {"clock": "20:15", "nearby": ["Dutch"]}},
+    {"frame": 3, "inputs": {"events": {"Dutch": ["PlayerGreetedPed"]},
+      "draws": [{"bound": 2, "value": 0}, {"bound": 2, "value": 0}, {"bound": 3, "value": 1}]}}
+  ],
+  "expect": [)" +
+           expectations + R"(],
+  "lastFrame": 5
+})";
+}
+
+std::optional<sim::ExpectationFailure> Play(const std::string& text) {
+    const sim::Scenario scenario = sim::ParseScenario(text, "dutch.json");
+    sim::Simulator game;
+    const sim::RunRecord record = sim::PlayAndRecord(scenario, game);
+    return sim::CheckExpectations(scenario, record);
+}
+
+TEST(ScenarioTest, AppliesStickyStateAndOneFrameInputs) {
+    const sim::Scenario scenario = sim::ParseScenario(R"({
+  "peds": {"101": {"name": "Dutch", "model": "CS_dutch", "test331550B2": true}},
+  "frames": [
+    {"frame": 1, "state": {"clock": "07:05", "riding": true, "mountSpeed": 12.5,
+      "held": ["INPUT_HORSE_STOP"], "nearby": [0, "Dutch"], "lockOn": {"entity": "Dutch", "writesSlot": false}},
+     "inputs": {"pressed": ["INPUT_HORSE_SPRINT"], "events": {"101": ["Bump", "GroupGreet"]}}},
+    {"frame": 2, "inputs": {"released": ["INPUT_HORSE_STOP"]}}
+  ]
+})",
+                                                      "state.json");
+    sim::World world;
+    sim::ApplyScenarioStart(scenario, world);
+    EXPECT_EQ(world.state.peds.at(101).model, "CS_dutch");
+    EXPECT_EQ(world.state.peds.at(101).test331550B2, 1);
+
+    sim::ApplyScenarioFrame(scenario, world);
+    world.BeginFrame();
+    EXPECT_EQ(world.state.hour, 7);
+    EXPECT_EQ(world.state.minute, 5);
+    EXPECT_TRUE(world.state.playerOnMount);
+    EXPECT_FLOAT_EQ(world.state.mountSpeed, 12.5F);
+    EXPECT_EQ(world.state.nearby, (std::vector<int32_t>{0, 101}));
+    EXPECT_EQ(world.state.lockOn.entity, 101);
+    EXPECT_FALSE(world.state.lockOn.writesSlot);
+    EXPECT_EQ(world.state.controlsPressed.count("INPUT_HORSE_SPRINT"), 1U);
+    EXPECT_EQ(world.state.events.at(101), (std::set<int32_t>{10, 52}));
+    world.EndFrame();
+
+    // Frame 2: the sticky state stays, the press and the events are gone, the release lets go.
+    sim::ApplyScenarioFrame(scenario, world);
+    world.BeginFrame();
+    EXPECT_EQ(world.state.hour, 7);
+    EXPECT_TRUE(world.state.playerOnMount);
+    EXPECT_TRUE(world.state.controlsPressed.empty());
+    EXPECT_TRUE(world.state.events.empty());
+    EXPECT_EQ(world.state.controlsReleased.count("INPUT_HORSE_STOP"), 1U);
+    EXPECT_TRUE(world.state.controlsHeld.empty());
+}
+
+TEST(ScenarioTest, ExpectationsThatHold) {
+    const std::string expectations = R"(
+    {"frames": [1, 2], "trace": []},
+    {"frame": 3, "trace": ["player greeted ped", "Returned Random Number: 0", "dutch",
+      "Returned Random Number: 0", "VoiceLine GREET_DUTCH", "VoiceName SADIE_ADLER", "Varation 2",
+      "Greet Num that Ran: 1", "PedInfo Size: 1"],
+     "spoken": ["GREET_DUTCH #2 SADIE_ADLER"]},
+    {"frames": [1, 5], "spoken": ["GREET_DUTCH #2 SADIE_ADLER"]},
+    {"frames": [4, 5], "silent": true})";
+    const std::optional<sim::ExpectationFailure> failure = Play(DutchScenario(expectations));
+    EXPECT_FALSE(failure.has_value()) << failure->message;
+}
+
+TEST(ScenarioTest, ExpectationsThatFailNameTheFrameAndBothLines) {
+    struct Case {
+        const char* expectation;
+        int frame;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {R"({"frame": 3, "spoken": ["GREET_DUTCH #3 SADIE_ADLER"]})", 3,
+         "dutch.json:8: frame 3, spoken line 1\n"
+         "  expected: GREET_DUTCH #3 SADIE_ADLER\n"
+         "  actual:   GREET_DUTCH #2 SADIE_ADLER"},
+        {R"({"frame": 3, "trace": ["player greeted ped", "dutch"]})", 3,
+         "dutch.json:8: frame 3, trace line 2\n"
+         "  expected: dutch\n"
+         "  actual:   Returned Random Number: 0"},
+        {R"({"frame": 4, "spoken": ["GREET_DUTCH #2 SADIE_ADLER"]})", 4,
+         "dutch.json:8: frame 4, spoken line 1\n"
+         "  expected: GREET_DUTCH #2 SADIE_ADLER\n"
+         "  actual:   (no more lines)"},
+        {R"({"frames": [2, 5], "silent": true})", 3,
+         "dutch.json:8: nothing should be said in frames 2 to 5, but frame 3 says a line\n"
+         "  expected: (no more lines)\n"
+         "  actual:   GREET_DUTCH #2 SADIE_ADLER"},
+        {R"({"frame": 2, "trace": ["player greeted ped"]})", 2,
+         "dutch.json:8: frame 2, trace line 1\n"
+         "  expected: player greeted ped\n"
+         "  actual:   (no more lines)"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<sim::ExpectationFailure> failure = Play(DutchScenario(c.expectation));
+        ASSERT_TRUE(failure.has_value()) << c.expectation;
+        EXPECT_EQ(failure->frame, c.frame) << c.expectation;
+        EXPECT_EQ(failure->message, c.message) << c.expectation;
+    }
+}
+
+TEST(ScenarioTest, TheEarliestDifferenceIsReported) {
+    const std::optional<sim::ExpectationFailure> failure = Play(DutchScenario(R"(
+    {"frame": 4, "trace": ["late"]},
+    {"frame": 3, "spoken": ["early"]})"));
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->frame, 3);
+    EXPECT_NE(failure->message.find("expected: early"), std::string::npos) << failure->message;
+}
+
+TEST(ScenarioTest, BrokenFilesAreRefusedByLineAndField) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"{\n  \"frames\": [\n    {\"frame\": 1,}\n  ]\n}",
+         "bad.json:3:17: not valid JSON: expected a field name in double quotes"},
+        {"{\"frames\": [", "bad.json:1:13: not valid JSON: unexpected end of the file"},
+        {"[1, 2]", "bad.json:1: a scenario is a JSON object, found a list"},
+        {"{\n  \"name\": \"x\",\n  \"frame\": []\n}",
+         "bad.json:3: frame: unknown field \"frame\"; did you mean \"frames\"?"},
+        {"{\"frames\": [\n {\"frame\": 1,\n  \"state\": {\"riding\": \"yes\"}}]}",
+         "bad.json:3: frames[0].state.riding: expected true or false, found a text"},
+        {"{\"frames\": [{\"frame\": 1, \"inputs\": {\"pressed\": [\n\"INPUT_HORSE_SPRIN\"]}}]}",
+         "bad.json:2: frames[0].inputs.pressed[0]: unknown control \"INPUT_HORSE_SPRIN\"; did "
+         "you mean \"INPUT_HORSE_SPRINT\"?"},
+        {"{\"peds\": {\"5\": {}},\n \"frames\": [{\"frame\": 2, \"inputs\": {\"events\": {\"5\": "
+         "[\"Greeted\"]}}}]}",
+         "bad.json:2: frames[0].inputs.events.5[0]: unknown event \"Greeted\"; known: "
+         "PedGreetedPlayer, GroupGreet, PlayerGreetedPed, DefusedByPlayer, InsultedByPlayer, "
+         "Bump, PlayerHogtiedPed"},
+        {"{\"frames\": [\n {\"frame\": 5},\n {\"frame\": 5}]}",
+         "bad.json:3: frames[1].frame: frame 5 is out of order: it must come after frame 5"},
+        {"{\"frames\": [{\"frame\": 0}]}", "bad.json:1: frames[0].frame: must be from 1 to 216000"},
+        {"{\"frames\": [{\"frame\": 1, \"state\": {\"lockOn\": \"Dutch\"}}]}",
+         "bad.json:1: frames[0].state.lockOn: no ped or entity is named \"Dutch\"; give a handle "
+         "number"},
+        {"{\"frames\": [{\"frame\": 1, \"state\": {\"clock\": \"25:00\"}}]}",
+         "bad.json:1: frames[0].state.clock: expected the game time as \"HH:MM\" (00:00 to "
+         "23:59), found \"25:00\""},
+        {"{\"frames\": [{\"frame\": 1, \"state\": {\"nearby\": [1,2,3,4,5,6,7,8,9,10,11,12,13,14,"
+         "15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32]}}]}",
+         "bad.json:1: frames[0].state.nearby: at most 31 nearby peds, found 32"},
+        {"{\"frames\": [{\"frame\": 1, \"inputs\": {\"draws\": [{\"bound\": 2, \"value\": 2}]}}]}",
+         "bad.json:1: frames[0].inputs.draws[0].value: must be from 0 to 1"},
+        {"{\"expect\": [{\"frame\": 1}]}",
+         "bad.json:1: expect[0]: an expectation needs \"trace\", \"spoken\" or \"silent\""},
+        {"{\"expect\": [{\"frame\": 1, \"silent\": true, \"spoken\": []}]}",
+         "bad.json:1: expect[0].silent: \"silent\" and \"spoken\" together; \"silent\" is "
+         "\"spoken\": []"},
+        {"{\"seed\": -1}", "bad.json:1: seed: must be from 0 to 9223372036854775807"},
+        {"{\"name\": \"a\", \"name\": \"b\"}",
+         "bad.json:1:21: not valid JSON: field \"name\" appears twice"},
+        {"{\"frames\": [{\"frame\": 1, \"state\": {\"nearby\": [1.5]}}]}",
+         "bad.json:1: frames[0].state.nearby[0]: expected a handle number or a name, found a "
+         "number with a fraction"},
+        {"", "bad.json:1:1: not valid JSON: the file holds no JSON value"},
+    };
+    for (const Case& c : cases) {
+        try {
+            sim::ParseScenario(c.text, "bad.json");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const sim::ScenarioError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message) << c.text;
+        }
+    }
+}
+
+TEST(ScenarioTest, DeepNestingIsRefusedNotFollowed) {
+    const std::string deep = "{\"description\": " + std::string(100000, '[');
+    try {
+        sim::ParseScenario(deep, "deep.json");
+        ADD_FAILURE() << "accepted";
+    } catch (const sim::ScenarioError& error) {
+        EXPECT_NE(std::string(error.what()).find("nested too deeply"), std::string::npos)
+            << error.what();
+    }
+}
+
+}  // namespace
