@@ -70,7 +70,9 @@ void SimulateLibraryLoad() {
     keySlots = {};
 }
 
-Simulator* Simulator::Active() { return active; }
+Simulator* Simulator::Active() {
+    return active;
+}
 
 Simulator::Simulator(const SimulatorOptions& options)
     : world(options.seed), options_(options), module_(&moduleIdentity) {
@@ -80,8 +82,15 @@ Simulator::Simulator(const SimulatorOptions& options)
     }
     active = this;
     SimulateLibraryLoad();
-    capture_ = std::make_unique<TraceCapture>(world, options.echoTrace);
-    savedCoutBuffer_ = std::cout.rdbuf(capture_.get());
+    savedCoutBuffer_ = std::cout.rdbuf();
+    std::ostream* echo = options.echoTrace;
+    if (echo == &std::cout) {
+        // std::cout is about to feed the capture itself: echo to what it wrote to before.
+        realStdout_ = std::make_unique<std::ostream>(savedCoutBuffer_);
+        echo = realStdout_.get();
+    }
+    capture_ = std::make_unique<TraceCapture>(world, echo);
+    std::cout.rdbuf(capture_.get());
     if (options.attach) {
         Attach();
     }
@@ -173,6 +182,8 @@ void Simulator::OnScriptWait(uint32_t milliseconds) {
     fiber->Yield();
 }
 
-void Simulator::OnReleaseConsole() { world.RecordHost("FreeConsole"); }
+void Simulator::OnReleaseConsole() {
+    world.RecordHost("FreeConsole");
+}
 
 }  // namespace sim

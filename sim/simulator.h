@@ -7,8 +7,8 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <memory>
+#include <ostream>
 #include <streambuf>
 #include <string>
 
@@ -69,6 +69,7 @@ private:
     ScriptFunction script_ = nullptr;
     KeyboardHandler keyboardHandler_ = nullptr;
     std::unique_ptr<ScriptFiber> fiber_;
+    std::unique_ptr<std::ostream> realStdout_;
     std::unique_ptr<TraceCapture> capture_;
     std::streambuf* savedCoutBuffer_ = nullptr;
     bool attached_ = false;

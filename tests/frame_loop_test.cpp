@@ -1,6 +1,8 @@
 // The frame loop as the game sees it: the start-up once, then one pass per frame ending in a wait.
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,10 +12,8 @@ namespace {
 
 std::vector<std::string> IdleFrameCalls() {
     std::vector<std::string> calls = {
-        "GetPlayerPed() -> 1",
-        "GetPlayerId() -> 0",
-        "GetPlayerPed() -> 1",
-        "GetNearbyPeds(1, &block, -1, -1)",
+        "GetPlayerPed() -> 1",  "GetPlayerId() -> 0",
+        "GetPlayerPed() -> 1",  "GetNearbyPeds(1, &block, -1, -1)",
         "IsPedOnMount(1) -> 0",
     };
     for (int slot = 1; slot <= 31; ++slot) {
@@ -60,9 +60,26 @@ TEST(FrameLoopTest, EveryFrameEndsInAWaitOfZero) {
     }
     const std::vector<std::string> expected = {
         "0 DllMain(process attach)", "0 scriptRegister", "0 keyboardHandlerRegister",
-        "1 scriptWait(0)", "2 scriptWait(0)",
+        "1 scriptWait(0)",           "2 scriptWait(0)",
     };
     EXPECT_EQ(host, expected);
+}
+
+TEST(FrameLoopTest, EchoedTraceReachesWhatStandardOutputWroteToBefore) {
+    std::ostringstream terminal;
+    std::streambuf* const saved = std::cout.rdbuf(terminal.rdbuf());
+    {
+        sim::SimulatorOptions options;
+        options.echoTrace = &std::cout;
+        sim::Simulator game(options);
+        game.world.state.peds[101] = sim::Ped{101, "Lenny", "CS_lenny"};
+        game.world.state.nearby = {101};
+        game.world.state.events[101] = {29};
+        game.RunFrame();
+        EXPECT_EQ(game.world.AllTrace(), std::vector<std::string>{"player hogtied ped"});
+    }
+    std::cout.rdbuf(saved);
+    EXPECT_EQ(terminal.str(), "player hogtied ped\n");
 }
 
 }  // namespace
