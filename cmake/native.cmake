@@ -9,6 +9,7 @@ enable_testing()
 add_library(brimmaloch_sim STATIC
     $<TARGET_OBJECTS:brimmaloch_plugin>
     sim/expectations.cpp
+    sim/hostile_world.cpp
     sim/json_lines.cpp
     sim/scenario.cpp
     sim/script_fiber.cpp
@@ -29,3 +30,8 @@ set_target_properties(brimmaloch-sim PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE
 
 add_subdirectory(tests)
 add_subdirectory(bench)
+
+option(BRIMMALOCH_FUZZ "Build the libFuzzer target (clang, with fuzzer-no-link in BRIMMALOCH_SANITIZERS)" OFF)
+if(BRIMMALOCH_FUZZ)
+    add_subdirectory(fuzz)
+endif()

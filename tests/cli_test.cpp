@@ -53,6 +53,17 @@ protected:
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         result.out = ReadWhole(outFile);
         result.err = ReadWhole(errFile);
+        // Under AddressSanitizer the script fibre's first switch draws a one-time notice from the
+        // sanitizer itself, not from the command.
+        const std::size_t notice =
+            result.err.find("WARNING: ASan doesn't fully support makecontext");
+        if (notice != std::string::npos) {
+            const std::size_t lineStart = result.err.rfind('\n', notice);
+            const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+            const std::size_t lineEnd = result.err.find('\n', notice);
+            result.err.erase(from,
+                             lineEnd == std::string::npos ? std::string::npos : lineEnd + 1 - from);
+        }
         return result;
     }
 

@@ -1,0 +1,530 @@
+#include "sim/hostile_world.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "behaviour/social_event_kind.h"
+#include "game/natives.h"
+
+namespace sim {
+namespace {
+
+constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+
+// Extremes, small values, the event kind numbers, and values around bit boundaries. Slot 0 is the
+// empty handle.
+// clang-format off
+const std::array<int32_t, HostileWorld::kPoolSize> kHandlePool = {
+    0, 1, 2, 3, 4, -1, -2, -31, -100,
+    kMin, kMin + 1, kMax, kMax - 1,
+    10, 29, 31, 32, 42, 52, 53, 54, 64,
+    100, 255, 256, 1000, 4097, 65535, 65536, 123456, 7777777,
+    0x00FFFFFF, 0x01000000, -65536, 0x40000000, -0x40000000, 0x12345678, 0x7FFF0000,
+    static_cast<int32_t>(0x87654321U), static_cast<int32_t>(0x80008000U),
+};
+// clang-format on
+
+int32_t Low32(uint64_t value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
+
+uint64_t AsSlot(int32_t value) {
+    return static_cast<uint32_t>(value);
+}
+
+uint64_t FloatBits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+}  // namespace
+
+HostileChoices::HostileChoices(uint64_t seed) : generator_(seed) {}
+
+HostileChoices::HostileChoices(const uint8_t* data, std::size_t size)
+    : data_(data), size_(size), fromBytes_(true) {}
+
+uint8_t HostileChoices::NextByte() {
+    if (position_ >= size_) {
+        return 0;
+    }
+    return data_[position_++];
+}
+
+uint64_t HostileChoices::Bits64() {
+    if (!fromBytes_) {
+        return generator_();
+    }
+    uint64_t value = 0;
+    for (int index = 0; index < 8; ++index) {
+        value = (value << 8) | NextByte();
+    }
+    return value;
+}
+
+uint32_t HostileChoices::Bits32() {
+    if (!fromBytes_) {
+        return static_cast<uint32_t>(generator_());
+    }
+    uint32_t value = 0;
+    for (int index = 0; index < 4; ++index) {
+        value = (value << 8) | NextByte();
+    }
+    return value;
+}
+
+uint32_t HostileChoices::Below(uint32_t bound) {
+    if (bound == 0) {
+        return 0;
+    }
+    // One byte per choice for the fuzzer's small bounds keeps its inputs short and meaningful.
+    if (fromBytes_ && bound <= 256) {
+        return NextByte() % bound;
+    }
+    return Bits32() % bound;
+}
+
+bool HostileChoices::OneIn(uint32_t outOf) {
+    return Below(outOf) == 0;
+}
+
+bool HostileChoices::Exhausted() const {
+    return fromBytes_ && position_ >= size_;
+}
+
+HostileWorld::HostileWorld(HostileChoices& choices) : choices_(choices) {}
+
+const std::array<int32_t, HostileWorld::kPoolSize>& HostileWorld::HandlePool() {
+    return kHandlePool;
+}
+
+void HostileWorld::Install(World& world) {
+    world.recordCalls = false;
+    world.nativeOverride = [this](const NativeCall& call) { return Answer(call); };
+}
+
+void HostileWorld::BeginFrame(int frame) {
+    currentFrame_ = frame;
+    ++stats_.frames;
+    callsThisFrame_ = 0;
+    SettleSlot();
+
+    FrameMood mood;
+    const uint32_t nearby = choices_.Below(8);
+    mood.nearby = nearby < 4   ? FrameMood::Nearby::Slots32
+                  : nearby < 7 ? FrameMood::Nearby::Game64
+                               : FrameMood::Nearby::LeftAlone;
+    const uint32_t fill = choices_.Below(8);
+    mood.fill = fill < 3   ? FrameMood::Fill::Full
+                : fill < 5 ? FrameMood::Fill::Mixed
+                : fill < 7 ? FrameMood::Fill::OneHandle
+                           : FrameMood::Fill::Empty;
+    // Every answer means line draws and playbacks; most frames are quieter than the worst.
+    const uint32_t events = choices_.Below(32);
+    mood.events = events == 0   ? FrameMood::Events::All
+                  : events < 12 ? FrameMood::Events::None
+                                : FrameMood::Events::Some;
+    mood.eventOneIn = uint32_t{16} << (2 * choices_.Below(3));  // 16, 64 or 256
+    mood.oneHandle = kHandlePool[choices_.Below(kPoolSize)];
+    mood.writesHeader = choices_.OneIn(2);
+    mood_ = mood;
+    if (mood.events == FrameMood::Events::All && mood.fill == FrameMood::Fill::Full &&
+        mood.nearby != FrameMood::Nearby::LeftAlone) {
+        ++stats_.framesAllEventsFullBlock;
+    }
+}
+
+int32_t HostileWorld::PoolHandle() {
+    if (choices_.OneIn(16)) {
+        return kFirstNewcomer + (currentFrame_ < 0 ? 0 : currentFrame_) / kFramesPerNewcomer;
+    }
+    return kHandlePool[choices_.Below(kPoolSize)];
+}
+
+uint64_t HostileWorld::AnyResult() {
+    switch (choices_.Below(8)) {
+        case 0:
+            return 0;
+        case 1:
+            return 1;
+        case 2:
+            return 0xFFFFFFFFU;
+        case 3:
+            return ~uint64_t{0};
+        case 4:
+            return uint64_t{1} << 32;  // nonzero, with a low half of zero
+        case 5:
+        case 6:
+            return AsSlot(PoolHandle());
+        default:
+            return choices_.Bits64();
+    }
+}
+
+uint64_t HostileWorld::Nonzero() {
+    switch (choices_.Below(4)) {
+        case 0:
+        case 1:
+            return 1;
+        case 2:
+            return 0xFFFFFFFFU;
+        default: {
+            const uint32_t low = choices_.Bits32();
+            return (uint64_t{choices_.Bits32()} << 32) | (low == 0 ? 2U : low);
+        }
+    }
+}
+
+uint64_t HostileWorld::Flag() {
+    const uint32_t pick = choices_.Below(16);
+    if (pick < 10) {
+        return 0;
+    }
+    if (pick < 14) {
+        return 1;
+    }
+    return pick == 14 ? Nonzero() : AnyResult();
+}
+
+uint64_t HostileWorld::Clock(int32_t inRange) {
+    if (!choices_.OneIn(3)) {
+        return AsSlot(static_cast<int32_t>(choices_.Below(static_cast<uint32_t>(inRange))));
+    }
+    ++stats_.clockAnswersOutOfRange;
+    switch (choices_.Below(6)) {
+        case 0:
+            return AsSlot(-1);
+        case 1:
+            return AsSlot(inRange);
+        case 2:
+            return AsSlot(kMin);
+        case 3:
+            return AsSlot(kMax);
+        case 4:
+            return choices_.Bits32();
+        default:
+            return choices_.Bits64();
+    }
+}
+
+uint64_t HostileWorld::Speed() {
+    float speed = 0.0F;
+    switch (choices_.Below(12)) {
+        case 0:
+            speed = std::numeric_limits<float>::quiet_NaN();
+            break;
+        case 1:
+            speed = -std::numeric_limits<float>::quiet_NaN();
+            break;
+        case 2:
+            speed = std::numeric_limits<float>::signaling_NaN();
+            break;
+        case 3:
+            speed = std::numeric_limits<float>::infinity();
+            break;
+        case 4:
+            speed = -std::numeric_limits<float>::infinity();
+            break;
+        case 5:
+            speed = -25.0F;
+            break;
+        case 6:
+            speed = std::numeric_limits<float>::max();
+            break;
+        case 7:
+            speed = std::numeric_limits<float>::denorm_min();
+            break;
+        case 8:
+            speed = 10.0F;
+            break;
+        case 9:
+            return choices_.Bits64();  // any bits, the high half too
+        default:
+            speed = 10.5F;  // fast enough to time a stop
+            break;
+    }
+    if (!std::isfinite(speed)) {
+        ++stats_.speedsNotFinite;
+    } else if (speed < 0.0F) {
+        ++stats_.speedsNegative;
+    }
+    return FloatBits(speed);
+}
+
+HostileWorld::MetHandle* HostileWorld::Meet(int32_t handle) {
+    for (std::size_t index = 0; index < metCount_; ++index) {
+        if (met_[index].handle == handle) {
+            return &met_[index];
+        }
+    }
+    if (metCount_ == met_.size()) {
+        stats_.handleTableOverflow = true;
+        return nullptr;
+    }
+    met_[metCount_] = MetHandle{handle, false};
+    return &met_[metCount_++];
+}
+
+// A slot's events are asked in a fixed order, the ped's own greeting first, until one of them is
+// answered: so the answered event is the last one asked, if the game reported it.
+uint64_t HostileWorld::SocialEvent(const NativeCall& call) {
+    const int32_t ped = Low32(call.args[0]);
+    const int32_t kind = Low32(call.args[2]);
+    uint64_t result = 0;
+    switch (mood_.events) {
+        case FrameMood::Events::All:
+            result = Nonzero();
+            break;
+        case FrameMood::Events::Some:
+            result = choices_.OneIn(mood_.eventOneIn) ? Nonzero() : 0;
+            break;
+        case FrameMood::Events::None:
+            // Nothing reported, though the high half may hold junk.
+            result = choices_.OneIn(8) ? uint64_t{choices_.Bits32()} << 32 : 0;
+            break;
+    }
+    const bool reported = Low32(result) != 0;
+    stats_.eventsReported += reported ? 1 : 0;
+    if (kind == PedGreetedPlayer) {
+        SettleSlot();
+        slotOpen_ = true;
+        slotPed_ = ped;
+        MetHandle* met = Meet(ped);
+        if (reported && met != nullptr) {
+            met->expectsRecord = true;
+        }
+    } else if (!slotOpen_ || ped != slotPed_) {
+        ++stats_.eventQueriesOutOfOrder;
+    }
+    lastKind_ = kind;
+    lastReported_ = reported;
+    return result;
+}
+
+void HostileWorld::SettleSlot() {
+    if (!slotOpen_) {
+        return;
+    }
+    slotOpen_ = false;
+    if (lastReported_ && (lastKind_ == PlayerGreetedPed || lastKind_ == InsultedByPlayer)) {
+        MetHandle* met = Meet(slotPed_);
+        if (met != nullptr) {
+            met->expectsRecord = true;
+        }
+    }
+}
+
+uint64_t HostileWorld::Target(const NativeCall& call) {
+    if (choices_.OneIn(3)) {
+        return 0;
+    }
+    const uint64_t result = Nonzero();
+    const uint64_t slot = call.args[1];
+    if (slot == 0 || choices_.OneIn(3)) {
+        ++stats_.targetsReportedSlotUnwritten;
+        return result;
+    }
+    ++stats_.targetsReportedSlotWritten;
+    // The game writes an 8-byte entity slot; its high half is the game's business.
+    const int32_t handle = PoolHandle();
+    uint64_t value = static_cast<uint64_t>(static_cast<int64_t>(handle));
+    const uint32_t high = choices_.Below(4);
+    if (high == 1) {
+        value = AsSlot(handle);
+    } else if (high == 2) {
+        value = (uint64_t{static_cast<uint32_t>(PoolHandle())} << 32) | AsSlot(handle);
+    } else if (high == 3) {
+        value = choices_.Bits64();
+    }
+    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(slot)), &value, sizeof value);
+    return result;
+}
+
+void HostileWorld::FillNearby(uint64_t blockAddress) {
+    if (blockAddress == 0 || mood_.nearby == FrameMood::Nearby::LeftAlone) {
+        ++stats_.nearbyBlocksLeftAlone;
+        return;
+    }
+    char* block = reinterpret_cast<char*>(static_cast<uintptr_t>(blockAddress));
+    int32_t capacity;
+    std::memcpy(&capacity, block, sizeof capacity);
+    // The game fills as many slots as the block says it holds.
+    capacity = capacity < 0 ? 0 : (capacity > 1024 ? 1024 : capacity);
+    const auto handleFor = [this]() -> int32_t {
+        switch (mood_.fill) {
+            case FrameMood::Fill::Full: {
+                const int32_t handle = kHandlePool[1 + choices_.Below(kPoolSize - 1)];
+                return handle;
+            }
+            case FrameMood::Fill::Mixed:
+                return PoolHandle();
+            case FrameMood::Fill::OneHandle:
+                return mood_.oneHandle;
+            case FrameMood::Fill::Empty:
+                break;
+        }
+        return 0;
+    };
+    if (mood_.nearby == FrameMood::Nearby::Slots32) {
+        ++stats_.nearbyBlocksSlots32;
+        for (int32_t index = 0; index < capacity; ++index) {
+            const int32_t handle = handleFor();
+            std::memcpy(block + 4 + 4 * index, &handle, sizeof handle);
+        }
+    } else {
+        ++stats_.nearbyBlocksGame64;
+        // A 32-bit count padded to 8 bytes, then one 8-byte slot per ped.
+        if (choices_.OneIn(2)) {
+            const int32_t padding = PoolHandle();
+            std::memcpy(block + 4, &padding, sizeof padding);
+        }
+        for (int32_t index = 0; index < capacity; ++index) {
+            const int32_t handle = handleFor();
+            int64_t wide = handle;
+            if (choices_.OneIn(4)) {
+                wide = static_cast<int64_t>((uint64_t{static_cast<uint32_t>(PoolHandle())} << 32) |
+                                            AsSlot(handle));
+            }
+            std::memcpy(block + 8 + 8 * index, &wide, sizeof wide);
+        }
+    }
+    if (mood_.writesHeader) {
+        // Some layouts put the number found into the size field.
+        const int32_t found = choices_.OneIn(2) ? PoolHandle() : capacity;
+        std::memcpy(block, &found, sizeof found);
+    }
+}
+
+void HostileWorld::ReadText(uint64_t address) {
+    if (address == 0) {
+        return;
+    }
+    const char* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(address));
+    const std::size_t length = std::strlen(text);
+    readSum_ += length;
+    if (length > 0) {
+        readSum_ += static_cast<unsigned char>(text[length - 1]);
+    }
+}
+
+void HostileWorld::ReadBlock(uint64_t address, std::size_t bytes) {
+    if (address == 0) {
+        return;
+    }
+    const unsigned char* block =
+        reinterpret_cast<const unsigned char*>(static_cast<uintptr_t>(address));
+    for (std::size_t index = 0; index < bytes; ++index) {
+        readSum_ += block[index];
+    }
+}
+
+void HostileWorld::ReadSpeechRequest(uint64_t address) {
+    ++stats_.speechRequests;
+    if (address == 0) {
+        return;
+    }
+    // Eight 8-byte slots: the line's and the voice's names by address, then the parameters.
+    ReadBlock(address, 64);
+    uint64_t line;
+    uint64_t voice;
+    std::memcpy(&line, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), sizeof line);
+    std::memcpy(&voice, reinterpret_cast<const void*>(static_cast<uintptr_t>(address + 8)),
+                sizeof voice);
+    ReadText(line);
+    ReadText(voice);
+}
+
+uint64_t HostileWorld::Answer(const NativeCall& call) {
+    if (call.frame != currentFrame_) {
+        BeginFrame(call.frame);
+    }
+    ++stats_.calls;
+    ++callsThisFrame_;
+    if (callsThisFrame_ > stats_.maxCallsInFrame) {
+        stats_.maxCallsInFrame = callsThisFrame_;
+    }
+    if (call.hash != native_hash::HasSocialEvent) {
+        SettleSlot();
+    }
+    switch (call.hash) {
+        case native_hash::GetPlayerPed:
+        case native_hash::GetPlayerId:
+        case native_hash::GetMountOf:
+        case native_hash::PedFromEntity:
+            return choices_.OneIn(4) ? AnyResult() : AsSlot(PoolHandle());
+        case native_hash::HashOfName:
+            ReadText(call.args[0]);
+            return AnyResult();
+        case native_hash::MakeVarString:
+            ReadText(call.args[1]);
+            ReadText(call.args[2]);
+            return choices_.Bits64();
+        case native_hash::ShowTitleCard:
+            ReadBlock(call.args[0], 13 * 8);
+            ReadBlock(call.args[1], 8 * 8);
+            return AnyResult();
+        case native_hash::GetNearbyPeds:
+            FillNearby(call.args[1]);
+            return AnyResult();
+        case native_hash::GetEntitySpeed:
+            return Speed();
+        case native_hash::PlayAmbientSpeech:
+            ReadSpeechRequest(call.args[1]);
+            return AnyResult();
+        case native_hash::SetAmbientVoiceName:
+            ReadText(call.args[1]);
+            return AnyResult();
+        case native_hash::GetLockOnEntity:
+        case native_hash::GetFreeAimEntity:
+            return Target(call);
+        case native_hash::GetClockHours:
+            return Clock(24);
+        case native_hash::GetClockMinutes:
+            return Clock(60);
+        case native_hash::HasSocialEvent:
+            return SocialEvent(call);
+        case native_hash::IsPedOnMount:
+        case native_hash::IsEntityPed:
+        case native_hash::IsPedHuman:
+        case native_hash::IsPedInCombat:
+        case native_hash::IsPedModel:
+        case native_hash::IsPedFleeing:
+        case native_hash::IsPedInAnyVehicle:
+        case native_hash::IsAmbientSpeechPlaying:
+        case native_hash::IsScriptedSpeechPlaying:
+        case native_hash::ControlPressedThisFrame:
+        case native_hash::ControlHeld:
+        case native_hash::ControlReleasedThisFrame:
+        case native_hash::PedTest57779B55:
+        case native_hash::PedPlayerTestA454D234:
+        case native_hash::PedTest331550B2:
+        case native_hash::PedTest77525BBF:
+        case native_hash::PedTest6D9F5FAA:
+        case native_hash::PedPlayerTestE33F98BD:
+            return Flag();
+        default:
+            return AnyResult();
+    }
+}
+
+std::size_t HostileWorld::ExpectedRecordCount() const {
+    std::size_t count = 0;
+    for (std::size_t index = 0; index < metCount_; ++index) {
+        count += met_[index].expectsRecord ? 1U : 0U;
+    }
+    return count;
+}
+
+bool HostileWorld::ExpectsRecordFor(int32_t handle) const {
+    for (std::size_t index = 0; index < metCount_; ++index) {
+        if (met_[index].handle == handle) {
+            return met_[index].expectsRecord;
+        }
+    }
+    return false;
+}
+
+}  // namespace sim

@@ -1,0 +1,128 @@
+// The plugin's life in the game's process, while the game answers anything at all: it runs only
+// while its script is registered with a host that is there, stops for good when the library is
+// unloaded in the middle of a run, and keeps one catalogue however often its script is started.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "behaviour/ped_info.h"
+#include "catalogue/catalogue.h"
+#include "plugin/entry.h"
+#include "sim/hostile_world.h"
+#include "sim/script_fiber.h"
+#include "sim/simulator.h"
+
+namespace {
+
+// Every list's entries, in order, as one text per entry.
+std::vector<std::string> CatalogueContents() {
+    std::vector<std::string> entries;
+    for (const NamedCategoryList& list : categoryLists) {
+        for (const VoiceLineEntry& entry : *list.lines) {
+            std::string text =
+                std::string(list.name) + " " + entry.VoiceLine + " " + entry.VoiceName;
+            for (int32_t variation : entry.Variations) {
+                text += " " + std::to_string(variation);
+            }
+            entries.push_back(text);
+        }
+    }
+    return entries;
+}
+
+struct LifecycleCase {
+    const char* name;
+    bool hostPresent;
+    bool attach;
+    bool scriptRuns;
+};
+
+// The library is unloaded in the middle of a hostile run: the script is left where it waits, and
+// the game hears from the plugin no more.
+TEST(LifecycleTest, RunsOnlyWhileRegisteredAndStopsAtTheUnload) {
+    const std::vector<LifecycleCase> cases = {
+        {"host present", true, true, true},
+        {"no host", false, true, false},
+        {"never attached", true, false, false},
+    };
+    for (const LifecycleCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        sim::SimulatorOptions options;
+        options.hostPresent = test.hostPresent;
+        options.attach = test.attach;
+        sim::Simulator game(options);
+        sim::HostileChoices choices(7);
+        sim::HostileWorld hostile(choices);
+        hostile.Install(game.world);
+
+        game.RunFrames(300);
+        const int64_t callsBeforeUnload = hostile.Stats().calls;
+        EXPECT_EQ(callsBeforeUnload > 0, test.scriptRuns);
+        EXPECT_EQ(hostile.Stats().frames, test.scriptRuns ? 300 : 0);
+
+        game.Detach();
+        game.RunFrames(50);
+        game.SendKeyMessage(65, 1, 0, 0);
+        EXPECT_EQ(hostile.Stats().calls, callsBeforeUnload);
+        EXPECT_EQ(keySlots[65].time, 0U);
+        EXPECT_EQ(game.RegisteredScript(), nullptr);
+        EXPECT_EQ(game.RegisteredKeyboardHandler(), nullptr);
+        // The loader's detach always lets go of the console; only what was registered is withdrawn.
+        std::vector<std::string> afterUnload;
+        bool unloading = false;
+        for (const sim::LogEntry& entry : game.world.Log()) {
+            unloading = unloading || entry.text == "DllMain(process detach)";
+            if (unloading && entry.kind == sim::LogEntry::Kind::Host) {
+                afterUnload.push_back(entry.text);
+            }
+        }
+        const std::vector<std::string> expected =
+            test.scriptRuns
+                ? std::vector<std::string>{"DllMain(process detach)", "FreeConsole",
+                                           "scriptUnregister", "keyboardHandlerUnregister"}
+                : std::vector<std::string>{"DllMain(process detach)", "FreeConsole"};
+        EXPECT_EQ(afterUnload, expected);
+    }
+}
+
+// Two starts of the script in one load, both running frames against a hostile game, and then a
+// third after the host took the script back and was given it again: each start shows the title
+// card, and the catalogue stays what the first start built.
+TEST(LifecycleTest, EveryStartOfTheScriptFindsTheSameCatalogue) {
+    sim::Simulator game;
+    game.RunFrame();
+    const std::vector<std::string> built = CatalogueContents();
+    ASSERT_EQ(built.size(), 209U);
+
+    sim::HostileChoices choices(11);
+    sim::HostileWorld hostile(choices);
+    hostile.Install(game.world);
+    sim::ScriptFiber secondStart(game.RegisteredScript());
+    for (int frame = 0; frame < 500; ++frame) {
+        game.RunFrame();
+        // The second script runs its pass after the first, in the same game frame.
+        secondStart.Resume();
+    }
+    EXPECT_EQ(CatalogueContents(), built);
+    const std::size_t recordsBeforeRestart = pedInfos.size();
+    EXPECT_GT(recordsBeforeRestart, 0U);
+
+    // The host withdraws the script and is given it again, in the same load.
+    game.Detach();
+    game.world.nativeOverride = nullptr;
+    game.world.recordCalls = true;
+    game.world.ClearLog();
+    game.Attach();
+    game.RunFrame();
+    const std::vector<std::string> calls = game.world.CallsOfFrame(game.world.frame);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front().rfind("MakeVarString(10, \"LITERAL_STRING\", \"Brimmaloch\")", 0), 0U)
+        << calls.front();
+    EXPECT_EQ(CatalogueContents(), built);
+    // The records live as long as the library, not as the script.
+    EXPECT_EQ(pedInfos.size(), recordsBeforeRestart);
+}
+
+}  // namespace
