@@ -1,0 +1,312 @@
+// Shared set-up for the tests of the social reactions, the lock-on prompts and the player's own
+// voice: a simulated game past its start-up frame, builders for the native calls and trace lines
+// the game should see, and lines by which a played category list can be recognised.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "sim/joaat.h"
+#include "sim/simulator.h"
+
+namespace social {
+
+using Lines = std::vector<std::string>;
+
+// The event kinds, by the game's numbers.
+constexpr int32_t kBump = 10;
+constexpr int32_t kHogtie = 29;
+constexpr int32_t kInsult = 32;
+constexpr int32_t kGroupGreet = 52;
+constexpr int32_t kPedGreeted = 53;
+constexpr int32_t kPlayerGreeted = 54;
+constexpr int32_t kDefuse = 64;
+
+// The order in which one slot's kinds are asked when none is reported.
+inline const std::vector<int32_t>& AskOrder() {
+    static const std::vector<int32_t> order = {53, 52, 54, 64, 32, 54, 10, 29};
+    return order;
+}
+
+inline std::string Str(int64_t value) {
+    return std::to_string(value);
+}
+
+inline std::string HashHex(const std::string& name) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(JoaatHash(name)));
+    return text;
+}
+
+// The game asked for the hash of `name`.
+inline std::string HashCall(const std::string& name) {
+    return "HashOfName(\"" + name + "\") -> " + HashHex(name);
+}
+
+inline std::string Ask(int32_t ped, int32_t kind, int32_t result) {
+    return "HasSocialEvent(" + Str(ped) + ", 0, " + Str(kind) + ", 1) -> " + Str(result);
+}
+
+// A slot whose ped has nothing reported: the eight asks, all answered 0.
+inline Lines QuietSlot(int32_t ped) {
+    Lines asks;
+    for (int32_t kind : AskOrder()) {
+        asks.push_back(Ask(ped, kind, 0));
+    }
+    return asks;
+}
+
+// One control test: the name hashed, then the press asked about.
+inline Lines ControlTest(const std::string& control, int32_t result) {
+    return {HashCall(control),
+            "ControlPressedThisFrame(0, hash(\"" + control + "\")) -> " + Str(result)};
+}
+
+// The roster test of one camp member: the model name hashed, then the ped tested against it.
+inline Lines ModelTest(int32_t ped, const std::string& model, int32_t result) {
+    return {HashCall(model),
+            "IsPedModel(" + Str(ped) + ", hash(\"" + model + "\")) -> " + Str(result)};
+}
+
+inline void Append(Lines& to, const Lines& more) {
+    to.insert(to.end(), more.begin(), more.end());
+}
+
+inline Lines Join(std::initializer_list<Lines> parts) {
+    Lines joined;
+    for (const Lines& part : parts) {
+        Append(joined, part);
+    }
+    return joined;
+}
+
+inline const CategoryList& ListNamed(const std::string& name) {
+    for (const NamedCategoryList& named : categoryLists) {
+        if (name == named.name) {
+            return *named.lines;
+        }
+    }
+    ADD_FAILURE() << "no category list named " << name;
+    static const CategoryList none;
+    return none;
+}
+
+// One line of one category list, with the draws that make the playback choose it. The line (name,
+// voice and variation) stands in no other list, so hearing it proves which list was played.
+struct LinePick {
+    std::string list;
+    uint32_t listSize = 0;
+    uint32_t entry = 0;
+    uint32_t variationCount = 0;
+    uint32_t variationIndex = 0;
+    std::string line;
+    std::string voice;
+    int32_t variation = 0;
+
+    // The entry draw, then the variation draw.
+    std::vector<sim::ForcedDraw> Draws() const {
+        return {{listSize, entry}, {variationCount, variationIndex}};
+    }
+
+    Lines Trace() const {
+        return {"Returned Random Number: " + Str(entry), "VoiceLine " + line, "VoiceName " + voice,
+                "Varation " + Str(variation)};
+    }
+
+    // The calls of the playback: the stop of the player's speech, then the line to `listener`.
+    Lines Calls(int32_t listener) const {
+        const std::string speech = "PlayAmbientSpeech(1, {line=\"" + line + "\", voice=\"" + voice +
+                                   "\", variation=" + Str(variation) +
+                                   ", params=" + HashHex("speech_params_beat_spoken_normal") +
+                                   ", listener=" + Str(listener) + ", 1, 0})";
+        return {"GetPlayerPed() -> 1", "StopScriptedSpeech(1, 0)",
+                HashCall("speech_params_beat_spoken_normal"), "GetPlayerPed() -> 1", speech};
+    }
+
+    // The calls and the trace lines of the playback interleaved, as in SocialGame::LogOfFrame.
+    Lines Log(int32_t listener) const {
+        const Lines calls = Calls(listener);
+        Lines log = {calls[0], calls[1]};
+        for (const std::string& traced : Trace()) {
+            log.push_back("trace: " + traced);
+        }
+        log.insert(log.end(), calls.begin() + 2, calls.end());
+        return log;
+    }
+};
+
+inline bool ListHolds(const CategoryList& list, const VoiceLineEntry& entry, int32_t variation) {
+    for (const VoiceLineEntry& other : list) {
+        if (other.VoiceLine == entry.VoiceLine && other.VoiceName == entry.VoiceName) {
+            for (int32_t number : other.Variations) {
+                if (number == variation) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// The first line of `listName` that no other list holds. The catalogue must be built.
+inline LinePick DistinctLine(const std::string& listName) {
+    const CategoryList& list = ListNamed(listName);
+    for (size_t entry = 0; entry < list.size(); ++entry) {
+        const VoiceLineEntry& candidate = list[entry];
+        for (size_t index = 0; index < candidate.Variations.size(); ++index) {
+            const int32_t variation = candidate.Variations[index];
+            bool elsewhere = false;
+            for (const NamedCategoryList& other : categoryLists) {
+                if (listName != other.name && ListHolds(*other.lines, candidate, variation)) {
+                    elsewhere = true;
+                    break;
+                }
+            }
+            if (!elsewhere) {
+                LinePick pick;
+                pick.list = listName;
+                pick.listSize = static_cast<uint32_t>(list.size());
+                pick.entry = static_cast<uint32_t>(entry);
+                pick.variationCount = static_cast<uint32_t>(candidate.Variations.size());
+                pick.variationIndex = static_cast<uint32_t>(index);
+                pick.line = candidate.VoiceLine;
+                pick.voice = candidate.VoiceName;
+                pick.variation = variation;
+                return pick;
+            }
+        }
+    }
+    ADD_FAILURE() << "every line of " << listName << " stands in another list too";
+    return LinePick{};
+}
+
+// Answers every native as `inner` does, then lets `adjust` change chosen answers: for answers the
+// world itself never gives, such as a 2 where the plugin must see exactly 1. The game's state is
+// then `inner.state`.
+inline sim::NativeOverride Delegate(sim::World& inner,
+                                    std::function<void(const sim::NativeCall&, uint64_t&)> adjust) {
+    return [&inner, adjust](const sim::NativeCall& call) {
+        inner.NativeInit(call.hash);
+        for (int index = 0; index < call.argCount && index < 8; ++index) {
+            inner.NativePush(call.args[static_cast<size_t>(index)]);
+        }
+        uint64_t result = *inner.NativeCallNow();
+        adjust(call, result);
+        return result;
+    };
+}
+
+// The calls of one frame, cut where the frame's steps begin.
+struct FrameCalls {
+    Lines sample;              // the player sample and the riding step
+    std::vector<Lines> slots;  // the social pass, slot by slot
+    Lines voiceAndLockOn;      // from the voice step to the end of the frame
+};
+
+inline FrameCalls SplitFrame(const Lines& calls) {
+    const auto startsSlot = [](const std::string& call) {
+        return call.rfind("HasSocialEvent(", 0) == 0 &&
+               call.find(", 53, 1) -> ") != std::string::npos;
+    };
+    // Only the voice step asks these; no social answer does.
+    const auto endsPass = [](const std::string& call) {
+        return call.rfind("IsAmbientSpeechPlaying(", 0) == 0 ||
+               call.rfind("IsPedInCombat(", 0) == 0;
+    };
+    FrameCalls split;
+    size_t index = 0;
+    while (index < calls.size() && !startsSlot(calls[index])) {
+        split.sample.push_back(calls[index++]);
+    }
+    while (index < calls.size() && startsSlot(calls[index])) {
+        Lines slot{calls[index++]};
+        while (index < calls.size() && !startsSlot(calls[index]) && !endsPass(calls[index])) {
+            slot.push_back(calls[index++]);
+        }
+        split.slots.push_back(slot);
+    }
+    while (index < calls.size()) {
+        split.voiceAndLockOn.push_back(calls[index++]);
+    }
+    return split;
+}
+
+// The native calls of one frame's voice and lock-on steps when the player has no target.
+inline Lines NoTargetCalls() {
+    return {"IsPedInCombat(1, 0) -> 0", "GetLockOnEntity(0, &block) -> 0",
+            "GetFreeAimEntity(0, &block) -> 0", "SetAmbientVoiceName(1, \"sadie_adler\")"};
+}
+
+// A simulated game past its start-up frame (the catalogue is built), with helpers for peds,
+// events and controls.
+class SocialGame : public ::testing::Test {
+protected:
+    void SetUp() override { game.RunFrame(); }
+
+    int Frame() {
+        game.RunFrame();
+        return game.world.frame;
+    }
+
+    sim::WorldState& State() { return game.world.state; }
+
+    sim::Ped& AddPed(int32_t handle, const std::string& model = "A_M_M_valfarmer_01") {
+        sim::Ped& ped = game.world.state.peds[handle];
+        ped.handle = handle;
+        ped.model = model;
+        return ped;
+    }
+
+    void Near(std::initializer_list<int32_t> handles) { game.world.state.nearby = handles; }
+
+    void Report(int32_t ped, std::initializer_list<int32_t> kinds) {
+        game.world.state.events[ped].insert(kinds.begin(), kinds.end());
+    }
+
+    void Press(const std::string& control) { game.world.state.controlsPressed.insert(control); }
+
+    void Draws(const std::vector<sim::ForcedDraw>& draws) { game.world.ForceDraws(draws); }
+
+    // The line of `listName` that the next playback will choose.
+    LinePick Expect(const std::string& listName) {
+        LinePick pick = DistinctLine(listName);
+        game.world.ForceDraws(pick.Draws());
+        return pick;
+    }
+
+    Lines Trace(int frame) const { return game.world.TraceOfFrame(frame); }
+    FrameCalls Calls(int frame) const { return SplitFrame(game.world.CallsOfFrame(frame)); }
+
+    // Calls, trace lines and host requests of one frame, interleaved as they happened.
+    Lines LogOfFrame(int frame) const {
+        Lines log;
+        for (const sim::LogEntry& entry : game.world.Log()) {
+            if (entry.frame != frame) {
+                continue;
+            }
+            switch (entry.kind) {
+                case sim::LogEntry::Kind::Call:
+                    log.push_back(entry.text);
+                    break;
+                case sim::LogEntry::Kind::Trace:
+                    log.push_back("trace: " + entry.text);
+                    break;
+                case sim::LogEntry::Kind::Host:
+                    log.push_back("host: " + entry.text);
+                    break;
+            }
+        }
+        return log;
+    }
+
+    sim::Simulator game;
+};
+
+}  // namespace social
