@@ -46,6 +46,25 @@ target_link_options(brimmaloch_asi PRIVATE ${BRIMMALOCH_STATIC_RUNTIME})
 if(MINGW)
     # The shipped file carries no symbols (MSVC keeps them in a .pdb anyway).
     target_link_options(brimmaloch_asi PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
+
+    # The random device reads rand_s (game/platform_windows.cpp). MinGW's own libmsvcrt.a finds
+    # rand_s with GetProcAddress at the first call, for Windows XP, which lacks it; every Windows
+    # the game runs on has it. Import it from msvcrt.dll instead, so that it stands in the import
+    # table like every other system call. libstdc++'s random device is taken from its archive
+    # only after this library, hence the symbol is asked for up front.
+    set(BRIMMALOCH_RAND_S_DEF ${BRIMMALOCH_GENERATED_DIR}/msvcrt-rand_s.def)
+    set(BRIMMALOCH_RAND_S_IMPORTS ${BRIMMALOCH_GENERATED_DIR}/libmsvcrt-rand_s.a)
+    file(GENERATE OUTPUT ${BRIMMALOCH_RAND_S_DEF}
+         CONTENT "LIBRARY msvcrt.dll\nEXPORTS\n    rand_s\n")
+    add_custom_command(OUTPUT ${BRIMMALOCH_RAND_S_IMPORTS}
+        COMMAND ${CMAKE_DLLTOOL} --machine i386:x86-64 --input-def ${BRIMMALOCH_RAND_S_DEF}
+                --output-lib ${BRIMMALOCH_RAND_S_IMPORTS}
+        DEPENDS ${BRIMMALOCH_RAND_S_DEF}
+        COMMENT "Import library for msvcrt.dll's rand_s")
+    add_custom_target(brimmaloch_rand_s_imports DEPENDS ${BRIMMALOCH_RAND_S_IMPORTS})
+    add_dependencies(brimmaloch_asi brimmaloch_rand_s_imports)
+    target_link_libraries(brimmaloch_asi PRIVATE ${BRIMMALOCH_RAND_S_IMPORTS})
+    target_link_options(brimmaloch_asi PRIVATE -Wl,--undefined=__imp_rand_s)
 endif()
 
 # The player's package: Brimmaloch-<version>-win64.zip with the .asi, the guide and the licence,
@@ -65,13 +84,32 @@ include(CPack)
 
 # The stand-in script host: the simulated world behind the host's eight exports, built twice, the
 # second time without nativeCall, for a host the plugin must not bind to. Both are named
-# ScriptHookRDR2.dll, since that is the module the plugin looks for.
+# ScriptHookRDR2.dll, since that is the module the plugin looks for. It also plays scenario files
+# for the loader, with the same code as brimmaloch-sim on Linux.
 add_library(brimmaloch_standin_core STATIC
+    sim/expectations.cpp
+    sim/json_lines.cpp
+    sim/scenario.cpp
+    sim/standin/import_patch.cpp
     sim/standin/standin_host.cpp
     sim/standin/trace_capture.cpp
     sim/world.cpp
 )
 target_include_directories(brimmaloch_standin_core PUBLIC ${PROJECT_SOURCE_DIR})
+
+# nlohmann-json is header-only and the same for every target, but the build machine's include
+# directory holds its C library too, which must not stand in for MinGW's: offer only the
+# nlohmann/ directory, through a directory of its own.
+find_path(BRIMMALOCH_NLOHMANN_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include /usr/local/include
+          NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+if(NOT BRIMMALOCH_NLOHMANN_JSON_INCLUDE)
+    message(FATAL_ERROR "nlohmann/json.hpp not found (Debian: apt-get install nlohmann-json3-dev)")
+endif()
+set(BRIMMALOCH_JSON_ONLY_INCLUDE ${BRIMMALOCH_GENERATED_DIR}/json-include)
+file(MAKE_DIRECTORY ${BRIMMALOCH_JSON_ONLY_INCLUDE})
+file(CREATE_LINK ${BRIMMALOCH_NLOHMANN_JSON_INCLUDE}/nlohmann
+     ${BRIMMALOCH_JSON_ONLY_INCLUDE}/nlohmann SYMBOLIC)
+target_include_directories(brimmaloch_standin_core SYSTEM PUBLIC ${BRIMMALOCH_JSON_ONLY_INCLUDE})
 target_compile_definitions(brimmaloch_standin_core PUBLIC ${BRIMMALOCH_WINDOWS_DEFINITIONS})
 target_compile_options(brimmaloch_standin_core PRIVATE ${BRIMMALOCH_WARNINGS})
 
@@ -103,7 +141,7 @@ foreach(variant IN ITEMS complete partial)
     )
 endforeach()
 
-add_executable(brimmaloch_loader sim/standin/loader.cpp)
+add_executable(brimmaloch_loader sim/standin/import_patch.cpp sim/standin/loader.cpp)
 target_include_directories(brimmaloch_loader PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(brimmaloch_loader PRIVATE ${BRIMMALOCH_WINDOWS_DEFINITIONS})
 target_compile_options(brimmaloch_loader PRIVATE ${BRIMMALOCH_WARNINGS})

@@ -13,7 +13,14 @@ int64_t ReadSteadyClockNanos() {
 }
 
 uint32_t ReadRandomDevice() {
+#if defined(__GLIBCXX__)
+    // MinGW's libstdc++ would take the processor's RDRAND instruction by default. rand_s from
+    // msvcrt.dll is the system's own source, the one MSVC's random device reads, and unlike an
+    // instruction it is a call that a test host can answer, for a reproducible run.
+    std::random_device device("rand_s");
+#else
     std::random_device device;
+#endif
     return device();
 }
 

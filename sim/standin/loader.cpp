@@ -3,20 +3,35 @@
 // sends it keyboard messages, unloads it with FreeLibrary, and checks what the host saw: the
 // registrations, the native calls and the plugin's trace. Exits non-zero on any mismatch.
 //
-//   brimmaloch-loader host         ASI STANDIN   a complete host: start-up, idle frames, unload
-//   brimmaloch-loader no-host      ASI STANDIN   the plugin loaded before any host is in the
-//   process brimmaloch-loader partial-host ASI STANDIN   a host that lacks one of its functions
-//   brimmaloch-loader game-layout  ASI STANDIN   the game's 8-byte layout for nearby peds and
-//   target
+//   brimmaloch-loader host          ASI STANDIN  a complete host: start-up, idle frames, unload
+//   brimmaloch-loader no-host       ASI STANDIN  the plugin loaded before any host is in the
+//                                                process
+//   brimmaloch-loader partial-host  ASI STANDIN  a host that lacks one of its functions
+//   brimmaloch-loader game-layout   ASI STANDIN  the game's 8-byte layout for nearby peds and
+//                                                target
+//
+//   brimmaloch-loader steady-clock   the performance counter at 1e9 gives steady_clock's
+//                                    nanoseconds exactly
+//
+//   brimmaloch-loader --scenario FILE [--seed N] [--asi ASI] [--host STANDIN]
+//       plays a scenario file on the real plugin with the world's clock and random device, and
+//       prints what `brimmaloch-sim run FILE --seed N --calls` prints; exit codes as there (0
+//       expectations hold, 1 one failed, 2 unusable). ASI and STANDIN default to the build's:
+//       ..\Brimmaloch.asi and complete\ScriptHookRDR2.dll beside the loader.
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "sim/standin/import_patch.h"
 #include "sim/standin/standin_driver.h"
 
 namespace {
@@ -381,13 +396,181 @@ const StandinDriver* LoadStandin(const std::string& path) {
     return table != nullptr ? table() : nullptr;
 }
 
+// The stand-in answers the performance counter at 1e9 counts a second so that the plugin's
+// steady_clock reads the world's nanoseconds unchanged. This checks that with the same runtime
+// the plugin links (libstdc++ over winpthread's clock_gettime), in this program's own imports.
+LONGLONG counterNow = 0;
+BOOL WINAPI CounterNow(LARGE_INTEGER* count) {
+    count->QuadPart = counterNow;
+    return TRUE;
+}
+BOOL WINAPI CounterFrequency(LARGE_INTEGER* frequency) {
+    frequency->QuadPart = 1000000000;
+    return TRUE;
+}
+
+void CheckSteadyClock() {
+    standin::ImportReplacement counter[] = {
+        {"KERNEL32.dll", "QueryPerformanceCounter", reinterpret_cast<void*>(CounterNow)},
+        {"KERNEL32.dll", "QueryPerformanceFrequency", reinterpret_cast<void*>(CounterFrequency)},
+    };
+    Expect(standin::PatchImports(GetModuleHandleA(nullptr), counter, 2) && counter[0].patched > 0 &&
+               counter[1].patched > 0,
+           "the loader imports the performance counter and its frequency");
+    // The world's first frames, steps around a second's boundary, a day of frames, large values.
+    constexpr LONGLONG kStep = 16666667;
+    constexpr LONGLONG kStart = 1000LL * 1000000000LL;
+    for (const LONGLONG nanos : {0LL, 1LL, 999999999LL, 1000000000LL, 1000000001LL, kStart,
+                                 kStart + kStep, kStart + 59 * kStep, kStart + 5184000 * kStep,
+                                 123456789012345678LL, 4611686018427387903LL}) {
+        counterNow = nanos;
+        const int64_t read = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+        Expect(read == nanos, "steady_clock reads " + std::to_string(read) + " ns at counter " +
+                                  std::to_string(nanos));
+    }
+}
+
+struct ScenarioOptions {
+    std::string file;
+    uint64_t seed = 0;
+    bool hasSeed = false;
+    std::string asiPath;
+    std::string standinPath;
+};
+
+// The directory of this program, with a trailing backslash.
+std::string LoaderDirectory() {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string directory(path, length);
+    return directory.substr(0, directory.find_last_of("\\/") + 1);
+}
+
+// Returns false, after saying why, when the command line cannot be used.
+bool ParseScenarioOptions(int argc, char** argv, ScenarioOptions& options) {
+    options.asiPath = LoaderDirectory() + "..\\Brimmaloch.asi";
+    options.standinPath = LoaderDirectory() + "complete\\ScriptHookRDR2.dll";
+    for (int index = 1; index < argc; ++index) {
+        const std::string option = argv[index];
+        if (index + 1 >= argc) {
+            std::fprintf(stderr, "brimmaloch-loader: %s needs a value\n", option.c_str());
+            return false;
+        }
+        const std::string value = argv[++index];
+        if (option == "--scenario") {
+            options.file = WindowsPath(value);
+        } else if (option == "--seed") {
+            char* end = nullptr;
+            errno = 0;
+            options.seed = std::strtoull(value.c_str(), &end, 10);
+            if (value.empty() || value[0] == '-' || *end != '\0' || errno == ERANGE) {
+                std::fprintf(stderr, "brimmaloch-loader: --seed %s is not a number\n",
+                             value.c_str());
+                return false;
+            }
+            options.hasSeed = true;
+        } else if (option == "--asi") {
+            options.asiPath = WindowsPath(value);
+        } else if (option == "--host") {
+            options.standinPath = WindowsPath(value);
+        } else {
+            std::fprintf(stderr, "brimmaloch-loader: unknown option %s\n", option.c_str());
+            return false;
+        }
+    }
+    if (options.file.empty()) {
+        std::fprintf(stderr, "brimmaloch-loader: --scenario FILE is needed\n");
+        return false;
+    }
+    return true;
+}
+
+// The run's output goes to the standard output as it was before the trace capture took it over.
+void WriteToHandle(const char* text, void* context) {
+    const HANDLE handle = *static_cast<HANDLE*>(context);
+    size_t left = std::strlen(text);
+    while (left > 0) {
+        DWORD written = 0;
+        const DWORD chunk = left > 65536 ? 65536 : static_cast<DWORD>(left);
+        if (WriteFile(handle, text, chunk, &written, nullptr) == 0 || written == 0) {
+            return;
+        }
+        text += written;
+        left -= written;
+    }
+}
+
+// The plugin loaded into the stand-in as the game loads it, then the scenario played frame by
+// frame, with the plugin's clock, random device and tick count answered by the world.
+int RunScenario(const ScenarioOptions& options) {
+    constexpr int kUnusable = 2;
+    HANDLE output = INVALID_HANDLE_VALUE;
+    if (DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE), GetCurrentProcess(),
+                        &output, 0, FALSE, DUPLICATE_SAME_ACCESS) == 0) {
+        std::fprintf(stderr, "brimmaloch-loader: no standard output\n");
+        return kUnusable;
+    }
+    const StandinDriver* driver = LoadStandin(options.standinPath);
+    if (driver == nullptr) {
+        return kUnusable;
+    }
+    if (driver->loadScenario(options.file.c_str(), options.seed, options.hasSeed ? 1 : 0) != 0) {
+        std::fprintf(stderr, "brimmaloch-loader: %s\n", driver->errorText());
+        return kUnusable;
+    }
+    driver->captureTrace(1);
+    const HMODULE plugin = LoadLibraryA(options.asiPath.c_str());
+    if (plugin == nullptr) {
+        driver->captureTrace(0);
+        std::fprintf(stderr, "brimmaloch-loader: cannot load %s (error %lu)\n",
+                     options.asiPath.c_str(), GetLastError());
+        return kUnusable;
+    }
+    const std::string notAnswered = driver->answerSystemCalls(plugin);
+    int result = kUnusable;
+    if (notAnswered.empty()) {
+        result = driver->playScenario(WriteToHandle, &output);
+    }
+    driver->captureTrace(0);
+    if (!notAnswered.empty()) {
+        std::fprintf(stderr, "brimmaloch-loader: %s: %s\n", options.asiPath.c_str(),
+                     notAnswered.c_str());
+    } else if (result == 1) {
+        std::fprintf(stderr, "brimmaloch-loader: expectation not met (seed %llu)\n%s\n",
+                     static_cast<unsigned long long>(driver->scenarioSeed()), driver->errorText());
+    } else if (result != 0) {
+        std::fprintf(stderr, "brimmaloch-loader: %s\n", driver->errorText());
+    }
+    std::fflush(stderr);
+    FreeLibrary(plugin);
+    CloseHandle(output);
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && argv[1][0] == '-') {
+        ScenarioOptions options;
+        if (!ParseScenarioOptions(argc, argv, options)) {
+            return 2;
+        }
+        return RunScenario(options);
+    }
+    if (argc == 2 && std::string(argv[1]) == "steady-clock") {
+        CheckSteadyClock();
+        std::printf("steady-clock: %d mismatch(es)\n", failures);
+        return failures == 0 ? 0 : 1;
+    }
     if (argc != 4) {
         std::fprintf(stderr,
                      "usage: brimmaloch-loader host|no-host|partial-host|game-layout "
-                     "Brimmaloch.asi ScriptHookRDR2.dll\n");
+                     "Brimmaloch.asi ScriptHookRDR2.dll\n"
+                     "       brimmaloch-loader steady-clock\n"
+                     "       brimmaloch-loader --scenario FILE [--seed N] [--asi ASI] "
+                     "[--host STANDIN]\n");
         return 2;
     }
     const std::string mode = argv[1];

@@ -35,6 +35,21 @@ struct StandinDriver {
     // Collect what the process writes to its standard output into the log as trace lines, from
     // now until it is switched off (the plugin writes its trace there).
     void (*captureTrace)(int32_t on);
+    // Points the loaded module's imports of QueryPerformanceCounter, QueryPerformanceFrequency,
+    // GetTickCount (KERNEL32) and rand_s (msvcrt) at the world's clock, tick count and random
+    // device. Returns "" when all four were found and redirected, else what went wrong.
+    const char* (*answerSystemCalls)(void* module);
+    // A scenario file (sim/scenario.h), loaded before the plugin: the world is made afresh with
+    // `seed`, or when hasSeed is 0 the file's seed, else fresh entropy. 0, or 2 if the file
+    // cannot be used (errorText says why).
+    int32_t (*loadScenario)(const char* path, uint64_t seed, int32_t hasSeed);
+    // Plays the loaded scenario on the loaded plugin. After each frame, writeText gets that
+    // frame's log (with frame 0's before frame 1's), one entry a line as `brimmaloch-sim run
+    // --calls` prints it. Then checks the scenario's expectations: 0 if they hold, 1 if not, 2
+    // if the scenario cannot be played (errorText says why).
+    int32_t (*playScenario)(void (*writeText)(const char* text, void* context), void* context);
+    uint64_t (*scenarioSeed)();
+    const char* (*errorText)();
 };
 
 using StandinDriverTableFunction = const StandinDriver* (*)();

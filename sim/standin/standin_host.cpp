@@ -4,11 +4,18 @@
 // the Linux tests use; the loader drives it through the table in standin_driver.h.
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 
+#include "sim/expectations.h"
+#include "sim/scenario.h"
+#include "sim/standin/import_patch.h"
 #include "sim/standin/standin_driver.h"
 #include "sim/standin/trace_capture.h"
 #include "sim/world.h"
@@ -33,9 +40,13 @@ const StandinDriver* StandinDriverTable();
 namespace {
 
 struct Host {
-    sim::World world;
+    // Replaced by a fresh one, with the scenario's seed, when a scenario is loaded.
+    std::unique_ptr<sim::World> worldStore = std::make_unique<sim::World>();
+    std::optional<sim::Scenario> scenario;
+    uint64_t scenarioSeed = 0;
+    std::string errorText;
     standin::TraceCapture capture{
-        [](const std::string& line) { Game().world.RecordTraceLine(line); }};
+        [](const std::string& line) { Game().world().RecordTraceLine(line); }};
     HMODULE scriptModule = nullptr;
     StandinScriptFunction script = nullptr;
     StandinKeyboardHandler keyboardHandler = nullptr;
@@ -44,6 +55,8 @@ struct Host {
     // Whether the script fibre is the one running now.
     bool onScriptFiber = false;
     std::string logText;
+
+    sim::World& world() { return *worldStore; }
 
     static Host& Game() {
         static Host host;
@@ -67,7 +80,7 @@ VOID CALLBACK ScriptFiberMain(LPVOID /*parameter*/) {
         host.script();
     }
     // A script that returns has ended; the fibre must never run off its end.
-    host.world.RecordHost("script returned");
+    host.world().RecordHost("script returned");
     for (;;) {
         SwitchToFiber(host.hostFiber);
     }
@@ -81,7 +94,7 @@ void DeleteScriptFiber(Host& host) {
 }
 
 void RunOneFrame(Host& host) {
-    host.world.BeginFrame();
+    host.world().BeginFrame();
     if (host.script != nullptr) {
         if (host.hostFiber == nullptr) {
             // The loader's thread becomes a fibre once, so that scriptWait can switch back to it.
@@ -101,7 +114,7 @@ void RunOneFrame(Host& host) {
         host.onScriptFiber = false;
     }
     host.capture.Collect();
-    host.world.EndFrame();
+    host.world().EndFrame();
 }
 
 void DriverRunFrames(int32_t count) {
@@ -120,14 +133,14 @@ void DriverSendKeyMessage(uint32_t key, int32_t withAlt, int32_t wasDownBefore, 
 void DriverNote(const char* text) {
     Host& host = Game();
     host.capture.Collect();
-    host.world.RecordHost(text != nullptr ? text : "");
+    host.world().RecordHost(text != nullptr ? text : "");
 }
 
 const char* DriverLogText() {
     Host& host = Game();
     host.capture.Collect();
     host.logText.clear();
-    for (const sim::LogEntry& entry : host.world.Log()) {
+    for (const sim::LogEntry& entry : host.world().Log()) {
         const char kind = entry.kind == sim::LogEntry::Kind::Call    ? 'C'
                           : entry.kind == sim::LogEntry::Kind::Trace ? 'T'
                                                                      : 'H';
@@ -144,7 +157,7 @@ const char* DriverLogText() {
 void DriverClearLog() {
     Host& host = Game();
     host.capture.Collect();
-    host.world.ClearLog();
+    host.world().ClearLog();
 }
 
 void* DriverRegisteredModule() {
@@ -162,25 +175,25 @@ void DriverAddPed(int32_t handle, const char* name, const char* model) {
     ped.handle = handle;
     ped.name = name != nullptr ? name : "";
     ped.model = model != nullptr ? model : "";
-    Game().world.state.peds[handle] = ped;
+    Game().world().state.peds[handle] = ped;
 }
 
 void DriverSetNearbyPeds(const int32_t* handles, int32_t count, int32_t gameLayout) {
-    sim::WorldState& state = Game().world.state;
+    sim::WorldState& state = Game().world().state;
     state.nearby.assign(handles, handles + (count > 0 ? count : 0));
     state.nearbyLayout = gameLayout != 0 ? sim::NearbyLayout::Game64 : sim::NearbyLayout::Slots32;
 }
 
 void DriverSetLockOnTarget(int32_t entity, int32_t writesSlot) {
-    Game().world.state.lockOn = sim::Target{entity, writesSlot != 0};
+    Game().world().state.lockOn = sim::Target{entity, writesSlot != 0};
 }
 
 void DriverPressControl(const char* name) {
-    Game().world.state.controlsPressed.insert(name != nullptr ? name : "");
+    Game().world().state.controlsPressed.insert(name != nullptr ? name : "");
 }
 
 void DriverSetAmbientSpeechPlaying(int32_t playing) {
-    Game().world.state.ambientSpeechPlaying = playing != 0;
+    Game().world().state.ambientSpeechPlaying = playing != 0;
 }
 
 void DriverCaptureTrace(int32_t on) {
@@ -190,6 +203,151 @@ void DriverCaptureTrace(int32_t on) {
     } else if (!host.capture.Start()) {
         Fail("cannot capture the standard output");
     }
+}
+
+// The system calls behind the plugin's clock, random device and tick count, answered by the
+// world as the Linux simulator's platform functions answer them. Under Wine they would read the
+// real machine: a scenario run would differ from one run to the next, and from the simulator's.
+//
+// steady_clock::now() is winpthread's clock_gettime(CLOCK_MONOTONIC), which splits the counter
+// into whole seconds (counter / frequency) and nanoseconds ((counter % frequency) * 1e9, plus
+// half the frequency for rounding, / frequency). At 1e9 counts a second both are exact, so the
+// plugin reads the world's nanoseconds unchanged; at Windows' usual 1e7 it would lose the last
+// two digits of the world's 16666667 ns frame step.
+constexpr LONGLONG kWorldCounterFrequency = 1000000000;
+
+BOOL WINAPI WorldQueryPerformanceCounter(LARGE_INTEGER* count) {
+    count->QuadPart = Game().world().ReadClock();
+    return TRUE;
+}
+
+BOOL WINAPI WorldQueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+    frequency->QuadPart = kWorldCounterFrequency;
+    return TRUE;
+}
+
+// msvcrt's rand_s: a 32-bit value from the system's random source; std::random_device("rand_s")
+// returns it as it is.
+int __cdecl WorldRandS(unsigned int* value) {
+    if (value == nullptr) {
+        return EINVAL;
+    }
+    *value = Game().world().ReadEntropy();
+    return 0;
+}
+
+DWORD WINAPI WorldGetTickCount() {
+    return Game().world().ReadTickCount();
+}
+
+const char* DriverAnswerSystemCalls(void* module) {
+    Host& host = Game();
+    standin::ImportReplacement replacements[] = {
+        {"KERNEL32.dll", "QueryPerformanceCounter",
+         reinterpret_cast<void*>(WorldQueryPerformanceCounter)},
+        {"KERNEL32.dll", "QueryPerformanceFrequency",
+         reinterpret_cast<void*>(WorldQueryPerformanceFrequency)},
+        {"msvcrt.dll", "rand_s", reinterpret_cast<void*>(WorldRandS)},
+        {"KERNEL32.dll", "GetTickCount", reinterpret_cast<void*>(WorldGetTickCount)},
+    };
+    host.errorText.clear();
+    if (!standin::PatchImports(static_cast<HMODULE>(module), replacements,
+                               sizeof replacements / sizeof replacements[0])) {
+        host.errorText = "the module's import table cannot be read or written";
+        return host.errorText.c_str();
+    }
+    for (const standin::ImportReplacement& replacement : replacements) {
+        if (replacement.patched == 0) {
+            host.errorText += host.errorText.empty() ? "not imported: " : ", ";
+            host.errorText += std::string(replacement.dll) + "!" + replacement.function;
+        }
+    }
+    return host.errorText.c_str();
+}
+
+// The host as sim::PlayScenario drives a game.
+struct ScenarioGame {
+    sim::World& world;
+    void RunFrame() { RunOneFrame(Game()); }
+    void SendKeyMessage(uint32_t key, int32_t withAlt, int32_t wasDownBefore, int32_t isUpNow) {
+        DriverSendKeyMessage(key, withAlt, wasDownBefore, isUpNow);
+    }
+};
+
+// One log entry as `brimmaloch-sim run --calls` prints it.
+void AppendMarked(std::string& text, const sim::LogEntry& entry) {
+    const char* kind = entry.kind == sim::LogEntry::Kind::Call    ? "call "
+                       : entry.kind == sim::LogEntry::Kind::Trace ? "trace"
+                                                                  : "host ";
+    text += "[frame " + std::to_string(entry.frame) + "] " + kind + " " + entry.text + "\n";
+}
+
+int32_t DriverLoadScenario(const char* path, uint64_t seed, int32_t hasSeed) {
+    Host& host = Game();
+    host.errorText.clear();
+    if (host.script != nullptr || host.keyboardHandler != nullptr) {
+        host.errorText = "a scenario must be loaded before the plugin";
+        return 2;
+    }
+    try {
+        host.scenario = sim::LoadScenarioFile(path != nullptr ? path : "");
+    } catch (const std::exception& error) {
+        host.errorText = error.what();
+        return 2;
+    }
+    if (hasSeed != 0) {
+        host.scenarioSeed = seed;
+    } else if (host.scenario->seed) {
+        host.scenarioSeed = *host.scenario->seed;
+    } else {
+        std::random_device device;
+        host.scenarioSeed = (static_cast<uint64_t>(device()) << 32) | device();
+    }
+    host.capture.Collect();
+    host.worldStore = std::make_unique<sim::World>(host.scenarioSeed);
+    return 0;
+}
+
+int32_t DriverPlayScenario(void (*writeText)(const char* text, void* context), void* context) {
+    Host& host = Game();
+    host.errorText.clear();
+    if (!host.scenario) {
+        host.errorText = "no scenario loaded";
+        return 2;
+    }
+    const sim::Scenario& scenario = *host.scenario;
+    ScenarioGame game{host.world()};
+    sim::RunRecord record;
+    std::string text;
+    try {
+        sim::PlayScenario(scenario, game, [&](int number) {
+            record.Take(game.world, number);
+            text.clear();
+            for (const sim::LogEntry& entry : game.world.Log()) {
+                AppendMarked(text, entry);
+            }
+            writeText(text.c_str(), context);
+            // Only the output of a long run is kept.
+            game.world.ClearLog();
+        });
+    } catch (const std::exception& error) {
+        host.errorText = error.what();
+        return 2;
+    }
+    const std::optional<sim::ExpectationFailure> failure = sim::CheckExpectations(scenario, record);
+    if (failure) {
+        host.errorText = failure->message;
+        return 1;
+    }
+    return 0;
+}
+
+uint64_t DriverScenarioSeed() {
+    return Game().scenarioSeed;
+}
+
+const char* DriverErrorText() {
+    return Game().errorText.c_str();
 }
 
 constexpr StandinDriver kDriver = {
@@ -207,20 +365,25 @@ constexpr StandinDriver kDriver = {
     DriverPressControl,
     DriverSetAmbientSpeechPlaying,
     DriverCaptureTrace,
+    DriverAnswerSystemCalls,
+    DriverLoadScenario,
+    DriverPlayScenario,
+    DriverScenarioSeed,
+    DriverErrorText,
 };
 
 }  // namespace
 
 void StandinScriptRegister(HMODULE module, StandinScriptFunction script) {
     Host& host = Game();
-    host.world.RecordHost("scriptRegister");
+    host.world().RecordHost("scriptRegister");
     host.scriptModule = module;
     host.script = script;
 }
 
 void StandinScriptUnregister(HMODULE module) {
     Host& host = Game();
-    host.world.RecordHost("scriptUnregister");
+    host.world().RecordHost("scriptUnregister");
     if (module == host.scriptModule) {
         host.script = nullptr;
         host.scriptModule = nullptr;
@@ -235,21 +398,21 @@ void StandinScriptWait(DWORD milliseconds) {
         Fail("scriptWait outside the script fibre");
     }
     host.capture.Collect();
-    if (host.world.recordCalls) {
-        host.world.RecordHost("scriptWait(" + std::to_string(milliseconds) + ")");
+    if (host.world().recordCalls) {
+        host.world().RecordHost("scriptWait(" + std::to_string(milliseconds) + ")");
     }
     SwitchToFiber(host.hostFiber);
 }
 
 void StandinKeyboardHandlerRegister(StandinKeyboardHandler handler) {
     Host& host = Game();
-    host.world.RecordHost("keyboardHandlerRegister");
+    host.world().RecordHost("keyboardHandlerRegister");
     host.keyboardHandler = handler;
 }
 
 void StandinKeyboardHandlerUnregister(StandinKeyboardHandler handler) {
     Host& host = Game();
-    host.world.RecordHost("keyboardHandlerUnregister");
+    host.world().RecordHost("keyboardHandlerUnregister");
     if (handler == host.keyboardHandler) {
         host.keyboardHandler = nullptr;
     }
@@ -259,15 +422,15 @@ void StandinNativeInit(UINT64 hash) {
     Host& host = Game();
     // Trace lines written before this call belong before it in the log.
     host.capture.Collect();
-    host.world.NativeInit(hash);
+    host.world().NativeInit(hash);
 }
 
 void StandinNativePush64(UINT64 value) {
-    Game().world.NativePush(value);
+    Game().world().NativePush(value);
 }
 
 PUINT64 StandinNativeCall() {
-    return Game().world.NativeCallNow();
+    return Game().world().NativeCallNow();
 }
 
 const StandinDriver* StandinDriverTable() {
