@@ -12,11 +12,12 @@ cmake --build build/analysis -j "$jobs" --target brimmaloch_sim
 
 echo "-- MinGW-w64, warnings as errors"
 cmake --preset windows -B build/analysis-windows -DBRIMMALOCH_WERROR=ON >/dev/null
-cmake --build build/analysis-windows -j "$jobs" --target Brimmaloch
+cmake --build build/analysis-windows -j "$jobs" --target brimmaloch_asi brimmaloch_loader
 
+# The stand-in host is Windows code: the MinGW build above checks it.
 echo "-- clang-tidy"
 mapfile -t sources < <(git ls-files 'behaviour/*.cpp' 'catalogue/*.cpp' 'speech/*.cpp' \
-    'plugin/entry.cpp' 'sim/*.cpp')
+    'plugin/entry.cpp' 'sim/*.cpp' ':!sim/standin/*')
 printf '%s\n' "${sources[@]}" |
     xargs -P "$jobs" -n 1 clang-tidy -p build/analysis --quiet 2> >(grep -v 'warnings generated' >&2)
 

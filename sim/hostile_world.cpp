@@ -1,6 +1,7 @@
 #include "sim/hostile_world.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -35,7 +36,7 @@ uint64_t AsSlot(int32_t value) {
 }
 
 uint64_t FloatBits(float value) {
-    uint32_t bits;
+    uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
@@ -349,7 +350,7 @@ void HostileWorld::FillNearby(uint64_t blockAddress) {
         return;
     }
     char* block = reinterpret_cast<char*>(static_cast<uintptr_t>(blockAddress));
-    int32_t capacity;
+    int32_t capacity = 0;
     std::memcpy(&capacity, block, sizeof capacity);
     // The game fills as many slots as the block says it holds.
     capacity = capacity < 0 ? 0 : (capacity > 1024 ? 1024 : capacity);
@@ -372,7 +373,7 @@ void HostileWorld::FillNearby(uint64_t blockAddress) {
         ++stats_.nearbyBlocksSlots32;
         for (int32_t index = 0; index < capacity; ++index) {
             const int32_t handle = handleFor();
-            std::memcpy(block + 4 + 4 * index, &handle, sizeof handle);
+            std::memcpy(block + 4 + 4 * static_cast<ptrdiff_t>(index), &handle, sizeof handle);
         }
     } else {
         ++stats_.nearbyBlocksGame64;
@@ -388,7 +389,7 @@ void HostileWorld::FillNearby(uint64_t blockAddress) {
                 wide = static_cast<int64_t>((uint64_t{static_cast<uint32_t>(PoolHandle())} << 32) |
                                             AsSlot(handle));
             }
-            std::memcpy(block + 8 + 8 * index, &wide, sizeof wide);
+            std::memcpy(block + 8 + 8 * static_cast<ptrdiff_t>(index), &wide, sizeof wide);
         }
     }
     if (mood_.writesHeader) {
@@ -428,8 +429,8 @@ void HostileWorld::ReadSpeechRequest(uint64_t address) {
     }
     // Eight 8-byte slots: the line's and the voice's names by address, then the parameters.
     ReadBlock(address, 64);
-    uint64_t line;
-    uint64_t voice;
+    uint64_t line = 0;
+    uint64_t voice = 0;
     std::memcpy(&line, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), sizeof line);
     std::memcpy(&voice, reinterpret_cast<const void*>(static_cast<uintptr_t>(address + 8)),
                 sizeof voice);
@@ -463,8 +464,8 @@ uint64_t HostileWorld::Answer(const NativeCall& call) {
             ReadText(call.args[2]);
             return choices_.Bits64();
         case native_hash::ShowTitleCard:
-            ReadBlock(call.args[0], 13 * 8);
-            ReadBlock(call.args[1], 8 * 8);
+            ReadBlock(call.args[0], std::size_t{13} * 8);
+            ReadBlock(call.args[1], std::size_t{8} * 8);
             return AnyResult();
         case native_hash::GetNearbyPeds:
             FillNearby(call.args[1]);

@@ -14,7 +14,8 @@
 
 namespace sim {
 
-struct JsonDocument {
+// nlohmann::json's implicit members are not marked noexcept.
+struct JsonDocument {  // NOLINT(bugprone-exception-escape)
     nlohmann::json value;
     // Path of each value ("" for the whole document, "/frames/2/inputs" and so on) -> the line
     // of its key in an object, or of the value itself in an array.

@@ -102,9 +102,7 @@ void PrintCatalogue() {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunCommand(int argc, char** argv) {
     CLI::App app{"Plays Brimmaloch scenario files on the simulated game, or lists the catalogue.",
                  "brimmaloch-sim"};
     bool catalogueFlag = false;
@@ -150,5 +148,18 @@ int main(int argc, char** argv) {
                    seedOption->count() > 0 ? std::optional<uint64_t>(seed) : std::nullopt);
     }
     std::cerr << app.help();
+    return kExitUnusable;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return RunCommand(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "brimmaloch-sim: " << error.what() << '\n';
+    } catch (...) {
+        std::cerr << "brimmaloch-sim: unexpected error\n";
+    }
     return kExitUnusable;
 }

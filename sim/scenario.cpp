@@ -374,10 +374,10 @@ public:
     void ReadClock(const Where& where, const json& value, ScenarioFrame& frame) const {
         const std::string text = Text(where, value);
         const bool shaped = text.size() == 5 && text[2] == ':' &&
-                            std::isdigit(static_cast<unsigned char>(text[0])) &&
-                            std::isdigit(static_cast<unsigned char>(text[1])) &&
-                            std::isdigit(static_cast<unsigned char>(text[3])) &&
-                            std::isdigit(static_cast<unsigned char>(text[4]));
+                            std::isdigit(static_cast<unsigned char>(text[0])) != 0 &&
+                            std::isdigit(static_cast<unsigned char>(text[1])) != 0 &&
+                            std::isdigit(static_cast<unsigned char>(text[3])) != 0 &&
+                            std::isdigit(static_cast<unsigned char>(text[4])) != 0;
         const int hour = shaped ? (text[0] - '0') * 10 + (text[1] - '0') : -1;
         const int minute = shaped ? (text[3] - '0') * 10 + (text[4] - '0') : -1;
         if (!shaped || hour > 23 || minute > 59) {

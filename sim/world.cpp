@@ -1,6 +1,7 @@
 #include "sim/world.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -74,7 +75,9 @@ std::string Hex(uint64_t value) {
     return text;
 }
 
-int32_t Low32(uint64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
+int32_t Low32(uint64_t value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
 
 // A pushed 32-bit value: decimal when the high half is zero as the protocol requires, otherwise
 // the whole slot in hex so that a bad push stands out.
@@ -92,17 +95,19 @@ std::string ReadText(uint64_t address) {
     return std::string(reinterpret_cast<const char*>(static_cast<uintptr_t>(address)));
 }
 
-std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+std::string Quote(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 uint64_t ReadSlot(uint64_t blockAddress, int slot) {
-    uint64_t value;
-    std::memcpy(&value, reinterpret_cast<const char*>(static_cast<uintptr_t>(blockAddress)) + 8 * slot,
-                sizeof value);
+    const char* block = reinterpret_cast<const char*>(static_cast<uintptr_t>(blockAddress));
+    uint64_t value = 0;
+    std::memcpy(&value, block + 8 * static_cast<ptrdiff_t>(slot), sizeof value);
     return value;
 }
 
 uint64_t FloatResult(float value) {
-    uint32_t bits;
+    uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
@@ -190,18 +195,19 @@ void World::FillNearbyPeds(uint64_t blockAddress) {
         return;
     }
     char* block = reinterpret_cast<char*>(static_cast<uintptr_t>(blockAddress));
-    int32_t capacity;
+    int32_t capacity = 0;
     std::memcpy(&capacity, block, sizeof capacity);
     capacity = std::clamp(capacity, 0, 1024);
     // The game fills every slot up to the capacity; the empty ones with 0.
     for (int32_t index = 0; index < capacity; ++index) {
-        const int32_t handle =
-            static_cast<size_t>(index) < state.nearby.size() ? state.nearby[static_cast<size_t>(index)] : 0;
+        const int32_t handle = static_cast<size_t>(index) < state.nearby.size()
+                                   ? state.nearby[static_cast<size_t>(index)]
+                                   : 0;
         if (state.nearbyLayout == NearbyLayout::Slots32) {
-            std::memcpy(block + 4 + 4 * index, &handle, sizeof handle);
+            std::memcpy(block + 4 + 4 * static_cast<ptrdiff_t>(index), &handle, sizeof handle);
         } else {
             const int64_t wide = handle;
-            std::memcpy(block + 8 + 8 * index, &wide, sizeof wide);
+            std::memcpy(block + 8 + 8 * static_cast<ptrdiff_t>(index), &wide, sizeof wide);
         }
     }
 }
@@ -265,11 +271,14 @@ uint64_t World::Answer(NativeCall& call) {
         case 0xFB6BA510A533DF81:
             return FloatResult(arg(0) == state.mount && state.mount != 0 ? state.mountSpeed : 0.0F);
         case 0x580417101DDB492F:
-            return static_cast<uint32_t>(ControlTest(state.controlsPressed, static_cast<uint32_t>(arg(1))));
+            return static_cast<uint32_t>(
+                ControlTest(state.controlsPressed, static_cast<uint32_t>(arg(1))));
         case 0xF3A21BCD95725A4A:
-            return static_cast<uint32_t>(ControlTest(state.controlsHeld, static_cast<uint32_t>(arg(1))));
+            return static_cast<uint32_t>(
+                ControlTest(state.controlsHeld, static_cast<uint32_t>(arg(1))));
         case 0x50F940259D3841E6:
-            return static_cast<uint32_t>(ControlTest(state.controlsReleased, static_cast<uint32_t>(arg(1))));
+            return static_cast<uint32_t>(
+                ControlTest(state.controlsReleased, static_cast<uint32_t>(arg(1))));
         case 0x8E04FEDD28D42462:
             RecordSpeech(call);
             return 1;
@@ -381,7 +390,7 @@ std::string World::Decode(const NativeCall& call) const {
                 const auto known = varStrings_.find(content);
                 text += slot > 0 ? ", " : "";
                 text += index == 1 && known != varStrings_.end() ? Quote(known->second)
-                                                                   : ShowValue(content);
+                                                                 : ShowValue(content);
             }
             text += "}";
         } else if (call.hash == 0x8E04FEDD28D42462 && index == 1 && !spoken_.empty() &&
@@ -390,8 +399,8 @@ std::string World::Decode(const NativeCall& call) const {
             text += "{line=" + Quote(spoken.line) + ", voice=" + Quote(spoken.voice) +
                     ", variation=" + std::to_string(spoken.variation) +
                     ", params=" + Hex(static_cast<uint32_t>(spoken.paramsHash)) +
-                    ", listener=" + std::to_string(spoken.listener) +
-                    ", " + std::to_string(spoken.optionA) + ", " + std::to_string(spoken.optionB) + "}";
+                    ", listener=" + std::to_string(spoken.listener) + ", " +
+                    std::to_string(spoken.optionA) + ", " + std::to_string(spoken.optionB) + "}";
         } else {
             text += DecodeArg(call.hash, index, value);
         }
@@ -404,7 +413,7 @@ std::string World::Decode(const NativeCall& call) const {
     } else if (result == 'x') {
         text += " -> " + Hex(call.result);
     } else if (result == 'f') {
-        float speed;
+        float speed = 0.0F;
         const uint32_t bits = static_cast<uint32_t>(call.result);
         std::memcpy(&speed, &bits, sizeof speed);
         char shown[32];
@@ -430,7 +439,6 @@ uint32_t World::ReadEntropy() {
     }
     return static_cast<uint32_t>(entropy_());
 }
-
 
 void World::ForceDraws(const std::vector<ForcedDraw>& draws) {
     forcedDraws_.insert(forcedDraws_.end(), draws.begin(), draws.end());
