@@ -82,6 +82,12 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 include(CPack)
 
+# Everything below exists only to test the .asi from a Linux cross build, under Wine. A modder's
+# build on Windows (MSVC or MinGW) stops here, with the .asi and its package.
+if(NOT (CMAKE_CROSSCOMPILING AND MINGW))
+    return()
+endif()
+
 # The stand-in script host: the simulated world behind the host's eight exports, built twice, the
 # second time without nativeCall, for a host the plugin must not bind to. Both are named
 # ScriptHookRDR2.dll, since that is the module the plugin looks for. It also plays scenario files
