@@ -14,26 +14,20 @@
 #include "sim/simulator.h"
 #include "speech/playback.h"
 #include "speech/random.h"
+#include "tests/expected_calls.h"
 
 namespace {
 
 constexpr const char* kParamsName = "speech_params_beat_spoken_normal";
 
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%x", value);
-    return text;
-}
-
-std::string HashCall(const char* name) {
-    return std::string("HashOfName(\"") + name + "\") -> " + Hex(JoaatHash(name));
-}
+using expected::HashCall;
+using expected::HashHex;
 
 std::string SpeechCall(int32_t ped, const std::string& line, const std::string& voice,
                        int32_t variation, int32_t listener) {
     return "PlayAmbientSpeech(" + std::to_string(ped) + ", {line=\"" + line + "\", voice=\"" +
            voice + "\", variation=" + std::to_string(variation) +
-           ", params=" + Hex(JoaatHash(kParamsName)) + ", listener=" + std::to_string(listener) +
+           ", params=" + HashHex(kParamsName) + ", listener=" + std::to_string(listener) +
            ", 1, 0})";
 }
 

@@ -13,6 +13,7 @@
 #include "catalogue/catalogue.h"
 #include "sim/joaat.h"
 #include "sim/simulator.h"
+#include "tests/expected_calls.h"
 
 namespace {
 
@@ -20,15 +21,8 @@ constexpr int64_t kMillisecond = 1000000;
 constexpr int64_t kSecond = 1000 * kMillisecond;
 constexpr int32_t kMount = 7;
 
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%x", value);
-    return text;
-}
-
-std::string HashCall(const char* name) {
-    return std::string("HashOfName(\"") + name + "\") -> " + Hex(JoaatHash(name));
-}
+using expected::HashCall;
+using expected::HashHex;
 
 std::string ControlCall(const char* native, const char* control, int result) {
     return std::string(native) + "(0, hash(\"" + control + "\")) -> " + std::to_string(result);
@@ -39,9 +33,8 @@ std::vector<std::string> PlaybackCalls(const std::string& line, const std::strin
     const char* params = "speech_params_beat_spoken_normal";
     return {"GetPlayerPed() -> 1", "StopScriptedSpeech(1, 0)", HashCall(params),
             "GetPlayerPed() -> 1",
-            "PlayAmbientSpeech(1, {line=\"" + line + "\", voice=\"" + voice +
-                "\", variation=" + std::to_string(variation) +
-                ", params=" + Hex(JoaatHash(params)) + ", listener=0, 1, 0})"};
+            "PlayAmbientSpeech(1, {line=\"" + line + "\", voice=\"" + voice + "\", variation=" +
+                std::to_string(variation) + ", params=" + HashHex(params) + ", listener=0, 1, 0})"};
 }
 
 std::vector<std::string> PlaybackTrace(int32_t drawn, const std::string& line,

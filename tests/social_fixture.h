@@ -15,6 +15,7 @@
 #include "catalogue/catalogue.h"
 #include "sim/joaat.h"
 #include "sim/simulator.h"
+#include "tests/expected_calls.h"
 
 namespace social {
 
@@ -39,16 +40,8 @@ inline std::string Str(int64_t value) {
     return std::to_string(value);
 }
 
-inline std::string HashHex(const std::string& name) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(JoaatHash(name)));
-    return text;
-}
-
-// The game asked for the hash of `name`.
-inline std::string HashCall(const std::string& name) {
-    return "HashOfName(\"" + name + "\") -> " + HashHex(name);
-}
+using expected::HashCall;
+using expected::HashHex;
 
 inline std::string Ask(int32_t ped, int32_t kind, int32_t result) {
     return "HasSocialEvent(" + Str(ped) + ", 0, " + Str(kind) + ", 1) -> " + Str(result);
