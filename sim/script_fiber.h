@@ -43,8 +43,8 @@ private:
     void* scriptFakeStack_ = nullptr;
     const void* driverStackBottom_ = nullptr;
     size_t driverStackSize_ = 0;
-    void* tsanDriverFiber_ = nullptr;
-    void* tsanScriptFiber_ = nullptr;
+    [[maybe_unused]] void* tsanDriverFiber_ = nullptr;
+    [[maybe_unused]] void* tsanScriptFiber_ = nullptr;
 };
 
 }  // namespace sim
