@@ -38,11 +38,11 @@ private:
     std::unique_ptr<char[]> stack_;
     ucontext_t driverContext_{};
     ucontext_t scriptContext_{};
-    // Sanitizer bookkeeping for the two stacks.
-    void* driverFakeStack_ = nullptr;
-    void* scriptFakeStack_ = nullptr;
-    const void* driverStackBottom_ = nullptr;
-    size_t driverStackSize_ = 0;
+    // Sanitizer bookkeeping for the two stacks; unused in a build without the sanitizers.
+    [[maybe_unused]] void* driverFakeStack_ = nullptr;
+    [[maybe_unused]] void* scriptFakeStack_ = nullptr;
+    [[maybe_unused]] const void* driverStackBottom_ = nullptr;
+    [[maybe_unused]] size_t driverStackSize_ = 0;
     [[maybe_unused]] void* tsanDriverFiber_ = nullptr;
     [[maybe_unused]] void* tsanScriptFiber_ = nullptr;
 };
