@@ -2,9 +2,13 @@
 
 #include <cstring>
 
+#include "behaviour/main_loop.h"
+#include "behaviour/ped_info.h"
 #include "behaviour/social_event_kind.h"
 #include "bench/alloc_counter.h"
 #include "bench/bench_host.h"
+#include "bench/frames.h"
+#include "catalogue/catalogue.h"
 #include "game/natives.h"
 
 namespace {
@@ -102,6 +106,15 @@ void EnterBusyWorld() {
     allocationsSeen = AllocationCount();
     allocationsHeld = 0;
     SetNativeAnswer(AnswerBusyNative);
+}
+
+void StartBusyFrames(FrameState& state, FrameSample& sample) {
+    BuildCatalogue();
+    ResetClock(kClockStepNanos);
+    pedInfos.clear();
+    EnterBusyWorld();
+    RunFrame(state, sample);
+    RunFrame(state, sample);
 }
 
 void LeaveBusyWorld() {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "behaviour/frame_state.h"
+
 namespace bench {
 
 // The nearby peds the busy world reports, and the targeted ped.
@@ -13,6 +15,9 @@ constexpr int32_t kTargetedPed = 3000;
 
 // Installs the busy world as the host's answer and starts a new tally.
 void EnterBusyWorld();
+// The set-up of every busy run: the catalogue, a fresh clock and no ped records, the busy world
+// installed, and the first two frames, which meet the peds and grow their records, already run.
+void StartBusyFrames(FrameState& state, FrameSample& sample);
 // Back to answering every native with 0.
 void LeaveBusyWorld();
 

@@ -104,16 +104,10 @@ void IdleFrame(benchmark::State& state) {
 }
 
 void BusyFrame(benchmark::State& state) {
-    BuildCatalogue();
     const bench::DiscardedTrace discarded;
-    bench::ResetClock(bench::kClockStepNanos);
-    pedInfos.clear();
-    bench::EnterBusyWorld();
     FrameState frameState;
     FrameSample sample;
-    // The first frames meet the peds and grow their records; later frames find them.
-    RunFrame(frameState, sample);
-    RunFrame(frameState, sample);
+    bench::StartBusyFrames(frameState, sample);
     const bench::BusyTally before = bench::ReadBusyTally();
     const uint64_t drawsBefore = bench::RandomDeviceReadCount();
     const LoopTally tally;

@@ -69,15 +69,10 @@ bool CheckIdleFrame() {
 }
 
 bool CheckBusyFrame() {
-    BuildCatalogue();
     const bench::DiscardedTrace discarded;
-    bench::ResetClock(bench::kClockStepNanos);
-    pedInfos.clear();
-    bench::EnterBusyWorld();
     FrameState state;
     FrameSample sample;
-    RunFrame(state, sample);
-    RunFrame(state, sample);
+    bench::StartBusyFrames(state, sample);
     const bench::BusyTally before = bench::ReadBusyTally();
     for (int frame = 0; frame < kCheckedFrames; ++frame) {
         RunFrame(state, sample);

@@ -7,6 +7,7 @@
 
 #include "behaviour/social_event_kind.h"
 #include "game/natives.h"
+#include "sim/slot_values.h"
 
 namespace sim {
 namespace {
@@ -26,20 +27,6 @@ const std::array<int32_t, HostileWorld::kPoolSize> kHandlePool = {
     static_cast<int32_t>(0x87654321U), static_cast<int32_t>(0x80008000U),
 };
 // clang-format on
-
-int32_t Low32(uint64_t value) {
-    return static_cast<int32_t>(static_cast<uint32_t>(value));
-}
-
-uint64_t AsSlot(int32_t value) {
-    return static_cast<uint32_t>(value);
-}
-
-uint64_t FloatBits(float value) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 }  // namespace
 
@@ -159,7 +146,7 @@ uint64_t HostileWorld::AnyResult() {
             return uint64_t{1} << 32;  // nonzero, with a low half of zero
         case 5:
         case 6:
-            return AsSlot(PoolHandle());
+            return ArgSlot(PoolHandle());
         default:
             return choices_.Bits64();
     }
@@ -192,18 +179,18 @@ uint64_t HostileWorld::Flag() {
 
 uint64_t HostileWorld::Clock(int32_t inRange) {
     if (!choices_.OneIn(3)) {
-        return AsSlot(static_cast<int32_t>(choices_.Below(static_cast<uint32_t>(inRange))));
+        return ArgSlot(static_cast<int32_t>(choices_.Below(static_cast<uint32_t>(inRange))));
     }
     ++stats_.clockAnswersOutOfRange;
     switch (choices_.Below(6)) {
         case 0:
-            return AsSlot(-1);
+            return ArgSlot(-1);
         case 1:
-            return AsSlot(inRange);
+            return ArgSlot(inRange);
         case 2:
-            return AsSlot(kMin);
+            return ArgSlot(kMin);
         case 3:
-            return AsSlot(kMax);
+            return ArgSlot(kMax);
         case 4:
             return choices_.Bits32();
         default:
@@ -252,7 +239,7 @@ uint64_t HostileWorld::Speed() {
     } else if (speed < 0.0F) {
         ++stats_.speedsNegative;
     }
-    return FloatBits(speed);
+    return FloatSlot(speed);
 }
 
 HostileWorld::MetHandle* HostileWorld::Meet(int32_t handle) {
@@ -334,9 +321,9 @@ uint64_t HostileWorld::Target(const NativeCall& call) {
     uint64_t value = static_cast<uint64_t>(static_cast<int64_t>(handle));
     const uint32_t high = choices_.Below(4);
     if (high == 1) {
-        value = AsSlot(handle);
+        value = ArgSlot(handle);
     } else if (high == 2) {
-        value = (uint64_t{static_cast<uint32_t>(PoolHandle())} << 32) | AsSlot(handle);
+        value = (uint64_t{static_cast<uint32_t>(PoolHandle())} << 32) | ArgSlot(handle);
     } else if (high == 3) {
         value = choices_.Bits64();
     }
@@ -387,7 +374,7 @@ void HostileWorld::FillNearby(uint64_t blockAddress) {
             int64_t wide = handle;
             if (choices_.OneIn(4)) {
                 wide = static_cast<int64_t>((uint64_t{static_cast<uint32_t>(PoolHandle())} << 32) |
-                                            AsSlot(handle));
+                                            ArgSlot(handle));
             }
             std::memcpy(block + 8 + 8 * static_cast<ptrdiff_t>(index), &wide, sizeof wide);
         }
@@ -455,7 +442,7 @@ uint64_t HostileWorld::Answer(const NativeCall& call) {
         case native_hash::GetPlayerId:
         case native_hash::GetMountOf:
         case native_hash::PedFromEntity:
-            return choices_.OneIn(4) ? AnyResult() : AsSlot(PoolHandle());
+            return choices_.OneIn(4) ? AnyResult() : ArgSlot(PoolHandle());
         case native_hash::HashOfName:
             ReadText(call.args[0]);
             return AnyResult();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "sim/joaat.h"
+#include "sim/slot_values.h"
 
 namespace sim {
 namespace {
@@ -75,10 +76,6 @@ std::string Hex(uint64_t value) {
     return text;
 }
 
-int32_t Low32(uint64_t value) {
-    return static_cast<int32_t>(static_cast<uint32_t>(value));
-}
-
 // A pushed 32-bit value: decimal when the high half is zero as the protocol requires, otherwise
 // the whole slot in hex so that a bad push stands out.
 std::string ShowValue(uint64_t value) {
@@ -104,12 +101,6 @@ uint64_t ReadSlot(uint64_t blockAddress, int slot) {
     uint64_t value = 0;
     std::memcpy(&value, block + 8 * static_cast<ptrdiff_t>(slot), sizeof value);
     return value;
-}
-
-uint64_t FloatResult(float value) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
 }
 
 }  // namespace
@@ -269,7 +260,7 @@ uint64_t World::Answer(NativeCall& call) {
                        ? static_cast<uint32_t>(state.mount)
                        : 0;
         case 0xFB6BA510A533DF81:
-            return FloatResult(arg(0) == state.mount && state.mount != 0 ? state.mountSpeed : 0.0F);
+            return FloatSlot(arg(0) == state.mount && state.mount != 0 ? state.mountSpeed : 0.0F);
         case 0x580417101DDB492F:
             return static_cast<uint32_t>(
                 ControlTest(state.controlsPressed, static_cast<uint32_t>(arg(1))));
