@@ -1,12 +1,34 @@
-// How the simulated game writes the hash calls that nearly every expected call sequence holds.
+// What the game must see, written once for the tests, the benchmarks and the Windows loader: the
+// start-up calls, an idle frame, the order in which each nearby-peds slot is asked about its
+// social events, and the way the call log shows a hashed name.
+//
+// These are stated here independently of the plugin's own code, so that a change to the plugin
+// that alters what the game sees fails against them.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "behaviour/social_event_kind.h"
 #include "sim/joaat.h"
 
 namespace expected {
+
+using Lines = std::vector<std::string>;
+
+// The order in which the social pass asks the game about one slot's events: a ped greeting the
+// player first, then a group greeting, the player's greeting, a defuse, an insult, the player's
+// greeting again, a bump and a hog-tie.
+constexpr std::array<SocialEventKind, 8> kAskOrder = {
+    PedGreetedPlayer, GroupGreet,       PlayerGreetedPed, DefusedByPlayer,
+    InsultedByPlayer, PlayerGreetedPed, Bump,             PlayerHogtiedPed,
+};
+
+// The nearby-peds block has 31 ped slots after its capacity slot.
+constexpr int kNearbySlots = 31;
 
 // The game's hash of `name` as the call log shows it.
 inline std::string HashHex(const std::string& name) {
@@ -18,6 +40,76 @@ inline std::string HashHex(const std::string& name) {
 // The game asked for the hash of `name`.
 inline std::string HashCall(const std::string& name) {
     return "HashOfName(\"" + name + "\") -> " + HashHex(name);
+}
+
+// One ask of the social pass, answered `result`.
+inline std::string SocialEventAsk(int32_t ped, int32_t kind, int32_t result) {
+    return "HasSocialEvent(" + std::to_string(ped) + ", 0, " + std::to_string(kind) + ", 1) -> " +
+           std::to_string(result);
+}
+
+// A slot whose ped has nothing reported: the eight asks, all answered 0.
+inline Lines QuietSlot(int32_t ped) {
+    Lines asks;
+    for (SocialEventKind kind : kAskOrder) {
+        asks.push_back(SocialEventAsk(ped, kind, 0));
+    }
+    return asks;
+}
+
+// The social pass over `slotPeds` (slot 1 first) with nothing reported.
+inline Lines QuietSocialPass(const std::vector<int32_t>& slotPeds) {
+    Lines calls;
+    for (int32_t ped : slotPeds) {
+        const Lines slot = QuietSlot(ped);
+        calls.insert(calls.end(), slot.begin(), slot.end());
+    }
+    return calls;
+}
+
+// The start-up, once, before the first pass: the title card and the call on the player ped, with
+// the simulated game's first text handles (0x5000 and 0x5001) and player ped 1.
+inline Lines StartupCalls() {
+    return {
+        "MakeVarString(10, \"LITERAL_STRING\", \"Brimmaloch\") -> 0x5000",
+        "MakeVarString(10, \"LITERAL_STRING\", \"by Quillith\") -> 0x5001",
+        "ShowTitleCard({1000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, \"Brimmaloch\", \"by "
+        "Quillith\", 0, 0, 0, 0, 0}, 1, 1)",
+        "GetPlayerPed() -> 1",
+        "PedCall77FF8D35(1, 12, 0)",
+    };
+}
+
+// The sample at the top of every pass, for player ped 1 and player 0, on foot.
+inline Lines SampleCalls() {
+    return {
+        "GetPlayerPed() -> 1",
+        "GetPlayerId() -> 0",
+        "GetPlayerPed() -> 1",
+        "GetNearbyPeds(1, &block, -1, -1)",
+        "IsPedOnMount(1) -> 0",
+    };
+}
+
+// The end of a pass with no fight and no target: the combat test, the two target queries and the
+// player's own voice.
+inline Lines UntargetedVoiceStepCalls() {
+    return {
+        "IsPedInCombat(1, 0) -> 0",
+        "GetLockOnEntity(0, &block) -> 0",
+        "GetFreeAimEntity(0, &block) -> 0",
+        "SetAmbientVoiceName(1, \"sadie_adler\")",
+    };
+}
+
+// A frame with nobody around and nothing targeted: 257 calls.
+inline Lines IdleFrameCalls() {
+    Lines calls = SampleCalls();
+    const Lines social = QuietSocialPass(std::vector<int32_t>(kNearbySlots, 0));
+    calls.insert(calls.end(), social.begin(), social.end());
+    const Lines voice = UntargetedVoiceStepCalls();
+    calls.insert(calls.end(), voice.begin(), voice.end());
+    return calls;
 }
 
 }  // namespace expected
