@@ -79,7 +79,7 @@ const CategoryList& ChooseFarewell() {
 void ReplyToPlayerGreeting(int32_t ped) {
     const int32_t record = FindOrAddPedInfo(ped);
     TraceLine("player greeted ped");
-    int32_t& greetNum = pedInfos[static_cast<size_t>(record)].greetNum;
+    int32_t& greetNum = PedInfoAt(record).greetNum;
     // Only stage 4 starts the cycle over; a ped that keeps greeting first climbs past it.
     if (greetNum == 4) {
         greetNum = 1;

@@ -2,6 +2,7 @@
 // greeting exchange and of the antagonize exchange. Records last until the library unloads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,3 +18,8 @@ extern std::vector<PedInfo> pedInfos;
 
 // The index of the record for `ped`, created with both stages at 1 when there is none.
 int32_t FindOrAddPedInfo(int32_t ped);
+
+// The record at an index FindOrAddPedInfo gave. Valid until the next record is added.
+inline PedInfo& PedInfoAt(int32_t record) {
+    return pedInfos[static_cast<size_t>(record)];
+}

@@ -36,14 +36,14 @@ const CategoryList& ChooseInsultAnswer(int32_t stage, const PedInfo& info) {
 void AnswerInsult(int32_t ped, std::string& antagonizeMark) {
     antagonizeMark.clear();
     TraceLine("insulted by player");
-    const int32_t record = FindOrAddPedInfo(ped);
-    if (pedInfos[static_cast<size_t>(record)].antagonizeNum == 4) {
-        pedInfos[static_cast<size_t>(record)].antagonizeNum = 1;
+    PedInfo& info = PedInfoAt(FindOrAddPedInfo(ped));
+    if (info.antagonizeNum == 4) {
+        info.antagonizeNum = 1;
     }
-    const int32_t stage = pedInfos[static_cast<size_t>(record)].antagonizeNum;
-    PlayRandomLine(ChooseInsultAnswer(stage, pedInfos[static_cast<size_t>(record)]));
+    const int32_t stage = info.antagonizeNum;
+    PlayRandomLine(ChooseInsultAnswer(stage, info));
     TraceLine("Antagonize Num that Ran: ", stage);
-    pedInfos[static_cast<size_t>(record)].antagonizeNum += 1;
+    info.antagonizeNum += 1;
     TraceLine("PedInfo Size: ", static_cast<uint64_t>(pedInfos.size()));
 }
 

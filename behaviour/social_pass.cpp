@@ -23,7 +23,7 @@ void AnswerPed(int32_t ped, int32_t playerId, std::string& antagonizeMark) {
         const int32_t record = FindOrAddPedInfo(ped);
         TraceLine("ped greeted player");
         // Unbounded: past the top of its 32-bit range the count goes round instead of overflowing.
-        int32_t& greetNum = pedInfos[static_cast<size_t>(record)].greetNum;
+        int32_t& greetNum = PedInfoAt(record).greetNum;
         greetNum = static_cast<int32_t>(static_cast<uint32_t>(greetNum) + 1U);
     }
     if (Reported(ped, playerId, GroupGreet)) {

@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "behaviour/main_loop.h"
-#include "behaviour/ped_info.h"
 #include "behaviour/social_event_kind.h"
 #include "bench/alloc_counter.h"
 #include "bench/bench_host.h"
 #include "bench/frames.h"
 #include "catalogue/catalogue.h"
 #include "game/natives.h"
+#include "plugin/load_state.h"
 
 namespace {
 
@@ -109,9 +109,9 @@ void EnterBusyWorld() {
 }
 
 void StartBusyFrames(FrameState& state, FrameSample& sample) {
+    ResetLoadState();
     BuildCatalogue();
     ResetClock(kClockStepNanos);
-    pedInfos.clear();
     EnterBusyWorld();
     RunFrame(state, sample);
     RunFrame(state, sample);

@@ -4,10 +4,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "behaviour/ped_info.h"
-#include "behaviour/target_ped.h"
-#include "catalogue/catalogue.h"
 #include "plugin/entry.h"
+#include "plugin/load_state.h"
 
 namespace sim {
 namespace {
@@ -62,14 +60,6 @@ private:
     std::string line_;
 };
 
-void SimulateLibraryLoad() {
-    ClearCatalogue();
-    pedInfos.clear();
-    pedInfos.shrink_to_fit();
-    targetPed = 0;
-    keySlots = {};
-}
-
 Simulator* Simulator::Active() {
     return active;
 }
@@ -81,7 +71,7 @@ Simulator::Simulator(const SimulatorOptions& options)
         std::abort();
     }
     active = this;
-    SimulateLibraryLoad();
+    ResetLoadState();
     savedCoutBuffer_ = std::cout.rdbuf();
     std::ostream* echo = options.echoTrace;
     if (echo == &std::cout) {

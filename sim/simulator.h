@@ -75,8 +75,4 @@ private:
     bool attached_ = false;
 };
 
-// Puts the plugin's module-level state back as a fresh load of the library has it: empty
-// catalogue, no ped records, no target, a zero key table.
-void SimulateLibraryLoad();
-
 }  // namespace sim

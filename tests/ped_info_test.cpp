@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "behaviour/ped_info.h"
+#include "plugin/load_state.h"
 #include "tests/social_fixture.h"
 
 namespace {
@@ -16,7 +17,7 @@ bool SameRecord(const PedInfo& a, const PedInfo& b) {
 }
 
 TEST(PedInfoTest, LookupsFindTheRecordOfTheirHandleOrAppendAFreshOne) {
-    pedInfos.clear();
+    ResetLoadState();
     struct Lookup {
         int32_t ped;
         int32_t index;
@@ -36,11 +37,11 @@ TEST(PedInfoTest, LookupsFindTheRecordOfTheirHandleOrAppendAFreshOne) {
     for (size_t index = 0; index < keys.size(); ++index) {
         EXPECT_TRUE(SameRecord(pedInfos[index], PedInfo{keys[index], false, 1, 1})) << index;
     }
-    pedInfos.clear();
+    ResetLoadState();
 }
 
 TEST(PedInfoTest, AFoundRecordKeepsItsCounters) {
-    pedInfos.clear();
+    ResetLoadState();
     FindOrAddPedInfo(7);
     FindOrAddPedInfo(8);
     pedInfos[1].greetNum = 6;
@@ -48,7 +49,7 @@ TEST(PedInfoTest, AFoundRecordKeepsItsCounters) {
     EXPECT_EQ(FindOrAddPedInfo(8), 1);
     EXPECT_TRUE(SameRecord(pedInfos[1], PedInfo{8, false, 6, 3}));
     EXPECT_TRUE(SameRecord(pedInfos[0], PedInfo{7, false, 1, 1}));
-    pedInfos.clear();
+    ResetLoadState();
 }
 
 class PedInfoInGameTest : public social::SocialGame {};
