@@ -13,11 +13,11 @@
 #include "bench/frames.h"
 #include "bench/idle_floor.h"
 #include "catalogue/catalogue.h"
+#include "tests/expected_calls.h"
 
 namespace {
 
 constexpr int kCheckedFrames = 100;
-constexpr uint64_t kIdleFrameNatives = 257;
 
 bool Expect(bool holds, const char* what, unsigned long long seen) {
     std::printf("%s %s (seen: %llu)\n", holds ? "ok  " : "FAIL", what, seen);
@@ -61,8 +61,10 @@ bool CheckIdleFrame() {
     }
     const uint64_t nativesPerFrame = (bench::NativeCallCount() - natives) / kCheckedFrames;
     const uint64_t frameAllocations = bench::AllocationCount() - allocations;
-    bool passed = Expect(nativesPerFrame == kIdleFrameNatives, "idle frame: 257 native calls",
-                         nativesPerFrame);
+    // The floor issues the same calls; this checks their number against the one stated for the
+    // tests.
+    bool passed = Expect(nativesPerFrame == expected::kIdleFrameCallCount,
+                         "idle frame: as many native calls as the tests expect", nativesPerFrame);
     passed =
         Expect(frameAllocations == 0, "idle frame: no heap allocation", frameAllocations) && passed;
     return IdleFrameAsksWhatTheFloorAsks(state, sample) && passed;

@@ -14,8 +14,9 @@ constexpr int64_t kClockStepNanos = int64_t{20} * 1000000000;
 // Registers the benchmarks, the floor first: the idle frame reports its cost against it.
 void RegisterFrameBenchmarks();
 
-// Returns 0 when an idle frame makes exactly the floor's 257 native calls and no allocation, and
-// a busy frame allocates only for the category lists it plays; otherwise prints what differs.
+// Returns 0 when an idle frame makes exactly the floor's native calls, as many as the tests expect,
+// and no allocation, and a busy frame allocates only for the category lists it plays; otherwise
+// prints what differs.
 int CheckFrames();
 
 }  // namespace bench

@@ -4,6 +4,7 @@
 
 #include "game/host.h"
 #include "game/natives.h"
+#include "tests/expected_calls.h"
 
 namespace {
 
@@ -13,9 +14,6 @@ constexpr uint64_t kZero = 0;
 constexpr uint64_t kMinusOne = 0xFFFFFFFFU;
 alignas(8) int32_t nearbyBlock[80];
 uint64_t entitySlot = 0;
-
-// The social events asked of each of the 31 slots, in the order the social pass asks them.
-constexpr uint64_t kSocialEventKinds[8] = {53, 52, 54, 64, 32, 54, 10, 29};
 
 uint64_t Address(const void* block) {
     return reinterpret_cast<uintptr_t>(block);
@@ -42,13 +40,13 @@ void IssueIdleFrameNatives() {
     nativeInit(native_hash::IsPedOnMount);
     nativePush64(kZero);
     nativeCall();
-    // The social pass over 31 empty slots.
-    for (int slot = 1; slot <= 31; ++slot) {
-        for (const uint64_t kind : kSocialEventKinds) {
+    // The social pass over the empty slots, each asked in the social pass's order.
+    for (int slot = 1; slot <= expected::kNearbySlots; ++slot) {
+        for (const SocialEventKind kind : expected::kAskOrder) {
             nativeInit(native_hash::HasSocialEvent);
             nativePush64(kZero);
             nativePush64(kZero);
-            nativePush64(kind);
+            nativePush64(static_cast<uint64_t>(kind));
             nativePush64(1);
             nativeCall();
         }

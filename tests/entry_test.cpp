@@ -10,6 +10,7 @@
 #include "catalogue/catalogue.h"
 #include "plugin/entry.h"
 #include "sim/simulator.h"
+#include "tests/expected_calls.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ TEST(EntryTest, AScriptStartedTwiceKeepsOneCatalogue) {
     // The second start got as far as its first frame's wait.
     const std::vector<std::string> calls = game.world.CallsOfFrame(2);
     ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.front().rfind("MakeVarString(10, \"LITERAL_STRING\", \"Brimmaloch\")", 0), 0U);
+    EXPECT_EQ(calls.front().rfind(expected::StartupOpening(), 0), 0U);
     EXPECT_EQ(HostRequests(game.world).back(), "scriptWait(0)");
     EXPECT_EQ(CatalogueEntries(), 209U);
     EXPECT_EQ(greetLines.size(), 9U);

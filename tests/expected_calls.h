@@ -6,9 +6,12 @@
 // that alters what the game sees fails against them.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,8 +26,8 @@ using Lines = std::vector<std::string>;
 // player first, then a group greeting, the player's greeting, a defuse, an insult, the player's
 // greeting again, a bump and a hog-tie.
 constexpr std::array<SocialEventKind, 8> kAskOrder = {
-    PedGreetedPlayer, GroupGreet,       PlayerGreetedPed, DefusedByPlayer,
-    InsultedByPlayer, PlayerGreetedPed, Bump,             PlayerHogtiedPed,
+    PedGreetedPlayer, GroupGreet, PlayerGreetedPed, DefusedByPlayer, InsultedByPlayer,
+    PlayerGreetedPed, Bump,       PlayerHogtiedPed,
 };
 
 // The nearby-peds block has 31 ped slots after its capacity slot.
@@ -46,6 +49,18 @@ inline std::string HashCall(const std::string& name) {
 inline std::string SocialEventAsk(int32_t ped, int32_t kind, int32_t result) {
     return "HasSocialEvent(" + std::to_string(ped) + ", 0, " + std::to_string(kind) + ", 1) -> " +
            std::to_string(result);
+}
+
+// The first `asked` asks of one slot, in the ask order, each answered 1 when its kind is among
+// those the game reports for `ped`: a slot's asks up to the answer that ends them.
+inline Lines SlotAsks(int32_t ped, std::initializer_list<SocialEventKind> reported, size_t asked) {
+    Lines asks;
+    for (size_t index = 0; index < asked && index < kAskOrder.size(); ++index) {
+        const SocialEventKind kind = kAskOrder[index];
+        const bool isReported = std::find(reported.begin(), reported.end(), kind) != reported.end();
+        asks.push_back(SocialEventAsk(ped, kind, isReported ? 1 : 0));
+    }
+    return asks;
 }
 
 // A slot whose ped has nothing reported: the eight asks, all answered 0.
@@ -80,13 +95,18 @@ inline Lines StartupCalls() {
     };
 }
 
+// The first call of every start of the script, without the text handle the game answers: the
+// title card's first text.
+inline std::string StartupOpening() {
+    const std::string first = StartupCalls().front();
+    return first.substr(0, first.find(" -> "));
+}
+
 // The sample at the top of every pass, for player ped 1 and player 0, on foot.
 inline Lines SampleCalls() {
     return {
-        "GetPlayerPed() -> 1",
-        "GetPlayerId() -> 0",
-        "GetPlayerPed() -> 1",
-        "GetNearbyPeds(1, &block, -1, -1)",
+        "GetPlayerPed() -> 1",  "GetPlayerId() -> 0",
+        "GetPlayerPed() -> 1",  "GetNearbyPeds(1, &block, -1, -1)",
         "IsPedOnMount(1) -> 0",
     };
 }
@@ -102,7 +122,11 @@ inline Lines UntargetedVoiceStepCalls() {
     };
 }
 
-// A frame with nobody around and nothing targeted: 257 calls.
+// The number of calls of a frame with nobody around and nothing targeted: the sample, the eight
+// asks of each slot, the end of the pass.
+constexpr size_t kIdleFrameCallCount = 257;
+
+// A frame with nobody around and nothing targeted: kIdleFrameCallCount calls.
 inline Lines IdleFrameCalls() {
     Lines calls = SampleCalls();
     const Lines social = QuietSocialPass(std::vector<int32_t>(kNearbySlots, 0));

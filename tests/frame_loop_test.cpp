@@ -7,45 +7,21 @@
 #include <vector>
 
 #include "sim/simulator.h"
+#include "tests/expected_calls.h"
 
 namespace {
-
-std::vector<std::string> IdleFrameCalls() {
-    std::vector<std::string> calls = {
-        "GetPlayerPed() -> 1",  "GetPlayerId() -> 0",
-        "GetPlayerPed() -> 1",  "GetNearbyPeds(1, &block, -1, -1)",
-        "IsPedOnMount(1) -> 0",
-    };
-    for (int slot = 1; slot <= 31; ++slot) {
-        for (int kind : {53, 52, 54, 64, 32, 54, 10, 29}) {
-            calls.push_back("HasSocialEvent(0, 0, " + std::to_string(kind) + ", 1) -> 0");
-        }
-    }
-    calls.push_back("IsPedInCombat(1, 0) -> 0");
-    calls.push_back("GetLockOnEntity(0, &block) -> 0");
-    calls.push_back("GetFreeAimEntity(0, &block) -> 0");
-    calls.push_back("SetAmbientVoiceName(1, \"sadie_adler\")");
-    return calls;
-}
 
 TEST(FrameLoopTest, StartsUpOnceThenRunsIdleFrames) {
     sim::Simulator game;
     game.RunFrames(3);
 
-    std::vector<std::string> expected = {
-        "MakeVarString(10, \"LITERAL_STRING\", \"Brimmaloch\") -> 0x5000",
-        "MakeVarString(10, \"LITERAL_STRING\", \"by Quillith\") -> 0x5001",
-        "ShowTitleCard({1000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, \"Brimmaloch\", \"by "
-        "Quillith\", 0, 0, 0, 0, 0}, 1, 1)",
-        "GetPlayerPed() -> 1",
-        "PedCall77FF8D35(1, 12, 0)",
-    };
-    const std::vector<std::string> idle = IdleFrameCalls();
-    expected.insert(expected.end(), idle.begin(), idle.end());
-    EXPECT_EQ(game.world.CallsOfFrame(1), expected);
+    std::vector<std::string> first = expected::StartupCalls();
+    const std::vector<std::string> idle = expected::IdleFrameCalls();
+    first.insert(first.end(), idle.begin(), idle.end());
+    EXPECT_EQ(game.world.CallsOfFrame(1), first);
     EXPECT_EQ(game.world.CallsOfFrame(2), idle);
     EXPECT_EQ(game.world.CallsOfFrame(3), idle);
-    EXPECT_EQ(idle.size(), 257U);
+    EXPECT_EQ(idle.size(), expected::kIdleFrameCallCount);
     EXPECT_TRUE(game.world.AllTrace().empty());
 }
 
@@ -74,7 +50,7 @@ TEST(FrameLoopTest, EchoedTraceReachesWhatStandardOutputWroteToBefore) {
         sim::Simulator game(options);
         game.world.state.peds[101] = sim::Ped{101, "Lenny", "CS_lenny"};
         game.world.state.nearby = {101};
-        game.world.state.events[101] = {29};
+        game.world.state.events[101] = {PlayerHogtiedPed};
         game.RunFrame();
         EXPECT_EQ(game.world.AllTrace(), std::vector<std::string>{"player hogtied ped"});
     }

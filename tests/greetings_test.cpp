@@ -12,13 +12,12 @@
 
 namespace {
 
-using social::Ask;
 using social::Join;
 using social::LinePick;
 using social::Lines;
 using social::ModelTest;
 using social::QuietSlot;
-using social::Str;
+using social::SlotAsks;
 
 class GreetingTest : public social::SocialGame {
 protected:
@@ -33,7 +32,7 @@ protected:
     // Lets the ped greet the player `times` times, one frame each.
     void PedGreets(int times) {
         for (int count = 0; count < times; ++count) {
-            Report(kPed, {social::kPedGreeted});
+            Report(kPed, {PedGreetedPlayer});
             Frame();
         }
     }
@@ -89,7 +88,7 @@ Lines RosterCalls(int32_t ped, int matched) {
 
 // The asks of a slot whose ped greeted the player, up to that report.
 Lines AsksUpToPlayerGreeting(int32_t ped) {
-    return {Ask(ped, 53, 0), Ask(ped, 52, 0), Ask(ped, 54, 1)};
+    return SlotAsks(ped, {PlayerGreetedPed}, 3);
 }
 
 TEST_F(GreetingTest, ThePassAsksEverySlotInOrderWithTheGameForAllHandlesOrZero) {
@@ -112,35 +111,21 @@ TEST_F(GreetingTest, ThePassAsksEverySlotInOrderWithTheGameForAllHandlesOrZero) 
 // answered, and no further kind is asked for that ped.
 TEST_F(GreetingTest, TheFirstReportedKindAnswersTheSlotAndEndsItsAsks) {
     struct Case {
-        int32_t kind;
-        Lines asks;
-        Lines trace;  // without the playback's lines
+        SocialEventKind kind;
+        size_t asked;  // how many kinds are asked, this one included
+        Lines trace;   // without the playback's lines
     };
-    const int32_t p = kPed;
+    // The ped's own greeting does not end the slot; the hog-tie is asked last.
     const std::vector<Case> cases = {
-        {53,
-         {Ask(p, 53, 1), Ask(p, 52, 0), Ask(p, 54, 0), Ask(p, 64, 0), Ask(p, 32, 0), Ask(p, 54, 0),
-          Ask(p, 10, 0), Ask(p, 29, 0)},
-         {"ped greeted player"}},
-        {52, {Ask(p, 53, 0), Ask(p, 52, 1)}, {"group greet"}},
-        {54, {Ask(p, 53, 0), Ask(p, 52, 0), Ask(p, 54, 1)}, {"player greeted ped"}},
-        {64, {Ask(p, 53, 0), Ask(p, 52, 0), Ask(p, 54, 0), Ask(p, 64, 1)}, {"defused by player"}},
-        {32,
-         {Ask(p, 53, 0), Ask(p, 52, 0), Ask(p, 54, 0), Ask(p, 64, 0), Ask(p, 32, 1)},
-         {"insulted by player"}},
-        {10,
-         {Ask(p, 53, 0), Ask(p, 52, 0), Ask(p, 54, 0), Ask(p, 64, 0), Ask(p, 32, 0), Ask(p, 54, 0),
-          Ask(p, 10, 1)},
-         {"bump"}},
-        {29,
-         {Ask(p, 53, 0), Ask(p, 52, 0), Ask(p, 54, 0), Ask(p, 64, 0), Ask(p, 32, 0), Ask(p, 54, 0),
-          Ask(p, 10, 0), Ask(p, 29, 1)},
-         {"player hogtied ped"}},
+        {PedGreetedPlayer, 8, {"ped greeted player"}}, {GroupGreet, 2, {"group greet"}},
+        {PlayerGreetedPed, 3, {"player greeted ped"}}, {DefusedByPlayer, 4, {"defused by player"}},
+        {InsultedByPlayer, 5, {"insulted by player"}}, {Bump, 7, {"bump"}},
+        {PlayerHogtiedPed, 8, {"player hogtied ped"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("kind " + Str(c.kind));
+        SCOPED_TRACE("kind " + std::to_string(c.kind));
         Report(kPed, {c.kind});
-        if (c.kind == social::kBump) {
+        if (c.kind == Bump) {
             Draws({{8, 0}});  // a bump that says nothing
         }
         const int frame = Frame();
@@ -151,7 +136,7 @@ TEST_F(GreetingTest, TheFirstReportedKindAnswersTheSlotAndEndsItsAsks) {
                 asks.push_back(call);
             }
         }
-        EXPECT_EQ(asks, c.asks);
+        EXPECT_EQ(asks, SlotAsks(kPed, {c.kind}, c.asked));
         // The answer's own label comes first or last in its trace; the label is there once.
         const Lines trace = Trace(frame);
         for (const std::string& label : c.trace) {
@@ -161,7 +146,7 @@ TEST_F(GreetingTest, TheFirstReportedKindAnswersTheSlotAndEndsItsAsks) {
 }
 
 TEST_F(GreetingTest, APedsGreetingRaisesItsStageAndTheSlotGoesOn) {
-    Report(kPed, {social::kPedGreeted});
+    Report(kPed, {PedGreetedPlayer});
     const int frame = Frame();
     EXPECT_EQ(Trace(frame), Lines{"ped greeted player"});
     ASSERT_EQ(pedInfos.size(), 1U);
@@ -169,13 +154,12 @@ TEST_F(GreetingTest, APedsGreetingRaisesItsStageAndTheSlotGoesOn) {
     EXPECT_EQ(pedInfos[0].greetNum, 2);
     EXPECT_EQ(pedInfos[0].antagonizeNum, 1);
     // The increment made no call; every other kind was still asked.
-    Lines expected = QuietSlot(kPed);
-    expected[0] = Ask(kPed, 53, 1);
-    EXPECT_EQ(Calls(frame).slots.at(0), expected);
+    EXPECT_EQ(Calls(frame).slots.at(0),
+              SlotAsks(kPed, {PedGreetedPlayer}, expected::kAskOrder.size()));
     EXPECT_TRUE(game.world.Spoken().empty());
 
     // The next player greeting is answered at stage 2.
-    Report(kPed, {social::kPlayerGreeted});
+    Report(kPed, {PlayerGreetedPed});
     const LinePick hows = Expect("howsItGoingLines");
     const int next = Frame();
     EXPECT_EQ(
@@ -184,14 +168,14 @@ TEST_F(GreetingTest, APedsGreetingRaisesItsStageAndTheSlotGoesOn) {
 }
 
 TEST_F(GreetingTest, BothGreetingsInOneFrameRaiseTheStageBeforeTheReply) {
-    Report(kPed, {social::kPedGreeted, social::kPlayerGreeted});
+    Report(kPed, {PedGreetedPlayer, PlayerGreetedPed});
     const LinePick hows = Expect("howsItGoingLines");
     const int frame = Frame();
     EXPECT_EQ(Trace(frame), Join({{"ped greeted player", "player greeted ped"},
                                   hows.Trace(),
                                   {"Greet Num that Ran: 2", "PedInfo Size: 1"}}));
     EXPECT_EQ(Calls(frame).slots.at(0),
-              Join({{Ask(kPed, 53, 1), Ask(kPed, 52, 0), Ask(kPed, 54, 1)}, hows.Calls(0)}));
+              Join({SlotAsks(kPed, {PedGreetedPlayer, PlayerGreetedPed}, 3), hows.Calls(0)}));
     EXPECT_EQ(pedInfos.size(), 1U);
 }
 
@@ -210,19 +194,19 @@ TEST_F(GreetingTest, TheStageChoosesTheReplyAndOnlyFourStartsOver) {
         {9, 10, "goodbyeLines", 10},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("after " + Str(c.pedGreetings) + " greetings of the ped");
+        SCOPED_TRACE("after " + std::to_string(c.pedGreetings) + " greetings of the ped");
         pedInfos.clear();
         PedGreets(c.pedGreetings);
         // Two player greetings in a row: the ped does not greet back, so the stage holds.
         for (int reply = 0; reply < 2; ++reply) {
-            Report(kPed, {social::kPlayerGreeted});
+            Report(kPed, {PlayerGreetedPed});
             const LinePick pick = Expect(c.list);
             const int frame = Frame();
             const int32_t expectedStage = reply == 0 ? c.stageRun : c.stageAfter;
-            EXPECT_EQ(Trace(frame),
-                      Join({{"player greeted ped"},
-                            pick.Trace(),
-                            {"Greet Num that Ran: " + Str(expectedStage), "PedInfo Size: 1"}}));
+            EXPECT_EQ(Trace(frame), Join({{"player greeted ped"},
+                                          pick.Trace(),
+                                          {"Greet Num that Ran: " + std::to_string(expectedStage),
+                                           "PedInfo Size: 1"}}));
             ASSERT_EQ(pedInfos.size(), 1U);
             EXPECT_EQ(pedInfos[0].greetNum, c.stageAfter);
         }
@@ -252,11 +236,12 @@ TEST_F(GreetingTest, TheTimeOfDayDecidesWhetherACoinIsTossedForAMorningOrEvening
         cases.push_back({hour, 45, -1, ""});
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(Str(c.hour) + ":" + Str(c.minute) + " draw " + Str(c.drawn));
+        SCOPED_TRACE(std::to_string(c.hour) + ":" + std::to_string(c.minute) + " draw " +
+                     std::to_string(c.drawn));
         pedInfos.clear();
         State().hour = c.hour;
         State().minute = c.minute;
-        Report(kPed, {social::kPlayerGreeted});
+        Report(kPed, {PlayerGreetedPed});
         if (c.drawn >= 0) {
             Draws({{2, static_cast<uint32_t>(c.drawn)}});
         }
@@ -269,7 +254,7 @@ TEST_F(GreetingTest, TheTimeOfDayDecidesWhetherACoinIsTossedForAMorningOrEvening
 
         Lines trace = {"player greeted ped"};
         if (c.drawn >= 0) {
-            trace.push_back("Returned Random Number: " + Str(c.drawn));
+            trace.push_back("Returned Random Number: " + std::to_string(c.drawn));
         }
         if (!label.empty()) {
             trace.push_back(label);
@@ -279,9 +264,9 @@ TEST_F(GreetingTest, TheTimeOfDayDecidesWhetherACoinIsTossedForAMorningOrEvening
         EXPECT_EQ(Trace(frame), trace);
 
         Lines calls = AsksUpToPlayerGreeting(kPed);
-        calls.push_back("GetClockHours() -> " + Str(c.hour));
+        calls.push_back("GetClockHours() -> " + std::to_string(c.hour));
         if (c.hour == 5) {
-            calls.push_back("GetClockMinutes() -> " + Str(c.minute));
+            calls.push_back("GetClockMinutes() -> " + std::to_string(c.minute));
         }
         if (label.empty()) {
             social::Append(calls, RosterCalls(kPed, -1));
@@ -293,12 +278,12 @@ TEST_F(GreetingTest, TheTimeOfDayDecidesWhetherACoinIsTossedForAMorningOrEvening
 
 TEST_F(GreetingTest, AFarewellAtStageThreeIsABedtimeLineFromOneToThreeAtNight) {
     for (int32_t hour = 0; hour < 24; ++hour) {
-        SCOPED_TRACE("hour " + Str(hour));
+        SCOPED_TRACE("hour " + std::to_string(hour));
         pedInfos.clear();
         PedGreets(2);
         State().hour = hour;
         State().minute = 45;
-        Report(kPed, {social::kPlayerGreeted});
+        Report(kPed, {PlayerGreetedPed});
         const LinePick pick = Expect(hour >= 1 && hour <= 3 ? "bedtimeLines" : "goodbyeLines");
         const int frame = Frame();
         EXPECT_EQ(Trace(frame), Join({{"player greeted ped"},
@@ -306,7 +291,7 @@ TEST_F(GreetingTest, AFarewellAtStageThreeIsABedtimeLineFromOneToThreeAtNight) {
                                       {"Greet Num that Ran: 3", "PedInfo Size: 1"}}));
         // One look at the clock's hour; the minute does not matter here, not even at five.
         EXPECT_EQ(Calls(frame).slots.at(0), Join({AsksUpToPlayerGreeting(kPed),
-                                                  {"GetClockHours() -> " + Str(hour)},
+                                                  {"GetClockHours() -> " + std::to_string(hour)},
                                                   pick.Calls(0)}));
     }
 }
@@ -321,7 +306,7 @@ TEST(GreetingRosterTest, EachCampMemberIsGreetedWithTheirOwnLinesAfterTheRowsBef
         const int32_t ped = 500 + row;
         game.world.state.peds[ped] = sim::Ped{ped, member.trace, member.model};
         game.world.state.nearby = {ped};
-        game.world.state.events[ped] = {social::kPlayerGreeted};
+        game.world.state.events[ped] = {PlayerGreetedPed};
         const LinePick pick = social::DistinctLine(member.list);
         game.world.ForceDraws(pick.Draws());
         game.RunFrame();
@@ -339,7 +324,7 @@ TEST(GreetingRosterTest, EachCampMemberIsGreetedWithTheirOwnLinesAfterTheRowsBef
 
 TEST_F(GreetingTest, APedOfNoCampRowGetsTheGeneralGreetingWithNoNamePrinted) {
     AddPed(kPed, "CS_dutchbrother");  // close to a camp model, but none
-    Report(kPed, {social::kPlayerGreeted});
+    Report(kPed, {PlayerGreetedPed});
     const LinePick pick = Expect("greetLines");
     const int frame = Frame();
     EXPECT_EQ(
@@ -354,7 +339,7 @@ TEST_F(GreetingTest, APedOfNoCampRowGetsTheGeneralGreetingWithNoNamePrinted) {
 TEST_F(GreetingTest, ACampMemberInTheMorningGetsTheMorningLineOrTheirOwnByTheCoin) {
     AddPed(kPed, "CS_MicahBell");
     State().hour = 8;
-    Report(kPed, {social::kPlayerGreeted});
+    Report(kPed, {PlayerGreetedPed});
     Draws({{2, 1}});
     const LinePick morning = Expect("morningGreetLines");
     const int first = Frame();
@@ -365,7 +350,7 @@ TEST_F(GreetingTest, ACampMemberInTheMorningGetsTheMorningLineOrTheirOwnByTheCoi
     EXPECT_EQ(Calls(first).slots.at(0),
               Join({AsksUpToPlayerGreeting(kPed), {"GetClockHours() -> 8"}, morning.Calls(0)}));
 
-    Report(kPed, {social::kPlayerGreeted});
+    Report(kPed, {PlayerGreetedPed});
     Draws({{2, 0}});
     const LinePick micah = Expect("greetMicahLines");
     const int second = Frame();
@@ -384,7 +369,7 @@ TEST_F(GreetingTest, TheReplyIsSpokenToTheLastTargetedPed) {
     State().lockOn.entity = 77;
     Frame();
     State().lockOn.entity = 0;
-    Report(kPed, {social::kPlayerGreeted});
+    Report(kPed, {PlayerGreetedPed});
     const LinePick pick = Expect("greetLines");
     const int frame = Frame();
     EXPECT_EQ(Calls(frame).slots.at(0), Join({AsksUpToPlayerGreeting(kPed),

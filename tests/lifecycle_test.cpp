@@ -13,6 +13,7 @@
 #include "sim/hostile_world.h"
 #include "sim/script_fiber.h"
 #include "sim/simulator.h"
+#include "tests/expected_calls.h"
 
 namespace {
 
@@ -118,8 +119,7 @@ TEST(LifecycleTest, EveryStartOfTheScriptFindsTheSameCatalogue) {
     game.RunFrame();
     const std::vector<std::string> calls = game.world.CallsOfFrame(game.world.frame);
     ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.front().rfind("MakeVarString(10, \"LITERAL_STRING\", \"Brimmaloch\")", 0), 0U)
-        << calls.front();
+    EXPECT_EQ(calls.front().rfind(expected::StartupOpening(), 0), 0U) << calls.front();
     EXPECT_EQ(CatalogueContents(), built);
     // The records live as long as the library, not as the script.
     EXPECT_EQ(pedInfos.size(), recordsBeforeRestart);

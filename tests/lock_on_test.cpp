@@ -15,7 +15,6 @@ namespace {
 using social::Join;
 using social::LinePick;
 using social::Lines;
-using social::Str;
 
 constexpr int32_t kTarget = 20;
 
@@ -24,7 +23,7 @@ Lines Control(const std::string& prompt, int32_t result) {
 }
 
 std::string TargetTest(const std::string& native, const std::string& extraArgs, int32_t result) {
-    return native + "(" + Str(kTarget) + extraArgs + ") -> " + Str(result);
+    return native + "(" + std::to_string(kTarget) + extraArgs + ") -> " + std::to_string(result);
 }
 std::string E33(int32_t r) {
     return TargetTest("PedPlayerTestE33F98BD", ", 0, 0", r);
@@ -58,11 +57,11 @@ std::string Mount(int32_t r) {
 Lines TargetedCalls(int32_t target) {
     return {"IsPedInCombat(1, 0) -> 0",
             "GetLockOnEntity(0, &block) -> 1",
-            "IsEntityPed(" + Str(target) + ") -> 1",
-            "PedFromEntity(" + Str(target) + ") -> " + Str(target),
+            "IsEntityPed(" + std::to_string(target) + ") -> 1",
+            "PedFromEntity(" + std::to_string(target) + ") -> " + std::to_string(target),
             "SetAmbientVoiceName(1, \"arthur\")",
             "IsAmbientSpeechPlaying(1) -> 0",
-            "IsPedHuman(" + Str(target) + ") -> 1"};
+            "IsPedHuman(" + std::to_string(target) + ") -> 1"};
 }
 
 const char* const kPlayback = "<playback>";
@@ -416,7 +415,7 @@ TEST(LockOnPromptTest, EachPromptIsAnsweredByTheFirstTestsThatHold) {
         state.ambientSpeechPlaying = true;
         state.peds[101] = sim::Ped{101, "greeter", "A_M_M_valfarmer_01"};
         state.nearby = {101};
-        state.events[101] = {social::kPlayerGreeted};
+        state.events[101] = {PlayerGreetedPed};
         game.RunFrame();
         const Lines probe = game.world.TraceOfFrame(3);
         ASSERT_FALSE(probe.empty());
@@ -456,8 +455,8 @@ TEST(LockOnExactAnswerTest, OnlyAnAnswerOfOneMakesTheTargetAPedOrAHuman) {
          false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("IsEntityPed " + Str(static_cast<int64_t>(c.entityPed)) + ", IsPedHuman " +
-                     Str(static_cast<int64_t>(c.human)));
+        SCOPED_TRACE("IsEntityPed " + std::to_string(static_cast<int64_t>(c.entityPed)) +
+                     ", IsPedHuman " + std::to_string(static_cast<int64_t>(c.human)));
         sim::Simulator game;
         game.RunFrame();
         sim::World inner;
@@ -500,7 +499,7 @@ protected:
 
     // A line spoken in the next frame by a defuse of ped 101, and its listener.
     int32_t ListenerOfNextLine() {
-        Report(101, {social::kDefuse});
+        Report(101, {DefusedByPlayer});
         const size_t before = game.world.Spoken().size();
         Frame();
         if (game.world.Spoken().size() != before + 1) {
@@ -521,7 +520,7 @@ TEST_F(LockOnTest, WithoutATargetNoPromptIsLookedAtAndTheLastTargetStays) {
     Press("INPUT_INTERACT_LOCKON_ROB");
     Press("INPUT_INTERACT_LOCKON_NEG");
     const int frame = Frame();
-    EXPECT_EQ(Calls(frame).voiceAndLockOn, social::NoTargetCalls());
+    EXPECT_EQ(Calls(frame).voiceAndLockOn, expected::UntargetedVoiceStepCalls());
     EXPECT_TRUE(Trace(frame).empty());
     EXPECT_EQ(State().playerVoice, "sadie_adler");
     EXPECT_EQ(targetPed, kTarget);
@@ -588,7 +587,8 @@ TEST_F(LockOnTest, TheFreeAimTargetIsAskedForOnlyWithoutALockOnTarget) {
          kTarget},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("lock-on " + Str(c.lockOn) + ", free aim " + Str(c.freeAim));
+        SCOPED_TRACE("lock-on " + std::to_string(c.lockOn) + ", free aim " +
+                     std::to_string(c.freeAim));
         State().lockOn.entity = c.lockOn;
         State().freeAim.entity = c.freeAim;
         const Lines calls = Calls(Frame()).voiceAndLockOn;
@@ -609,12 +609,13 @@ TEST_F(LockOnTest, TheTargetSlotTakesTheGamesEightByteWrite) {
     };
     for (const Case& c :
          {Case{true, -77}, Case{false, -77}, Case{true, 0x7FFFFFF0}, Case{false, 0x7FFFFFF0}}) {
-        SCOPED_TRACE(Str(c.entity) + (c.byLockOn ? " locked on" : " free aim"));
+        SCOPED_TRACE(std::to_string(c.entity) + (c.byLockOn ? " locked on" : " free aim"));
         State().lockOn.entity = c.byLockOn ? c.entity : 0;
         State().freeAim.entity = c.byLockOn ? 0 : c.entity;
         const Lines calls = Calls(Frame()).voiceAndLockOn;
         EXPECT_NE(std::find(calls.begin(), calls.end(),
-                            "PedFromEntity(" + Str(c.entity) + ") -> " + Str(c.entity)),
+                            "PedFromEntity(" + std::to_string(c.entity) + ") -> " +
+                                std::to_string(c.entity)),
                   calls.end());
         EXPECT_EQ(targetPed, c.entity);
     }

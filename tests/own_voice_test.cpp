@@ -13,7 +13,6 @@ namespace {
 
 using social::Join;
 using social::Lines;
-using social::Str;
 
 constexpr int32_t kTarget = 20;
 
@@ -48,7 +47,7 @@ protected:
 
     static Lines WindowStop(int32_t seconds) {
         return {"IsAmbientSpeechPlaying(1) -> 1",
-                "trace: stopped, time since last itneract: " + Str(seconds),
+                "trace: stopped, time since last itneract: " + std::to_string(seconds),
                 "StopAmbientSpeech(1, 0)"};
     }
 
@@ -77,17 +76,18 @@ TEST_F(OwnVoiceTest, TheSpeechWindowCutsAmbientSpeechForUnderSixSeconds) {
         {5999999999, 5}, {6000000000, -1}, {6100000000, -1}, {60000000000, -1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("after " + Str(c.elapsed) + " ns");
+        SCOPED_TRACE("after " + std::to_string(c.elapsed) + " ns");
         OpenWindow();
         State().ambientSpeechPlaying = true;
         const int frame = FrameAfter(c.elapsed);
         if (c.seconds >= 0) {
-            EXPECT_EQ(
-                VoiceLog(frame),
-                Join({WindowStop(c.seconds), social::NoTargetCalls(), {"host: scriptWait(0)"}}));
+            EXPECT_EQ(VoiceLog(frame), Join({WindowStop(c.seconds),
+                                             expected::UntargetedVoiceStepCalls(),
+                                             {"host: scriptWait(0)"}}));
             EXPECT_FALSE(State().ambientSpeechPlaying);
         } else {
-            EXPECT_EQ(VoiceLog(frame), Join({social::NoTargetCalls(), {"host: scriptWait(0)"}}));
+            EXPECT_EQ(VoiceLog(frame),
+                      Join({expected::UntargetedVoiceStepCalls(), {"host: scriptWait(0)"}}));
             EXPECT_TRUE(State().ambientSpeechPlaying);
         }
     }
@@ -107,12 +107,12 @@ TEST_F(OwnVoiceTest, WhileTheWindowIsOpenEveryFrameWithAmbientSpeechIsCutAgain) 
         {true, {}},
     };
     for (size_t index = 0; index < steps.size(); ++index) {
-        SCOPED_TRACE("frame " + Str(static_cast<int64_t>(index)));
+        SCOPED_TRACE("frame " + std::to_string(static_cast<int64_t>(index)));
         State().ambientSpeechPlaying = steps[index].playing;
         const int frame = FrameAfter(1500000000);
-        EXPECT_EQ(
-            VoiceLog(frame),
-            Join({steps[index].voiceCalls, social::NoTargetCalls(), {"host: scriptWait(0)"}}));
+        EXPECT_EQ(VoiceLog(frame), Join({steps[index].voiceCalls,
+                                         expected::UntargetedVoiceStepCalls(),
+                                         {"host: scriptWait(0)"}}));
     }
 }
 
@@ -138,11 +138,11 @@ TEST_F(OwnVoiceTest, InCombatTheGamesSpeechIsCutAndNoPromptIsAnswered) {
         Press("INPUT_INTERACT_LOCKON_ROB");
         const int frame = Frame();
         Lines expected = {"IsPedInCombat(1, 0) -> 1", "SetAmbientVoiceName(1, \"sadie_adler\")",
-                          "IsAmbientSpeechPlaying(1) -> " + Str(c.ambient)};
+                          "IsAmbientSpeechPlaying(1) -> " + std::to_string(c.ambient)};
         if (c.ambient) {
             social::Append(expected, {"trace: stopped ambinet speech", "StopAmbientSpeech(1, 0)"});
         }
-        expected.push_back("IsScriptedSpeechPlaying(1) -> " + Str(c.scripted));
+        expected.push_back("IsScriptedSpeechPlaying(1) -> " + std::to_string(c.scripted));
         if (c.scripted) {
             social::Append(expected,
                            {"trace: stopped scripted speech", "StopScriptedSpeech(1, 0)"});

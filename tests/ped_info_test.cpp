@@ -58,9 +58,9 @@ class PedInfoInGameTest : public social::SocialGame {};
 TEST_F(PedInfoInGameTest, AHandleReusedByAnotherPedKeepsTheEarlierPedsStage) {
     AddPed(9, "A_M_M_valfarmer_01");
     Near({9});
-    Report(9, {social::kPedGreeted});
+    Report(9, {PedGreetedPlayer});
     Frame();
-    Report(9, {social::kPedGreeted});
+    Report(9, {PedGreetedPlayer});
     Frame();
     ASSERT_EQ(pedInfos.size(), 1U);
     EXPECT_EQ(pedInfos[0].greetNum, 3);
@@ -68,7 +68,7 @@ TEST_F(PedInfoInGameTest, AHandleReusedByAnotherPedKeepsTheEarlierPedsStage) {
     // Dutch now stands under handle 9: his first greeting gets the stage-3 farewell, not his own
     // camp greeting.
     AddPed(9, "CS_dutch");
-    Report(9, {social::kPlayerGreeted});
+    Report(9, {PlayerGreetedPed});
     const social::LinePick goodbye = Expect("goodbyeLines");
     const int frame = Frame();
     EXPECT_EQ(Trace(frame), social::Join({{"player greeted ped"},

@@ -12,11 +12,10 @@
 
 namespace {
 
-using social::Ask;
 using social::Join;
 using social::LinePick;
 using social::Lines;
-using social::Str;
+using social::SlotAsks;
 
 class ReactionTest : public social::SocialGame {
 protected:
@@ -47,41 +46,34 @@ protected:
                              int32_t riderDraw = -1) {
         Lines trace = {"insulted by player"};
         if (riderDraw >= 0) {
-            trace.push_back("Returned Random Number: " + Str(riderDraw));
+            trace.push_back("Returned Random Number: " + std::to_string(riderDraw));
         }
         social::Append(trace, pick.Trace());
-        social::Append(trace, {"Antagonize Num that Ran: " + Str(stage),
-                               "PedInfo Size: " + Str(static_cast<int64_t>(records))});
+        social::Append(trace, {"Antagonize Num that Ran: " + std::to_string(stage),
+                               "PedInfo Size: " + std::to_string(static_cast<int64_t>(records))});
         return trace;
     }
 
-    static Lines InsultAsks(int32_t ped) {
-        return {Ask(ped, 53, 0), Ask(ped, 52, 0), Ask(ped, 54, 0), Ask(ped, 64, 0),
-                Ask(ped, 32, 1)};
-    }
+    static Lines InsultAsks(int32_t ped) { return SlotAsks(ped, {InsultedByPlayer}, 5); }
 
     // A greeting while the mark holds "F": it falls through to the insult's second ask.
-    static Lines MarkedGreetingAsks(int32_t ped) {
-        return {Ask(ped, 53, 0), Ask(ped, 52, 0), Ask(ped, 54, 1),
-                Ask(ped, 64, 0), Ask(ped, 32, 0), Ask(ped, 54, 1)};
-    }
+    static Lines MarkedGreetingAsks(int32_t ped) { return SlotAsks(ped, {PlayerGreetedPed}, 6); }
 
     Lines GreetingReplyTrace(const LinePick& pick, size_t records) {
-        return Join(
-            {{"player greeted ped"},
-             pick.Trace(),
-             {"Greet Num that Ran: 1", "PedInfo Size: " + Str(static_cast<int64_t>(records))}});
+        return Join({{"player greeted ped"},
+                     pick.Trace(),
+                     {"Greet Num that Ran: 1",
+                      "PedInfo Size: " + std::to_string(static_cast<int64_t>(records))}});
     }
 };
 
 TEST_F(ReactionTest, ADefuseSpeaksAnExcuseAndTouchesNoRecord) {
-    Report(kPed, {social::kDefuse});
+    Report(kPed, {DefusedByPlayer});
     const LinePick excuse = Expect("excuseLines");
     const int frame = Frame();
     EXPECT_EQ(Trace(frame), Join({{"defused by player"}, excuse.Trace()}));
     EXPECT_EQ(Calls(frame).slots.at(0),
-              Join({{Ask(kPed, 53, 0), Ask(kPed, 52, 0), Ask(kPed, 54, 0), Ask(kPed, 64, 1)},
-                    excuse.Calls(0)}));
+              Join({SlotAsks(kPed, {DefusedByPlayer}, 4), excuse.Calls(0)}));
     EXPECT_TRUE(pedInfos.empty());
 }
 
@@ -96,8 +88,8 @@ TEST_F(ReactionTest, AWalkingPedIsAnsweredIrritatedThenDismissiveThenAngryThenOv
         {"irritatedLines", 1, 2}, {"dismissiveLines", 2, 3},
     };
     for (const Step& step : steps) {
-        SCOPED_TRACE("stage " + Str(step.stage));
-        Report(kPed, {social::kInsult});
+        SCOPED_TRACE("stage " + std::to_string(step.stage));
+        Report(kPed, {InsultedByPlayer});
         const LinePick pick = Expect(step.list);
         const int frame = Frame();
         EXPECT_EQ(Trace(frame), InsultTrace(pick, step.stage, 1));
@@ -122,13 +114,13 @@ TEST_F(ReactionTest, AWalkingPedAtGreetingStageTwoSaysItIsTakingTooLong) {
         {5, "irritatedLines"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Str(c.pedGreetings) + " greetings of the ped");
+        SCOPED_TRACE(std::to_string(c.pedGreetings) + " greetings of the ped");
         pedInfos.clear();
         for (int count = 0; count < c.pedGreetings; ++count) {
-            Report(kPed, {social::kPedGreeted});
+            Report(kPed, {PedGreetedPlayer});
             Frame();
         }
-        Report(kPed, {social::kInsult});
+        Report(kPed, {InsultedByPlayer});
         const LinePick pick = Expect(c.list);
         const int frame = Frame();
         EXPECT_EQ(Trace(frame), InsultTrace(pick, 1, 1));
@@ -139,7 +131,7 @@ TEST_F(ReactionTest, AWalkingPedAtGreetingStageTwoSaysItIsTakingTooLong) {
 // The greeting stage plays no part.
 TEST_F(ReactionTest, ARidingPedDrawsAtEveryStageAndOnlyTheFirstUsesTheDraw) {
     AddPed(kPed).onMount = true;
-    Report(kPed, {social::kPedGreeted});  // greeting stage 2: no taking-too-long for a rider
+    Report(kPed, {PedGreetedPlayer});  // greeting stage 2: no taking-too-long for a rider
     Frame();
     struct Step {
         int32_t stage;
@@ -152,8 +144,8 @@ TEST_F(ReactionTest, ARidingPedDrawsAtEveryStageAndOnlyTheFirstUsesTheDraw) {
         {1, 2, "irritatedLines"}, {2, 2, "dismissiveLines"}, {3, 0, "angryLines"},
     };
     for (const Step& step : steps) {
-        SCOPED_TRACE("stage " + Str(step.stage) + " draw " + Str(step.drawn));
-        Report(kPed, {social::kInsult});
+        SCOPED_TRACE("stage " + std::to_string(step.stage) + " draw " + std::to_string(step.drawn));
+        Report(kPed, {InsultedByPlayer});
         Draws({{3, step.drawn}});
         const LinePick pick = Expect(step.list);
         const int frame = Frame();
@@ -173,7 +165,7 @@ TEST(InsultRidingTestTest, AMountAnswerOfTwoCountsAsNotRiding) {
     inner.state.peds[kPed] = sim::Ped{kPed, "rider", "A_M_M_valfarmer_01"};
     inner.state.peds[kPed].onMount = true;
     inner.state.nearby = {kPed};
-    inner.state.events[kPed] = {social::kPedGreeted, social::kInsult};
+    inner.state.events[kPed] = {PedGreetedPlayer, InsultedByPlayer};
     game.world.nativeOverride =
         social::Delegate(inner, [](const sim::NativeCall& call, uint64_t& result) {
             if (call.hash == native_hash::IsPedOnMount && result == 1) {
@@ -196,7 +188,7 @@ TEST(InsultRidingTestTest, AMountAnswerOfTwoCountsAsNotRiding) {
 }
 
 TEST_F(ReactionTest, AnInsultOfAPedWithoutARecordLeavesAFreshRecordAtStageTwo) {
-    Report(kPed, {social::kInsult});
+    Report(kPed, {InsultedByPlayer});
     Frame();
     ASSERT_EQ(pedInfos.size(), 1U);
     EXPECT_EQ(pedInfos[0].ped, kPed);
@@ -210,15 +202,15 @@ TEST_F(ReactionTest, AnInsultOfAPedWithoutARecordLeavesAFreshRecordAtStageTwo) {
 TEST_F(ReactionTest, TheMarkTurnsTheNextGreetingOfAnyPedIntoAnInsultOnce) {
     Near({kOther, kPed});
     // The prompt's frame: the pass ran before the prompt, so this greeting is still a greeting.
-    Report(kPed, {social::kPlayerGreeted});
+    Report(kPed, {PlayerGreetedPed});
     const LinePick firstGreeting = Expect("greetLines");
     Antagonize();
     EXPECT_EQ(Trace(game.world.frame),
               Join({GreetingReplyTrace(firstGreeting, 1), {"antagonize "}}));
     Antagonize();  // a second press leaves the mark as it is
 
-    Report(kOther, {social::kPlayerGreeted});
-    Report(kPed, {social::kPlayerGreeted});
+    Report(kOther, {PlayerGreetedPed});
+    Report(kPed, {PlayerGreetedPed});
     const LinePick insult = Expect("irritatedLines");
     const LinePick greeting = Expect("greetLines");
     const int frame = Frame();
@@ -228,7 +220,7 @@ TEST_F(ReactionTest, TheMarkTurnsTheNextGreetingOfAnyPedIntoAnInsultOnce) {
         calls.slots.at(0),
         Join({MarkedGreetingAsks(kOther), {"IsPedOnMount(102) -> 0"}, insult.Calls(kTarget)}));
 
-    Report(kOther, {social::kPlayerGreeted});
+    Report(kOther, {PlayerGreetedPed});
     const LinePick again = Expect("greetLines");
     const int later = Frame();
     EXPECT_EQ(Trace(later), GreetingReplyTrace(again, 2));
@@ -236,15 +228,15 @@ TEST_F(ReactionTest, TheMarkTurnsTheNextGreetingOfAnyPedIntoAnInsultOnce) {
 
 TEST_F(ReactionTest, ADefuseReportedWithTheGreetingIsAnsweredAndKeepsTheMark) {
     Antagonize();
-    Report(kPed, {social::kPlayerGreeted, social::kDefuse});
+    Report(kPed, {PlayerGreetedPed, DefusedByPlayer});
     const LinePick excuse = Expect("excuseLines");
     const int frame = Frame();
     EXPECT_EQ(Trace(frame), Join({{"defused by player"}, excuse.Trace()}));
-    EXPECT_EQ(Calls(frame).slots.at(0),
-              Join({{Ask(kPed, 53, 0), Ask(kPed, 52, 0), Ask(kPed, 54, 1), Ask(kPed, 64, 1)},
-                    excuse.Calls(kTarget)}));
+    EXPECT_EQ(
+        Calls(frame).slots.at(0),
+        Join({SlotAsks(kPed, {PlayerGreetedPed, DefusedByPlayer}, 4), excuse.Calls(kTarget)}));
 
-    Report(kPed, {social::kPlayerGreeted});
+    Report(kPed, {PlayerGreetedPed});
     const LinePick insult = Expect("irritatedLines");
     const int next = Frame();
     EXPECT_EQ(Trace(next), InsultTrace(insult, 1, 1));
@@ -254,12 +246,12 @@ TEST_F(ReactionTest, ADefuseReportedWithTheGreetingIsAnsweredAndKeepsTheMark) {
 
 TEST_F(ReactionTest, AnInsultWhileTheMarkIsSetAlsoEmptiesIt) {
     Antagonize();
-    Report(kPed, {social::kInsult});
+    Report(kPed, {InsultedByPlayer});
     const LinePick insult = Expect("irritatedLines");
     const int frame = Frame();
     EXPECT_EQ(Trace(frame), InsultTrace(insult, 1, 1));
 
-    Report(kOther, {social::kPlayerGreeted});
+    Report(kOther, {PlayerGreetedPed});
     Near({kOther});
     const LinePick greeting = Expect("greetLines");
     const int next = Frame();
@@ -268,12 +260,11 @@ TEST_F(ReactionTest, AnInsultWhileTheMarkIsSetAlsoEmptiesIt) {
 
 TEST_F(ReactionTest, ABumpIsAlwaysPrintedAndAnsweredOnlyOnADrawOfOne) {
     for (uint32_t drawn = 0; drawn < 8; ++drawn) {
-        SCOPED_TRACE("draw " + Str(drawn));
-        Report(kPed, {social::kBump});
+        SCOPED_TRACE("draw " + std::to_string(drawn));
+        Report(kPed, {Bump});
         Draws({{8, drawn}});
-        Lines trace = {"Returned Random Number: " + Str(drawn)};
-        Lines calls = {Ask(kPed, 53, 0), Ask(kPed, 52, 0), Ask(kPed, 54, 0), Ask(kPed, 64, 0),
-                       Ask(kPed, 32, 0), Ask(kPed, 54, 0), Ask(kPed, 10, 1)};
+        Lines trace = {"Returned Random Number: " + std::to_string(drawn)};
+        Lines calls = SlotAsks(kPed, {Bump}, 7);
         if (drawn == 1) {
             const LinePick bump = Expect("bumpLines");
             social::Append(trace, bump.Trace());
@@ -289,12 +280,10 @@ TEST_F(ReactionTest, ABumpIsAlwaysPrintedAndAnsweredOnlyOnADrawOfOne) {
 }
 
 TEST_F(ReactionTest, AHogtieIsPrintedAndNothingIsSaid) {
-    Report(kPed, {social::kHogtie});
+    Report(kPed, {PlayerHogtiedPed});
     const int frame = Frame();
     EXPECT_EQ(Trace(frame), Lines{"player hogtied ped"});
-    Lines calls = social::QuietSlot(kPed);
-    calls.back() = Ask(kPed, 29, 1);
-    EXPECT_EQ(Calls(frame).slots.at(0), calls);
+    EXPECT_EQ(Calls(frame).slots.at(0), SlotAsks(kPed, {PlayerHogtiedPed}, 8));
     EXPECT_TRUE(game.world.Spoken().empty());
     EXPECT_TRUE(pedInfos.empty());
 }
@@ -302,21 +291,19 @@ TEST_F(ReactionTest, AHogtieIsPrintedAndNothingIsSaid) {
 // A group greet swallows whatever else is reported for the ped; the next slot is asked as usual.
 TEST_F(ReactionTest, AGroupGreetSwallowsEveryOtherEventOfThatPed) {
     Near({kPed, kOther});
-    Report(kPed, {social::kGroupGreet, social::kPlayerGreeted, social::kDefuse, social::kInsult,
-                  social::kBump, social::kHogtie});
-    Report(kOther, {social::kHogtie});
+    Report(kPed, {GroupGreet, PlayerGreetedPed, DefusedByPlayer, InsultedByPlayer, Bump,
+                  PlayerHogtiedPed});
+    Report(kOther, {PlayerHogtiedPed});
     const int frame = Frame();
     EXPECT_EQ(Trace(frame), (Lines{"group greet", "player hogtied ped"}));
     const social::FrameCalls calls = Calls(frame);
-    EXPECT_EQ(calls.slots.at(0), (Lines{Ask(kPed, 53, 0), Ask(kPed, 52, 1)}));
-    Lines other = social::QuietSlot(kOther);
-    other.back() = Ask(kOther, 29, 1);
-    EXPECT_EQ(calls.slots.at(1), other);
+    EXPECT_EQ(calls.slots.at(0), SlotAsks(kPed, {GroupGreet}, 2));
+    EXPECT_EQ(calls.slots.at(1), SlotAsks(kOther, {PlayerHogtiedPed}, 8));
     EXPECT_TRUE(game.world.Spoken().empty());
     EXPECT_TRUE(pedInfos.empty());
 
     // The ped's own greeting still raises its stage before the group greet ends the slot.
-    Report(kPed, {social::kPedGreeted, social::kGroupGreet, social::kInsult});
+    Report(kPed, {PedGreetedPlayer, GroupGreet, InsultedByPlayer});
     const int next = Frame();
     EXPECT_EQ(Trace(next), (Lines{"ped greeted player", "group greet"}));
     ASSERT_EQ(pedInfos.size(), 1U);

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "behaviour/social_event_kind.h"
 #include "catalogue/catalogue.h"
-#include "sim/joaat.h"
 #include "sim/simulator.h"
 #include "tests/expected_calls.h"
 
@@ -21,51 +21,21 @@ namespace social {
 
 using Lines = std::vector<std::string>;
 
-// The event kinds, by the game's numbers.
-constexpr int32_t kBump = 10;
-constexpr int32_t kHogtie = 29;
-constexpr int32_t kInsult = 32;
-constexpr int32_t kGroupGreet = 52;
-constexpr int32_t kPedGreeted = 53;
-constexpr int32_t kPlayerGreeted = 54;
-constexpr int32_t kDefuse = 64;
-
-// The order in which one slot's kinds are asked when none is reported.
-inline const std::vector<int32_t>& AskOrder() {
-    static const std::vector<int32_t> order = {53, 52, 54, 64, 32, 54, 10, 29};
-    return order;
-}
-
-inline std::string Str(int64_t value) {
-    return std::to_string(value);
-}
-
 using expected::HashCall;
 using expected::HashHex;
-
-inline std::string Ask(int32_t ped, int32_t kind, int32_t result) {
-    return "HasSocialEvent(" + Str(ped) + ", 0, " + Str(kind) + ", 1) -> " + Str(result);
-}
-
-// A slot whose ped has nothing reported: the eight asks, all answered 0.
-inline Lines QuietSlot(int32_t ped) {
-    Lines asks;
-    for (int32_t kind : AskOrder()) {
-        asks.push_back(Ask(ped, kind, 0));
-    }
-    return asks;
-}
+using expected::QuietSlot;
+using expected::SlotAsks;
 
 // One control test: the name hashed, then the press asked about.
 inline Lines ControlTest(const std::string& control, int32_t result) {
     return {HashCall(control),
-            "ControlPressedThisFrame(0, hash(\"" + control + "\")) -> " + Str(result)};
+            "ControlPressedThisFrame(0, hash(\"" + control + "\")) -> " + std::to_string(result)};
 }
 
 // The roster test of one camp member: the model name hashed, then the ped tested against it.
 inline Lines ModelTest(int32_t ped, const std::string& model, int32_t result) {
-    return {HashCall(model),
-            "IsPedModel(" + Str(ped) + ", hash(\"" + model + "\")) -> " + Str(result)};
+    return {HashCall(model), "IsPedModel(" + std::to_string(ped) + ", hash(\"" + model +
+                                 "\")) -> " + std::to_string(result)};
 }
 
 inline void Append(Lines& to, const Lines& more) {
@@ -109,16 +79,16 @@ struct LinePick {
     }
 
     Lines Trace() const {
-        return {"Returned Random Number: " + Str(entry), "VoiceLine " + line, "VoiceName " + voice,
-                "Varation " + Str(variation)};
+        return {"Returned Random Number: " + std::to_string(entry), "VoiceLine " + line,
+                "VoiceName " + voice, "Varation " + std::to_string(variation)};
     }
 
     // The calls of the playback: the stop of the player's speech, then the line to `listener`.
     Lines Calls(int32_t listener) const {
         const std::string speech = "PlayAmbientSpeech(1, {line=\"" + line + "\", voice=\"" + voice +
-                                   "\", variation=" + Str(variation) +
+                                   "\", variation=" + std::to_string(variation) +
                                    ", params=" + HashHex("speech_params_beat_spoken_normal") +
-                                   ", listener=" + Str(listener) + ", 1, 0})";
+                                   ", listener=" + std::to_string(listener) + ", 1, 0})";
         return {"GetPlayerPed() -> 1", "StopScriptedSpeech(1, 0)",
                 HashCall("speech_params_beat_spoken_normal"), "GetPlayerPed() -> 1", speech};
     }
@@ -204,9 +174,10 @@ struct FrameCalls {
 };
 
 inline FrameCalls SplitFrame(const Lines& calls) {
-    const auto startsSlot = [](const std::string& call) {
-        return call.rfind("HasSocialEvent(", 0) == 0 &&
-               call.find(", 53, 1) -> ") != std::string::npos;
+    // Every slot's asks begin with the first kind of the ask order.
+    const std::string firstKind = ", " + std::to_string(expected::kAskOrder[0]) + ", 1) -> ";
+    const auto startsSlot = [&firstKind](const std::string& call) {
+        return call.rfind("HasSocialEvent(", 0) == 0 && call.find(firstKind) != std::string::npos;
     };
     // Only the voice step asks these; no social answer does.
     const auto endsPass = [](const std::string& call) {
@@ -231,12 +202,6 @@ inline FrameCalls SplitFrame(const Lines& calls) {
     return split;
 }
 
-// The native calls of one frame's voice and lock-on steps when the player has no target.
-inline Lines NoTargetCalls() {
-    return {"IsPedInCombat(1, 0) -> 0", "GetLockOnEntity(0, &block) -> 0",
-            "GetFreeAimEntity(0, &block) -> 0", "SetAmbientVoiceName(1, \"sadie_adler\")"};
-}
-
 // A simulated game past its start-up frame (the catalogue is built), with helpers for peds,
 // events and controls.
 class SocialGame : public ::testing::Test {
@@ -259,7 +224,7 @@ protected:
 
     void Near(std::initializer_list<int32_t> handles) { game.world.state.nearby = handles; }
 
-    void Report(int32_t ped, std::initializer_list<int32_t> kinds) {
+    void Report(int32_t ped, std::initializer_list<SocialEventKind> kinds) {
         game.world.state.events[ped].insert(kinds.begin(), kinds.end());
     }
 

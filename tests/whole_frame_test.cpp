@@ -11,11 +11,9 @@
 
 namespace {
 
-using social::Ask;
 using social::Join;
 using social::LinePick;
 using social::Lines;
-using social::Str;
 
 class WholeFrameTest : public social::SocialGame {};
 
@@ -49,8 +47,8 @@ TEST_F(WholeFrameTest, EveryStepRunsInItsPlaceInOneFrame) {
     State().controlsHeld.insert("INPUT_HORSE_STOP");
     State().hour = 20;
     Near({kLenny, kStranger});
-    Report(kLenny, {social::kPlayerGreeted});
-    Report(kStranger, {social::kBump});
+    Report(kLenny, {PlayerGreetedPed});
+    Report(kStranger, {Bump});
     State().ambientSpeechPlaying = true;
     State().lockOn.entity = kNewTarget;
     Press("INPUT_INTERACT_LOCKON_ROB");
@@ -65,8 +63,9 @@ TEST_F(WholeFrameTest, EveryStepRunsInItsPlaceInOneFrame) {
     const LinePick threaten = Expect("threatenLines");
     const int frame = Frame();
 
-    Lines expected = {"GetPlayerPed() -> 1", "GetPlayerId() -> 0", "GetPlayerPed() -> 1",
-                      "GetNearbyPeds(1, &block, -1, -1)", "IsPedOnMount(1) -> 1"};
+    // The sample, on a horse.
+    Lines expected = expected::SampleCalls();
+    expected.back() = "IsPedOnMount(1) -> 1";
     // Riding: the sprint line, then the stop control held at speed (its first held frame).
     social::Append(expected, {social::HashCall("INPUT_HORSE_SPRINT"),
                               "ControlPressedThisFrame(0, hash(\"INPUT_HORSE_SPRINT\")) -> 1"});
@@ -79,7 +78,7 @@ TEST_F(WholeFrameTest, EveryStepRunsInItsPlaceInOneFrame) {
     social::Append(expected, {social::HashCall("INPUT_HORSE_STOP"),
                               "ControlReleasedThisFrame(0, hash(\"INPUT_HORSE_STOP\")) -> 0"});
     // The social pass: Lenny greeted in the evening, then the bump.
-    social::Append(expected, {Ask(kLenny, 53, 0), Ask(kLenny, 52, 0), Ask(kLenny, 54, 1)});
+    social::Append(expected, social::SlotAsks(kLenny, {PlayerGreetedPed}, 3));
     social::Append(expected, Traced({"player greeted ped"}));
     expected.push_back("GetClockHours() -> 20");
     social::Append(expected, Traced({"Returned Random Number: 0"}));
@@ -91,13 +90,11 @@ TEST_F(WholeFrameTest, EveryStepRunsInItsPlaceInOneFrame) {
     social::Append(expected, Traced({"lenny"}));
     social::Append(expected, lenny.Log(kOldTarget));
     social::Append(expected, Traced({"Greet Num that Ran: 1", "PedInfo Size: 1"}));
-    social::Append(expected, {Ask(kStranger, 53, 0), Ask(kStranger, 52, 0), Ask(kStranger, 54, 0),
-                              Ask(kStranger, 64, 0), Ask(kStranger, 32, 0), Ask(kStranger, 54, 0),
-                              Ask(kStranger, 10, 1)});
+    social::Append(expected, social::SlotAsks(kStranger, {Bump}, 7));
     social::Append(expected, Traced({"Returned Random Number: 1"}));
     social::Append(expected, bump.Log(kOldTarget));
     social::Append(expected, Traced({"bump"}));
-    for (int slot = 3; slot <= 31; ++slot) {
+    for (int slot = 3; slot <= expected::kNearbySlots; ++slot) {
         social::Append(expected, social::QuietSlot(0));
     }
     // The speech window, the combat test, then the new target and its threat.
@@ -121,11 +118,12 @@ TEST_F(WholeFrameTest, EveryStepRunsInItsPlaceInOneFrame) {
     // ped targeted last frame.
     std::vector<std::string> spoken;
     for (const sim::SpokenLine& line : game.world.Spoken()) {
-        spoken.push_back(line.line + " " + line.voice + " " + Str(line.variation) + " to " +
-                         Str(line.listener));
+        spoken.push_back(line.line + " " + line.voice + " " + std::to_string(line.variation) +
+                         " to " + std::to_string(line.listener));
     }
     const auto said = [](const LinePick& pick, int32_t listener) {
-        return pick.line + " " + pick.voice + " " + Str(pick.variation) + " to " + Str(listener);
+        return pick.line + " " + pick.voice + " " + std::to_string(pick.variation) + " to " +
+               std::to_string(listener);
     };
     EXPECT_EQ(spoken, (Lines{said(giddyUp, kOldTarget), said(lenny, kOldTarget),
                              said(bump, kOldTarget), said(threaten, kNewTarget)}));
