@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "behaviour/target_ped.h"
@@ -22,35 +23,40 @@ Lines Control(const std::string& prompt, int32_t result) {
     return social::ControlTest("INPUT_INTERACT_LOCKON_" + prompt, result);
 }
 
+// The line of one test of the target, answered `result`.
 std::string TargetTest(const std::string& native, const std::string& extraArgs, int32_t result) {
     return native + "(" + std::to_string(kTarget) + extraArgs + ") -> " + std::to_string(result);
 }
-std::string E33(int32_t r) {
-    return TargetTest("PedPlayerTestE33F98BD", ", 0, 0", r);
+// May the player threaten the target.
+std::string ThreatenTestCall(int32_t result) {
+    return TargetTest("PedPlayerTestE33F98BD", ", 0, 0", result);
 }
-std::string Knockout(int32_t r) {
-    return TargetTest("PedTest6D9F5FAA", "", r);
+// Was the target knocked out.
+std::string KnockoutTestCall(int32_t result) {
+    return TargetTest("PedTest6D9F5FAA", "", result);
 }
-std::string Fleeing(int32_t r) {
-    return TargetTest("IsPedFleeing", "", r);
+std::string FleeingTestCall(int32_t result) {
+    return TargetTest("IsPedFleeing", "", result);
 }
-std::string T331(int32_t r) {
-    return TargetTest("PedTest331550B2", ", 0", r);
+// The test that lets a rider be robbed and a ped on foot be sent off.
+std::string Test331550B2Call(int32_t result) {
+    return TargetTest("PedTest331550B2", ", 0", result);
 }
-std::string A454(int32_t r) {
-    return TargetTest("PedPlayerTestA454D234", ", 0", r);
+// The three tests a ped to be sent off must fail.
+std::string PlayerTestA454D234Call(int32_t result) {
+    return TargetTest("PedPlayerTestA454D234", ", 0", result);
 }
-std::string T577(int32_t r) {
-    return TargetTest("PedTest57779B55", "", r);
+std::string Test57779B55Call(int32_t result) {
+    return TargetTest("PedTest57779B55", "", result);
 }
-std::string T775(int32_t r) {
-    return TargetTest("PedTest77525BBF", "", r);
+std::string Test77525BBFCall(int32_t result) {
+    return TargetTest("PedTest77525BBF", "", result);
 }
-std::string Vehicle(int32_t r) {
-    return TargetTest("IsPedInAnyVehicle", ", 1", r);
+std::string InVehicleTestCall(int32_t result) {
+    return TargetTest("IsPedInAnyVehicle", ", 1", result);
 }
-std::string Mount(int32_t r) {
-    return TargetTest("IsPedOnMount", "", r);
+std::string OnMountTestCall(int32_t result) {
+    return TargetTest("IsPedOnMount", "", result);
 }
 
 // The voice and lock-on calls of a frame in which the human target is locked on, up to the prompts.
@@ -79,307 +85,322 @@ Lines WithPlayback(const Lines& lines, const Lines& playback) {
     return result;
 }
 
-struct PromptCase {
-    const char* name;
-    std::vector<std::string> pressed;  // ROB, POS, NEG
-    sim::Ped target;                   // the answers of its tests
-    std::vector<sim::ForcedDraw> draws;
-    const char* list;  // played, or nullptr
-    Lines calls;       // after IsPedHuman
-    Lines trace;
-    bool opensWindow;
-    bool setsMark;
+// The target of a prompt: a ped whose tests answer 0 until set otherwise.
+class Target {
+public:
+    Target() {
+        ped_.handle = kTarget;
+        ped_.model = "A_M_M_valfarmer_01";
+    }
+    Target& Threatenable(int32_t answer) {
+        ped_.testE33F98BD = answer;
+        return *this;
+    }
+    Target& KnockedOut(int32_t answer) {
+        ped_.test6D9F5FAA = answer;
+        return *this;
+    }
+    Target& Test331550B2(int32_t answer) {
+        ped_.test331550B2 = answer;
+        return *this;
+    }
+    Target& PlayerTestA454D234(int32_t answer) {
+        ped_.testA454D234 = answer;
+        return *this;
+    }
+    Target& Test57779B55(int32_t answer) {
+        ped_.test57779B55 = answer;
+        return *this;
+    }
+    Target& Test77525BBF(int32_t answer) {
+        ped_.test77525BBF = answer;
+        return *this;
+    }
+    Target& Fleeing() {
+        ped_.fleeing = true;
+        return *this;
+    }
+    Target& InVehicle() {
+        ped_.inVehicle = true;
+        return *this;
+    }
+    Target& OnMount() {
+        ped_.onMount = true;
+        return *this;
+    }
+    const sim::Ped& Ped() const { return ped_; }
+
+private:
+    sim::Ped ped_;
 };
 
-sim::Ped TargetWith(void (*set)(sim::Ped&)) {
-    sim::Ped ped;
-    ped.handle = kTarget;
-    ped.model = "A_M_M_valfarmer_01";
-    set(ped);
-    return ped;
-}
+struct PromptCase {
+    std::string name;
+    std::vector<std::string> pressed;  // ROB, POS, NEG
+    sim::Ped target;
+    std::vector<sim::ForcedDraw> draws;
+    const char* list = nullptr;  // played, or nullptr
+    Lines calls;                 // after IsPedHuman
+    Lines trace;
+    bool opensWindow = false;  // the speech window that cuts the game's speech
+    bool setsMark = false;     // the antagonize mark that turns the next greeting into an insult
+};
+
+// One row of the prompt table, built by what the player does and what the game should see.
+class Prompt {
+public:
+    explicit Prompt(const char* name) { case_.name = name; }
+    Prompt& Pressing(std::vector<std::string> prompts) {
+        case_.pressed = std::move(prompts);
+        return *this;
+    }
+    Prompt& On(const Target& target) {
+        case_.target = target.Ped();
+        return *this;
+    }
+    Prompt& Drawing(std::vector<sim::ForcedDraw> draws) {
+        case_.draws = std::move(draws);
+        return *this;
+    }
+    Prompt& Playing(const char* list) {
+        case_.list = list;
+        return *this;
+    }
+    Prompt& Asking(Lines calls) {
+        case_.calls = std::move(calls);
+        return *this;
+    }
+    Prompt& Tracing(Lines trace) {
+        case_.trace = std::move(trace);
+        return *this;
+    }
+    Prompt& OpensTheSpeechWindow() {
+        case_.opensWindow = true;
+        return *this;
+    }
+    Prompt& SetsTheMark() {
+        case_.setsMark = true;
+        return *this;
+    }
+    operator PromptCase() const { return case_; }  // NOLINT(google-explicit-constructor)
+
+private:
+    PromptCase case_;
+};
 
 std::vector<PromptCase> PromptCases() {
-    const std::string p = kPlayback;
+    const std::string playback = kPlayback;
     return {
-        {"rob press on a threatenable target: threaten",
-         {"ROB"},
-         TargetWith([](sim::Ped& t) { t.testE33F98BD = 1; }),
-         {{3, 2}},
-         "threatenLines",
-         Join({Control("ROB", 1), {E33(1), Knockout(0), Fleeing(0), p}}),
-         {"Returned Random Number: 2", p, "threaten"},
-         true,
-         false},
-        {"rob and positive press on a threatenable target: threaten only",
-         {"ROB", "POS"},
-         TargetWith([](sim::Ped& t) { t.testE33F98BD = 1; }),
-         {{3, 0}},
-         "threatenLines",
-         Join({Control("ROB", 1), {E33(1), Knockout(0), Fleeing(0), p}}),
-         {"Returned Random Number: 0", p, "threaten"},
-         true,
-         false},
-        {"threaten on a fleeing target",
-         {"ROB"},
-         TargetWith([](sim::Ped& t) {
-             t.testE33F98BD = 1;
-             t.fleeing = true;
-         }),
-         {{3, 1}},
-         "playerFleeingLines",
-         Join({Control("ROB", 1), {E33(1), Knockout(0), Fleeing(1), p}}),
-         {"Returned Random Number: 1", p, "threaten"},
-         true,
-         false},
-        {"threaten after a knockout, draw 0",
-         {"ROB"},
-         TargetWith([](sim::Ped& t) {
-             t.testE33F98BD = 1;
-             t.test6D9F5FAA = 1;
-             t.fleeing = true;
-         }),
-         {{3, 0}},
-         "threatenLines",
-         Join({Control("ROB", 1), {E33(1), Knockout(1), p}}),
-         {"Returned Random Number: 0", p, "threaten"},
-         true,
-         false},
-        {"threaten after a knockout, draw 1",
-         {"ROB"},
-         TargetWith([](sim::Ped& t) {
-             t.testE33F98BD = 1;
-             t.test6D9F5FAA = 1;
-             t.fleeing = true;
-         }),
-         {{3, 1}},
-         "postKnockoutLines",
-         Join({Control("ROB", 1), {E33(1), Knockout(1), p}}),
-         {"Returned Random Number: 1", p, "threaten"},
-         true,
-         false},
-        {"threaten after a knockout, draw 2",
-         {"ROB"},
-         TargetWith([](sim::Ped& t) {
-             t.testE33F98BD = 1;
-             t.test6D9F5FAA = 1;
-         }),
-         {{3, 2}},
-         "threatenLines",
-         Join({Control("ROB", 1), {E33(1), Knockout(1), p}}),
-         {"Returned Random Number: 2", p, "threaten"},
-         true,
-         false},
-        {"threaten after a knockout, any nonzero test",
-         {"ROB"},
-         TargetWith([](sim::Ped& t) {
-             t.testE33F98BD = 7;
-             t.test6D9F5FAA = 5;
-         }),
-         {{3, 1}},
-         "postKnockoutLines",
-         Join({Control("ROB", 1), {E33(7), Knockout(5), p}}),
-         {"Returned Random Number: 1", p, "threaten"},
-         true,
-         false},
-        {"rob press on a target on foot: rob, without the third test",
-         {"ROB"},
-         TargetWith([](sim::Ped& t) { t.test331550B2 = 1; }),
-         {},
-         "lootBodyLines",
-         Join({Control("ROB", 1),
-               {E33(0)},
-               Control("POS", 0),
-               Control("ROB", 1),
-               {Vehicle(0), Mount(0), p}}),
-         {"rob", p},
-         true,
-         false},
-        {"rob press on a target in a vehicle: call out",
-         {"ROB"},
-         TargetWith([](sim::Ped& t) { t.inVehicle = true; }),
-         {},
-         "slowDownLines",
-         Join({Control("ROB", 1),
-               {E33(0)},
-               Control("POS", 0),
-               Control("ROB", 1),
-               {Vehicle(1), T331(0), p}}),
-         {"callout", p},
-         true,
-         false},
-        {"rob press on a target in a vehicle that passes the third test: rob",
-         {"ROB"},
-         TargetWith([](sim::Ped& t) {
-             t.inVehicle = true;
-             t.test331550B2 = 1;
-         }),
-         {},
-         "lootBodyLines",
-         Join({Control("ROB", 1),
-               {E33(0)},
-               Control("POS", 0),
-               Control("ROB", 1),
-               {Vehicle(1), T331(1), p}}),
-         {"rob", p},
-         true,
-         false},
-        {"rob press on a rider: call out",
-         {"ROB"},
-         TargetWith([](sim::Ped& t) { t.onMount = true; }),
-         {},
-         "slowDownLines",
-         Join({Control("ROB", 1),
-               {E33(0)},
-               Control("POS", 0),
-               Control("ROB", 1),
-               {Vehicle(0), Mount(1), T331(0), p}}),
-         {"callout", p},
-         true,
-         false},
-        {"rob press on a rider that gives 2 in the third test: rob",
-         {"ROB"},
-         TargetWith([](sim::Ped& t) {
-             t.onMount = true;
-             t.test331550B2 = 2;
-         }),
-         {},
-         "lootBodyLines",
-         Join({Control("ROB", 1),
-               {E33(0)},
-               Control("POS", 0),
-               Control("ROB", 1),
-               {Vehicle(0), Mount(1), T331(2), p}}),
-         {"rob", p},
-         true,
-         false},
-        {"rob and positive press on an unthreatenable target: the positive prompt only",
-         {"ROB", "POS"},
-         TargetWith([](sim::Ped& t) { t.test331550B2 = 1; }),
-         {},
-         "defuseLines",
-         Join({Control("ROB", 1),
-               {E33(0)},
-               Control("POS", 1),
-               {E33(0), T331(1), A454(0), T577(0), T775(0), Fleeing(0), p}}),
-         {p, "dismiss2"},
-         true,
-         false},
-        {"positive press on a threatenable target: dismiss",
-         {"POS"},
-         TargetWith([](sim::Ped& t) { t.testE33F98BD = 1; }),
-         {},
-         "defuseLines",
-         Join({Control("ROB", 0), Control("POS", 1), {E33(1), p}}),
-         {p, "dismiss"},
-         true,
-         false},
-        {"positive press with all five conditions: dismiss2",
-         {"POS"},
-         TargetWith([](sim::Ped& t) { t.test331550B2 = 1; }),
-         {},
-         "defuseLines",
-         Join({Control("ROB", 0),
-               Control("POS", 1),
-               {E33(0), T331(1), A454(0), T577(0), T775(0), Fleeing(0), p}}),
-         {p, "dismiss2"},
-         true,
-         false},
-        {"positive press, the third test gives 0",
-         {"POS"},
-         TargetWith([](sim::Ped& t) { t.test331550B2 = 0; }),
-         {},
-         nullptr,
-         Join({Control("ROB", 0), Control("POS", 1), {E33(0), T331(0)}}),
-         {},
-         true,
-         false},
-        {"positive press, the third test gives 2 (it must give 1)",
-         {"POS"},
-         TargetWith([](sim::Ped& t) { t.test331550B2 = 2; }),
-         {},
-         nullptr,
-         Join({Control("ROB", 0), Control("POS", 1), {E33(0), T331(2)}}),
-         {},
-         true,
-         false},
-        {"positive press, the player test fails",
-         {"POS"},
-         TargetWith([](sim::Ped& t) {
-             t.test331550B2 = 1;
-             t.testA454D234 = 1;
-         }),
-         {},
-         nullptr,
-         Join({Control("ROB", 0), Control("POS", 1), {E33(0), T331(1), A454(1)}}),
-         {},
-         true,
-         false},
-        {"positive press, the 57779B55 test fails",
-         {"POS"},
-         TargetWith([](sim::Ped& t) {
-             t.test331550B2 = 1;
-             t.test57779B55 = 1;
-         }),
-         {},
-         nullptr,
-         Join({Control("ROB", 0), Control("POS", 1), {E33(0), T331(1), A454(0), T577(1)}}),
-         {},
-         true,
-         false},
-        {"positive press, the 77525BBF test fails",
-         {"POS"},
-         TargetWith([](sim::Ped& t) {
-             t.test331550B2 = 1;
-             t.test77525BBF = 1;
-         }),
-         {},
-         nullptr,
-         Join({Control("ROB", 0), Control("POS", 1), {E33(0), T331(1), A454(0), T577(0), T775(1)}}),
-         {},
-         true,
-         false},
-        {"positive press on a fleeing target",
-         {"POS"},
-         TargetWith([](sim::Ped& t) {
-             t.test331550B2 = 1;
-             t.fleeing = true;
-         }),
-         {},
-         nullptr,
-         Join({Control("ROB", 0),
-               Control("POS", 1),
-               {E33(0), T331(1), A454(0), T577(0), T775(0), Fleeing(1)}}),
-         {},
-         true,
-         false},
-        {"positive and negative press: the negative prompt is not looked at",
-         {"POS", "NEG"},
-         TargetWith([](sim::Ped&) {}),
-         {},
-         nullptr,
-         Join({Control("ROB", 0), Control("POS", 1), {E33(0), T331(0)}}),
-         {},
-         true,
-         false},
-        {"negative press: the mark only",
-         {"NEG"},
-         TargetWith([](sim::Ped& t) { t.testE33F98BD = 1; }),
-         {},
-         nullptr,
-         Join({Control("ROB", 0), Control("POS", 0), Control("ROB", 0), Control("NEG", 1)}),
-         {"antagonize "},
-         false,
-         true},
-        {"no press",
-         {},
-         TargetWith([](sim::Ped& t) { t.testE33F98BD = 1; }),
-         {},
-         nullptr,
-         Join({Control("ROB", 0), Control("POS", 0), Control("ROB", 0), Control("NEG", 0)}),
-         {},
-         false,
-         false},
+        Prompt("rob press on a threatenable target: threaten")
+            .Pressing({"ROB"})
+            .On(Target().Threatenable(1))
+            .Drawing({{3, 2}})
+            .Playing("threatenLines")
+            .Asking(
+                Join({Control("ROB", 1),
+                      {ThreatenTestCall(1), KnockoutTestCall(0), FleeingTestCall(0), playback}}))
+            .Tracing({"Returned Random Number: 2", playback, "threaten"})
+            .OpensTheSpeechWindow(),
+        Prompt("rob and positive press on a threatenable target: threaten only")
+            .Pressing({"ROB", "POS"})
+            .On(Target().Threatenable(1))
+            .Drawing({{3, 0}})
+            .Playing("threatenLines")
+            .Asking(
+                Join({Control("ROB", 1),
+                      {ThreatenTestCall(1), KnockoutTestCall(0), FleeingTestCall(0), playback}}))
+            .Tracing({"Returned Random Number: 0", playback, "threaten"})
+            .OpensTheSpeechWindow(),
+        Prompt("threaten on a fleeing target")
+            .Pressing({"ROB"})
+            .On(Target().Threatenable(1).Fleeing())
+            .Drawing({{3, 1}})
+            .Playing("playerFleeingLines")
+            .Asking(
+                Join({Control("ROB", 1),
+                      {ThreatenTestCall(1), KnockoutTestCall(0), FleeingTestCall(1), playback}}))
+            .Tracing({"Returned Random Number: 1", playback, "threaten"})
+            .OpensTheSpeechWindow(),
+        Prompt("threaten after a knockout, draw 0")
+            .Pressing({"ROB"})
+            .On(Target().Threatenable(1).KnockedOut(1).Fleeing())
+            .Drawing({{3, 0}})
+            .Playing("threatenLines")
+            .Asking(Join({Control("ROB", 1), {ThreatenTestCall(1), KnockoutTestCall(1), playback}}))
+            .Tracing({"Returned Random Number: 0", playback, "threaten"})
+            .OpensTheSpeechWindow(),
+        Prompt("threaten after a knockout, draw 1")
+            .Pressing({"ROB"})
+            .On(Target().Threatenable(1).KnockedOut(1).Fleeing())
+            .Drawing({{3, 1}})
+            .Playing("postKnockoutLines")
+            .Asking(Join({Control("ROB", 1), {ThreatenTestCall(1), KnockoutTestCall(1), playback}}))
+            .Tracing({"Returned Random Number: 1", playback, "threaten"})
+            .OpensTheSpeechWindow(),
+        Prompt("threaten after a knockout, draw 2")
+            .Pressing({"ROB"})
+            .On(Target().Threatenable(1).KnockedOut(1))
+            .Drawing({{3, 2}})
+            .Playing("threatenLines")
+            .Asking(Join({Control("ROB", 1), {ThreatenTestCall(1), KnockoutTestCall(1), playback}}))
+            .Tracing({"Returned Random Number: 2", playback, "threaten"})
+            .OpensTheSpeechWindow(),
+        Prompt("threaten after a knockout, any nonzero test")
+            .Pressing({"ROB"})
+            .On(Target().Threatenable(7).KnockedOut(5))
+            .Drawing({{3, 1}})
+            .Playing("postKnockoutLines")
+            .Asking(Join({Control("ROB", 1), {ThreatenTestCall(7), KnockoutTestCall(5), playback}}))
+            .Tracing({"Returned Random Number: 1", playback, "threaten"})
+            .OpensTheSpeechWindow(),
+        Prompt("rob press on a target on foot: rob, without the third test")
+            .Pressing({"ROB"})
+            .On(Target().Test331550B2(1))
+            .Playing("lootBodyLines")
+            .Asking(Join({Control("ROB", 1),
+                          {ThreatenTestCall(0)},
+                          Control("POS", 0),
+                          Control("ROB", 1),
+                          {InVehicleTestCall(0), OnMountTestCall(0), playback}}))
+            .Tracing({"rob", playback})
+            .OpensTheSpeechWindow(),
+        Prompt("rob press on a target in a vehicle: call out")
+            .Pressing({"ROB"})
+            .On(Target().InVehicle())
+            .Playing("slowDownLines")
+            .Asking(Join({Control("ROB", 1),
+                          {ThreatenTestCall(0)},
+                          Control("POS", 0),
+                          Control("ROB", 1),
+                          {InVehicleTestCall(1), Test331550B2Call(0), playback}}))
+            .Tracing({"callout", playback})
+            .OpensTheSpeechWindow(),
+        Prompt("rob press on a target in a vehicle that passes the third test: rob")
+            .Pressing({"ROB"})
+            .On(Target().InVehicle().Test331550B2(1))
+            .Playing("lootBodyLines")
+            .Asking(Join({Control("ROB", 1),
+                          {ThreatenTestCall(0)},
+                          Control("POS", 0),
+                          Control("ROB", 1),
+                          {InVehicleTestCall(1), Test331550B2Call(1), playback}}))
+            .Tracing({"rob", playback})
+            .OpensTheSpeechWindow(),
+        Prompt("rob press on a rider: call out")
+            .Pressing({"ROB"})
+            .On(Target().OnMount())
+            .Playing("slowDownLines")
+            .Asking(
+                Join({Control("ROB", 1),
+                      {ThreatenTestCall(0)},
+                      Control("POS", 0),
+                      Control("ROB", 1),
+                      {InVehicleTestCall(0), OnMountTestCall(1), Test331550B2Call(0), playback}}))
+            .Tracing({"callout", playback})
+            .OpensTheSpeechWindow(),
+        Prompt("rob press on a rider that gives 2 in the third test: rob")
+            .Pressing({"ROB"})
+            .On(Target().OnMount().Test331550B2(2))
+            .Playing("lootBodyLines")
+            .Asking(
+                Join({Control("ROB", 1),
+                      {ThreatenTestCall(0)},
+                      Control("POS", 0),
+                      Control("ROB", 1),
+                      {InVehicleTestCall(0), OnMountTestCall(1), Test331550B2Call(2), playback}}))
+            .Tracing({"rob", playback})
+            .OpensTheSpeechWindow(),
+        Prompt("rob and positive press on an unthreatenable target: the positive prompt only")
+            .Pressing({"ROB", "POS"})
+            .On(Target().Test331550B2(1))
+            .Playing("defuseLines")
+            .Asking(
+                Join({Control("ROB", 1),
+                      {ThreatenTestCall(0)},
+                      Control("POS", 1),
+                      {ThreatenTestCall(0), Test331550B2Call(1), PlayerTestA454D234Call(0),
+                       Test57779B55Call(0), Test77525BBFCall(0), FleeingTestCall(0), playback}}))
+            .Tracing({playback, "dismiss2"})
+            .OpensTheSpeechWindow(),
+        Prompt("positive press on a threatenable target: dismiss")
+            .Pressing({"POS"})
+            .On(Target().Threatenable(1))
+            .Playing("defuseLines")
+            .Asking(Join({Control("ROB", 0), Control("POS", 1), {ThreatenTestCall(1), playback}}))
+            .Tracing({playback, "dismiss"})
+            .OpensTheSpeechWindow(),
+        Prompt("positive press with all five conditions: dismiss2")
+            .Pressing({"POS"})
+            .On(Target().Test331550B2(1))
+            .Playing("defuseLines")
+            .Asking(
+                Join({Control("ROB", 0),
+                      Control("POS", 1),
+                      {ThreatenTestCall(0), Test331550B2Call(1), PlayerTestA454D234Call(0),
+                       Test57779B55Call(0), Test77525BBFCall(0), FleeingTestCall(0), playback}}))
+            .Tracing({playback, "dismiss2"})
+            .OpensTheSpeechWindow(),
+        Prompt("positive press, the third test gives 0")
+            .Pressing({"POS"})
+            .On(Target().Test331550B2(0))
+            .Asking(Join(
+                {Control("ROB", 0), Control("POS", 1), {ThreatenTestCall(0), Test331550B2Call(0)}}))
+            .OpensTheSpeechWindow(),
+        Prompt("positive press, the third test gives 2 (it must give 1)")
+            .Pressing({"POS"})
+            .On(Target().Test331550B2(2))
+            .Asking(Join(
+                {Control("ROB", 0), Control("POS", 1), {ThreatenTestCall(0), Test331550B2Call(2)}}))
+            .OpensTheSpeechWindow(),
+        Prompt("positive press, the player test fails")
+            .Pressing({"POS"})
+            .On(Target().Test331550B2(1).PlayerTestA454D234(1))
+            .Asking(Join({Control("ROB", 0),
+                          Control("POS", 1),
+                          {ThreatenTestCall(0), Test331550B2Call(1), PlayerTestA454D234Call(1)}}))
+            .OpensTheSpeechWindow(),
+        Prompt("positive press, the 57779B55 test fails")
+            .Pressing({"POS"})
+            .On(Target().Test331550B2(1).Test57779B55(1))
+            .Asking(Join({Control("ROB", 0),
+                          Control("POS", 1),
+                          {ThreatenTestCall(0), Test331550B2Call(1), PlayerTestA454D234Call(0),
+                           Test57779B55Call(1)}}))
+            .OpensTheSpeechWindow(),
+        Prompt("positive press, the 77525BBF test fails")
+            .Pressing({"POS"})
+            .On(Target().Test331550B2(1).Test77525BBF(1))
+            .Asking(Join({Control("ROB", 0),
+                          Control("POS", 1),
+                          {ThreatenTestCall(0), Test331550B2Call(1), PlayerTestA454D234Call(0),
+                           Test57779B55Call(0), Test77525BBFCall(1)}}))
+            .OpensTheSpeechWindow(),
+        Prompt("positive press on a fleeing target")
+            .Pressing({"POS"})
+            .On(Target().Test331550B2(1).Fleeing())
+            .Asking(Join({Control("ROB", 0),
+                          Control("POS", 1),
+                          {ThreatenTestCall(0), Test331550B2Call(1), PlayerTestA454D234Call(0),
+                           Test57779B55Call(0), Test77525BBFCall(0), FleeingTestCall(1)}}))
+            .OpensTheSpeechWindow(),
+        Prompt("positive and negative press: the negative prompt is not looked at")
+            .Pressing({"POS", "NEG"})
+            .On(Target())
+            .Asking(Join(
+                {Control("ROB", 0), Control("POS", 1), {ThreatenTestCall(0), Test331550B2Call(0)}}))
+            .OpensTheSpeechWindow(),
+        Prompt("negative press: the mark only")
+            .Pressing({"NEG"})
+            .On(Target().Threatenable(1))
+            .Asking(
+                Join({Control("ROB", 0), Control("POS", 0), Control("ROB", 0), Control("NEG", 1)}))
+            .Tracing({"antagonize "})
+            .SetsTheMark(),
+        Prompt("no press")
+            .Pressing({})
+            .On(Target().Threatenable(1))
+            .Asking(
+                Join({Control("ROB", 0), Control("POS", 0), Control("ROB", 0), Control("NEG", 0)})),
     };
 }
 
@@ -430,12 +451,13 @@ TEST(LockOnPromptTest, EachPromptIsAnsweredByTheFirstTestsThatHold) {
 // The target must be a ped and a human by an answer of exactly 1; the world answers only 0 or 1, so
 // a second world answers and the answer is changed on the way.
 TEST(LockOnExactAnswerTest, OnlyAnAnswerOfOneMakesTheTargetAPedOrAHuman) {
+    enum class Outcome { Threatens, NoPrompt };
     struct Case {
         uint64_t entityPed;
         uint64_t human;
         Lines calls;  // after the combat test
         int32_t targetAfter;
-        bool threatens;
+        Outcome outcome;
     };
     const std::vector<Case> cases = {
         {1,
@@ -444,15 +466,15 @@ TEST(LockOnExactAnswerTest, OnlyAnAnswerOfOneMakesTheTargetAPedOrAHuman) {
           "SetAmbientVoiceName(1, \"arthur\")", "IsAmbientSpeechPlaying(1) -> 0",
           "IsPedHuman(20) -> 1"},
          kTarget,
-         true},
-        {2, 1, {"GetLockOnEntity(0, &block) -> 1", "IsEntityPed(20) -> 2"}, 0, false},
+         Outcome::Threatens},
+        {2, 1, {"GetLockOnEntity(0, &block) -> 1", "IsEntityPed(20) -> 2"}, 0, Outcome::NoPrompt},
         {1,
          2,
          {"GetLockOnEntity(0, &block) -> 1", "IsEntityPed(20) -> 1", "PedFromEntity(20) -> 20",
           "SetAmbientVoiceName(1, \"arthur\")", "IsAmbientSpeechPlaying(1) -> 0",
           "IsPedHuman(20) -> 2"},
          kTarget,
-         false},
+         Outcome::NoPrompt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("IsEntityPed " + std::to_string(static_cast<int64_t>(c.entityPed)) +
@@ -479,11 +501,11 @@ TEST(LockOnExactAnswerTest, OnlyAnAnswerOfOneMakesTheTargetAPedOrAHuman) {
         EXPECT_EQ(calls.front(), "IsPedInCombat(1, 0) -> 0");
         EXPECT_EQ(Lines(calls.begin() + 1, calls.begin() + 1 + static_cast<long>(c.calls.size())),
                   c.calls);
-        if (!c.threatens) {
+        if (c.outcome == Outcome::NoPrompt) {
             EXPECT_EQ(calls.size(), 1 + c.calls.size());
         }
         const Lines trace = game.world.TraceOfFrame(2);
-        EXPECT_EQ(!trace.empty() && trace.back() == "threaten", c.threatens);
+        EXPECT_EQ(!trace.empty() && trace.back() == "threaten", c.outcome == Outcome::Threatens);
         EXPECT_EQ(targetPed, c.targetAfter);
     }
 }
@@ -603,15 +625,17 @@ TEST_F(LockOnTest, TheFreeAimTargetIsAskedForOnlyWithoutALockOnTarget) {
 TEST_F(LockOnTest, TheTargetSlotTakesTheGamesEightByteWrite) {
     AddPed(-77);
     AddPed(0x7FFFFFF0);
+    enum class Aim { LockOn, FreeAim };
     struct Case {
-        bool byLockOn;
+        Aim aim;
         int32_t entity;
     };
-    for (const Case& c :
-         {Case{true, -77}, Case{false, -77}, Case{true, 0x7FFFFFF0}, Case{false, 0x7FFFFFF0}}) {
-        SCOPED_TRACE(std::to_string(c.entity) + (c.byLockOn ? " locked on" : " free aim"));
-        State().lockOn.entity = c.byLockOn ? c.entity : 0;
-        State().freeAim.entity = c.byLockOn ? 0 : c.entity;
+    for (const Case& c : {Case{Aim::LockOn, -77}, Case{Aim::FreeAim, -77},
+                          Case{Aim::LockOn, 0x7FFFFFF0}, Case{Aim::FreeAim, 0x7FFFFFF0}}) {
+        const bool lockedOn = c.aim == Aim::LockOn;
+        SCOPED_TRACE(std::to_string(c.entity) + (lockedOn ? " locked on" : " free aim"));
+        State().lockOn.entity = lockedOn ? c.entity : 0;
+        State().freeAim.entity = lockedOn ? 0 : c.entity;
         const Lines calls = Calls(Frame()).voiceAndLockOn;
         EXPECT_NE(std::find(calls.begin(), calls.end(),
                             "PedFromEntity(" + std::to_string(c.entity) + ") -> " +
@@ -651,7 +675,7 @@ TEST_F(LockOnTest, APromptIsAnsweredInEveryFrameThatReportsAPress) {
                                                      TargetedCalls(kTarget),
                                                      Control("ROB", 0),
                                                      Control("POS", 1),
-                                                     {E33(1)},
+                                                     {ThreatenTestCall(1)},
                                                      pick.Calls(kTarget)}));
     }
     // Held down but not pressed again: nothing.

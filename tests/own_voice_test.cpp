@@ -95,20 +95,21 @@ TEST_F(OwnVoiceTest, TheSpeechWindowCutsAmbientSpeechForUnderSixSeconds) {
 
 TEST_F(OwnVoiceTest, WhileTheWindowIsOpenEveryFrameWithAmbientSpeechIsCutAgain) {
     OpenWindow();
+    enum class Ambient { Playing, Silent };
     struct Step {
-        bool playing;
+        Ambient ambient;
         Lines voiceCalls;  // before the combat test
     };
     // Frames 1.5 s apart: 1, 3 and 4 whole seconds, then 6.
     const std::vector<Step> steps = {
-        {true, WindowStop(1)},
-        {false, {"IsAmbientSpeechPlaying(1) -> 0"}},
-        {true, WindowStop(4)},
-        {true, {}},
+        {Ambient::Playing, WindowStop(1)},
+        {Ambient::Silent, {"IsAmbientSpeechPlaying(1) -> 0"}},
+        {Ambient::Playing, WindowStop(4)},
+        {Ambient::Playing, {}},
     };
     for (size_t index = 0; index < steps.size(); ++index) {
         SCOPED_TRACE("frame " + std::to_string(static_cast<int64_t>(index)));
-        State().ambientSpeechPlaying = steps[index].playing;
+        State().ambientSpeechPlaying = steps[index].ambient == Ambient::Playing;
         const int frame = FrameAfter(1500000000);
         EXPECT_EQ(VoiceLog(frame), Join({steps[index].voiceCalls,
                                          expected::UntargetedVoiceStepCalls(),
@@ -120,12 +121,21 @@ TEST_F(OwnVoiceTest, WhileTheWindowIsOpenEveryFrameWithAmbientSpeechIsCutAgain) 
 // not even the target is looked for.
 TEST_F(OwnVoiceTest, InCombatTheGamesSpeechIsCutAndNoPromptIsAnswered) {
     State().peds[kTarget].testE33F98BD = 1;
+    // The game's speech playing as combat begins.
     struct Case {
-        bool ambient;
-        bool scripted;
+        bool ambient = false;
+        bool scripted = false;
+        Case& Ambient() {
+            ambient = true;
+            return *this;
+        }
+        Case& Scripted() {
+            scripted = true;
+            return *this;
+        }
     };
     for (const Case& c :
-         {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+         {Case(), Case().Ambient(), Case().Scripted(), Case().Ambient().Scripted()}) {
         SCOPED_TRACE(std::string(c.ambient ? "ambient " : "") + (c.scripted ? "scripted" : ""));
         State().playerInCombat = false;
         State().lockOn.entity = kTarget;
@@ -206,33 +216,35 @@ TEST_F(OwnVoiceTest, ScriptedSpeechIsCutOnlyInCombat) {
 // The voice as each frame leaves it; it is set anew in every frame that sets it, and a target
 // that is no ped keeps whichever voice the frame before set.
 TEST_F(OwnVoiceTest, TheAmbientVoiceFollowsTheSituationFrameByFrame) {
+    enum class Fight { InCombat, AtPeace };
+    enum class Voice { SetAgain, Kept };  // whether the frame sets the voice, once
     struct Step {
         const char* situation;
-        bool combat;
+        Fight fight;
         int32_t target;
         const char* voice;
-        long setCalls;
+        Voice setting;
     };
     const std::vector<Step> steps = {
-        {"combat while targeting a ped", true, kTarget, "sadie_adler", 1},
-        {"a ped targeted", false, kTarget, "arthur", 1},
-        {"the same ped still targeted", false, kTarget, "arthur", 1},
-        {"a non-ped target after a ped", false, 500, "arthur", 0},
-        {"no target", false, 0, "sadie_adler", 1},
-        {"a non-ped target after no target", false, 500, "sadie_adler", 0},
-        {"a non-human ped targeted", false, 21, "arthur", 1},
-        {"combat without a target", true, 0, "sadie_adler", 1},
+        {"combat while targeting a ped", Fight::InCombat, kTarget, "sadie_adler", Voice::SetAgain},
+        {"a ped targeted", Fight::AtPeace, kTarget, "arthur", Voice::SetAgain},
+        {"the same ped still targeted", Fight::AtPeace, kTarget, "arthur", Voice::SetAgain},
+        {"a non-ped target after a ped", Fight::AtPeace, 500, "arthur", Voice::Kept},
+        {"no target", Fight::AtPeace, 0, "sadie_adler", Voice::SetAgain},
+        {"a non-ped target after no target", Fight::AtPeace, 500, "sadie_adler", Voice::Kept},
+        {"a non-human ped targeted", Fight::AtPeace, 21, "arthur", Voice::SetAgain},
+        {"combat without a target", Fight::InCombat, 0, "sadie_adler", Voice::SetAgain},
     };
     State().peds[21].human = false;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.situation);
-        State().playerInCombat = step.combat;
+        State().playerInCombat = step.fight == Fight::InCombat;
         State().lockOn.entity = step.target;
         const Lines calls = game.world.CallsOfFrame(Frame());
         const long sets = std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
             return call.rfind("SetAmbientVoiceName(", 0) == 0;
         });
-        EXPECT_EQ(sets, step.setCalls);
+        EXPECT_EQ(sets, step.setting == Voice::SetAgain ? 1 : 0);
         EXPECT_EQ(State().playerVoice, step.voice);
     }
 }

@@ -136,14 +136,19 @@ TEST_F(RidingTest, PressesWithinTheCooldownPlayOneLine) {
 
 // The cool-down ends once more than 15 whole seconds have passed since the line.
 TEST(RidingCooldownTest, SprintCooldownEndsAfterSixteenSeconds) {
+    enum class Press { Refused, Accepted };
     struct Case {
         int64_t after;
-        bool accepted;
+        Press press;
     };
     const std::vector<Case> cases = {
-        {kSecond, false},          {15 * kSecond, false}, {15900 * kMillisecond, false},
-        {16 * kSecond - 1, false}, {16 * kSecond, true},  {16 * kSecond + 1, true},
-        {60 * kSecond, true},
+        {kSecond, Press::Refused},
+        {15 * kSecond, Press::Refused},
+        {15900 * kMillisecond, Press::Refused},
+        {16 * kSecond - 1, Press::Refused},
+        {16 * kSecond, Press::Accepted},
+        {16 * kSecond + 1, Press::Accepted},
+        {60 * kSecond, Press::Accepted},
     };
     for (const Case& press : cases) {
         SCOPED_TRACE(std::to_string(press.after) + " ns after the line");
@@ -157,9 +162,10 @@ TEST(RidingCooldownTest, SprintCooldownEndsAfterSixteenSeconds) {
         fresh.world.stepNanos = press.after;
         fresh.world.state.controlsPressed = {"INPUT_HORSE_SPRINT"};
         fresh.RunFrame();
-        EXPECT_EQ(fresh.world.Spoken().size(), press.accepted ? 2U : 1U);
+        const bool accepted = press.press == Press::Accepted;
+        EXPECT_EQ(fresh.world.Spoken().size(), accepted ? 2U : 1U);
         const std::vector<std::string> trace = fresh.world.TraceOfFrame(fresh.world.frame);
-        if (press.accepted) {
+        if (accepted) {
             ASSERT_GE(trace.size(), 2U);
             EXPECT_EQ(trace[0], "0");
             EXPECT_EQ(trace[1], "horse sprint");
@@ -242,15 +248,18 @@ TEST_F(RidingTest, TheWhoaFrameAsksForTheLineBetweenTheHoldAndTheReleaseTest) {
 
 // Only a mount faster than 10.0 counts; a slower frame does not start the hold timer.
 TEST(RidingSpeedTest, TheStopCountsOnlyAboveTheSpeedThreshold) {
+    enum class Stop { Ignored, Counts };
     struct Case {
         float speed;
-        bool counts;
+        Stop stop;
     };
     const std::vector<Case> cases = {
-        {0.0F, false}, {9.5F, false}, {10.0F, false}, {std::nextafter(10.0F, 11.0F), true},
-        {10.5F, true}, {25.0F, true},
+        {0.0F, Stop::Ignored},  {9.5F, Stop::Ignored},
+        {10.0F, Stop::Ignored}, {std::nextafter(10.0F, 11.0F), Stop::Counts},
+        {10.5F, Stop::Counts},  {25.0F, Stop::Counts},
     };
     for (const Case& speed : cases) {
+        const bool counts = speed.stop == Stop::Counts;
         SCOPED_TRACE("speed " + std::to_string(speed.speed));
         sim::Simulator fresh;
         fresh.RunFrame();
@@ -261,7 +270,7 @@ TEST(RidingSpeedTest, TheStopCountsOnlyAboveTheSpeedThreshold) {
         fresh.world.stepNanos = 16 * kMillisecond;
         fresh.RunFrame();
         const std::vector<std::string> trace = fresh.world.TraceOfFrame(fresh.world.frame);
-        if (speed.counts) {
+        if (counts) {
             EXPECT_EQ(trace, (std::vector<std::string>{"HI", "0"}));
         } else {
             EXPECT_TRUE(trace.empty());
@@ -273,8 +282,8 @@ TEST(RidingSpeedTest, TheStopCountsOnlyAboveTheSpeedThreshold) {
         const std::vector<std::string> later = fresh.world.TraceOfFrame(fresh.world.frame);
         ASSERT_GE(later.size(), 2U);
         EXPECT_EQ(later[0], "HI");
-        EXPECT_EQ(later[1], speed.counts ? "1000" : "0");
-        EXPECT_EQ(fresh.world.Spoken().size(), speed.counts ? 1U : 0U);
+        EXPECT_EQ(later[1], counts ? "1000" : "0");
+        EXPECT_EQ(fresh.world.Spoken().size(), counts ? 1U : 0U);
     }
 }
 
