@@ -338,9 +338,9 @@ TEST(HostileWorldTest, GreetsByTheClockOnlyInsideItsWindowsWhateverTheClockRepor
 TEST(HostileWorldTest, TargetReportedWithoutItsSlotIsEntityZero) {
     sim::Simulator game;
     game.world.state.peds[77] = sim::Ped{77, "Target", "A_M_M_target"};
-    game.world.state.lockOn = sim::Target{77, true};
+    game.world.state.lockOn.entity = 77;
     game.RunFrame();
-    game.world.state.lockOn = sim::Target{77, false};
+    game.world.state.lockOn.writesSlot = false;
     game.RunFrame();
     const std::vector<std::string> calls = game.world.CallsOfFrame(2);
     const std::vector<std::string> expectedTail = {
