@@ -97,7 +97,7 @@ TEST_F(GreetingTest, ThePassAsksEverySlotInOrderWithTheGameForAllHandlesOrZero) 
     Near({kPed, 202, 303});
     const int frame = Frame();
     const social::FrameCalls calls = Calls(frame);
-    ASSERT_EQ(calls.slots.size(), 31U);
+    ASSERT_EQ(calls.slots.size(), static_cast<size_t>(expected::kNearbySlots));
     const std::vector<int32_t> handles = {kPed, 202, 303};
     for (size_t slot = 0; slot < calls.slots.size(); ++slot) {
         const int32_t ped = slot < handles.size() ? handles[slot] : 0;

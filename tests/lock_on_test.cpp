@@ -182,7 +182,7 @@ public:
         case_.setsMark = true;
         return *this;
     }
-    operator PromptCase() const { return case_; }  // NOLINT(google-explicit-constructor)
+    operator PromptCase() const { return case_; }
 
 private:
     PromptCase case_;
