@@ -66,10 +66,6 @@ enum class NativeId : uint8_t {
 #undef BRIMMALOCH_NATIVE_ID
 };
 
-#define BRIMMALOCH_NATIVE_ONE(name, hash, args, result) +1
-constexpr std::size_t kNativeCount = 0 BRIMMALOCH_NATIVES(BRIMMALOCH_NATIVE_ONE);
-#undef BRIMMALOCH_NATIVE_ONE
-
 // The hash the plugin calls each native by: a constant, so a wrapper's call costs no lookup.
 namespace native_hash {
 #define BRIMMALOCH_NATIVE_HASH(name, hash, args, result) constexpr uint64_t name = hash;
@@ -77,15 +73,16 @@ BRIMMALOCH_NATIVES(BRIMMALOCH_NATIVE_HASH)
 #undef BRIMMALOCH_NATIVE_HASH
 }  // namespace native_hash
 
+// The hashes in NativeId order.
+inline constexpr uint64_t kNativeHashes[] = {
+#define BRIMMALOCH_NATIVE_HASH_ENTRY(name, hash, args, result) hash,
+    BRIMMALOCH_NATIVES(BRIMMALOCH_NATIVE_HASH_ENTRY)
+#undef BRIMMALOCH_NATIVE_HASH_ENTRY
+};
+inline constexpr std::size_t kNativeCount = sizeof kNativeHashes / sizeof kNativeHashes[0];
+
 constexpr uint64_t NativeHash(NativeId id) {
-    switch (id) {
-#define BRIMMALOCH_NATIVE_HASH_OF(name, hash, args, result) \
-    case NativeId::name:                                    \
-        return hash;
-        BRIMMALOCH_NATIVES(BRIMMALOCH_NATIVE_HASH_OF)
-#undef BRIMMALOCH_NATIVE_HASH_OF
-    }
-    return 0;
+    return kNativeHashes[static_cast<std::size_t>(id)];
 }
 
 // The native a hash names, as the game would look it up; none for a hash not in the list.
