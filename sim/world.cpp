@@ -54,8 +54,8 @@ uint64_t* World::NativeCallNow() {
     call.result = nativeOverride ? nativeOverride(call) : Answer(call);
     resultSlot_ = call.result;
     if (!nativeOverride) {
-        // What the world answered names texts and hashes for the log; another world's answers
-        // are its own.
+        // The log shows this world's text handles and name hashes by their text; an override's
+        // answers are not learned.
         decoder_.Learn(call);
     }
     if (recordCalls) {
