@@ -8,6 +8,7 @@ enable_testing()
 
 add_library(brimmaloch_sim STATIC
     $<TARGET_OBJECTS:brimmaloch_plugin>
+    sim/call_decoding.cpp
     sim/expectations.cpp
     sim/hostile_world.cpp
     sim/json_lines.cpp

@@ -93,6 +93,7 @@ endif()
 # ScriptHookRDR2.dll, since that is the module the plugin looks for. It also plays scenario files
 # for the loader, with the same code as brimmaloch-sim on Linux.
 add_library(brimmaloch_standin_core STATIC
+    sim/call_decoding.cpp
     sim/expectations.cpp
     sim/json_lines.cpp
     sim/scenario.cpp

@@ -1,76 +1,51 @@
-// One typed wrapper per game native the plugin calls, named after what it does, with its hash.
+// One typed wrapper per game native the plugin calls, named after what it does; the hashes come
+// from the list of natives (game/native_list.h) as constants.
 //
 // Handles, hashes and booleans are 32-bit. Boolean results are returned as the game gives them:
 // callers test them against zero, or against 1 where the game's answer must be exactly 1.
-// Natives whose role is not plain carry the first eight hex digits of their hash in the name.
 #pragma once
 
 #include <cstdint>
 
 #include "game/native_call.h"
-
-namespace native_hash {
-constexpr uint64_t GetPlayerPed = 0x096275889B8E0EE0;
-constexpr uint64_t GetPlayerId = 0x217E9DC48139933D;
-constexpr uint64_t HashOfName = 0xFD340785ADF8CFB7;
-constexpr uint64_t MakeVarString = 0xFA925AC00EB830B9;
-constexpr uint64_t ShowTitleCard = 0xA6F4216AB10EB08E;
-constexpr uint64_t PedCall77FF8D35 = 0x77FF8D35EEC6BBC4;
-constexpr uint64_t GetNearbyPeds = 0x23F8F5FC7E8C4A6B;
-constexpr uint64_t IsPedOnMount = 0x460BC76A0E10655E;
-constexpr uint64_t GetMountOf = 0xE7E11B8DCBED1058;
-constexpr uint64_t GetEntitySpeed = 0xFB6BA510A533DF81;
-constexpr uint64_t ControlPressedThisFrame = 0x580417101DDB492F;
-constexpr uint64_t ControlHeld = 0xF3A21BCD95725A4A;
-constexpr uint64_t ControlReleasedThisFrame = 0x50F940259D3841E6;
-constexpr uint64_t PlayAmbientSpeech = 0x8E04FEDD28D42462;
-constexpr uint64_t StopScriptedSpeech = 0x79D2F0E66F81D90D;
-constexpr uint64_t IsAmbientSpeechPlaying = 0x9072C8B49907BFAD;
-constexpr uint64_t StopAmbientSpeech = 0xB8BEC0CA6F0EDB0F;
-constexpr uint64_t IsScriptedSpeechPlaying = 0xCC9AA18DCC7084F4;
-constexpr uint64_t SetAmbientVoiceName = 0x6C8065A3B780185B;
-constexpr uint64_t GetLockOnEntity = 0xAE663DDD99C8A670;
-constexpr uint64_t GetFreeAimEntity = 0xA6817C110B830EAD;
-constexpr uint64_t IsEntityPed = 0x97F696ACA466B4E0;
-constexpr uint64_t PedFromEntity = 0x0F16D042BD640EA3;
-constexpr uint64_t IsPedHuman = 0xB980061DA992779D;
-constexpr uint64_t IsPedInCombat = 0x4859F1FC66A6278E;
-constexpr uint64_t GetClockHours = 0xC82CF208C2B19199;
-constexpr uint64_t GetClockMinutes = 0x4E162231B823DBBF;
-constexpr uint64_t IsPedModel = 0xC9D55B1A358A5BF7;
-constexpr uint64_t HasSocialEvent = 0x947E43F544B6AB34;
-constexpr uint64_t IsPedFleeing = 0xBBCCE00B381F8482;
-constexpr uint64_t IsPedInAnyVehicle = 0x997ABD671D25CA0B;
-constexpr uint64_t PedTest57779B55 = 0x57779B55B83E2BEA;
-constexpr uint64_t PedPlayerTestA454D234 = 0xA454D234E45BB6E5;
-constexpr uint64_t PedTest331550B2 = 0x331550B212014B92;
-constexpr uint64_t PedTest77525BBF = 0x77525BBF433F2CD6;
-constexpr uint64_t PedTest6D9F5FAA = 0x6D9F5FAA7488BA46;
-constexpr uint64_t PedPlayerTestE33F98BD = 0xE33F98BD76490ABC;
-}  // namespace native_hash
+#include "game/native_list.h"
 
 // Player and peds.
-inline int32_t GetPlayerPed() { return CallNativeInt(native_hash::GetPlayerPed); }
-inline int32_t GetPlayerId() { return CallNativeInt(native_hash::GetPlayerId); }
+inline int32_t GetPlayerPed() {
+    return CallNativeInt(native_hash::GetPlayerPed);
+}
+inline int32_t GetPlayerId() {
+    return CallNativeInt(native_hash::GetPlayerId);
+}
 // The game's 32-bit hash of a name (model, control, speech parameters).
-inline int32_t HashOfName(const char* name) { return CallNativeInt(native_hash::HashOfName, name); }
+inline int32_t HashOfName(const char* name) {
+    return CallNativeInt(native_hash::HashOfName, name);
+}
 // Fills `block` (slot 0 = capacity, then handles) with the peds around `ped`.
 inline void GetNearbyPeds(int32_t ped, void* block, int32_t filterA, int32_t filterB) {
     CallNativeVoid(native_hash::GetNearbyPeds, ped, block, filterA, filterB);
 }
-inline int32_t IsPedOnMount(int32_t ped) { return CallNativeInt(native_hash::IsPedOnMount, ped); }
-inline int32_t GetMountOf(int32_t ped) { return CallNativeInt(native_hash::GetMountOf, ped); }
+inline int32_t IsPedOnMount(int32_t ped) {
+    return CallNativeInt(native_hash::IsPedOnMount, ped);
+}
+inline int32_t GetMountOf(int32_t ped) {
+    return CallNativeInt(native_hash::GetMountOf, ped);
+}
 inline float GetEntitySpeed(int32_t entity) {
     return CallNativeFloat(native_hash::GetEntitySpeed, entity);
 }
-inline int32_t IsPedHuman(int32_t ped) { return CallNativeInt(native_hash::IsPedHuman, ped); }
+inline int32_t IsPedHuman(int32_t ped) {
+    return CallNativeInt(native_hash::IsPedHuman, ped);
+}
 inline int32_t IsPedInCombat(int32_t ped, int32_t otherPed) {
     return CallNativeInt(native_hash::IsPedInCombat, ped, otherPed);
 }
 inline int32_t IsPedModel(int32_t ped, int32_t modelHash) {
     return CallNativeInt(native_hash::IsPedModel, ped, modelHash);
 }
-inline int32_t IsPedFleeing(int32_t ped) { return CallNativeInt(native_hash::IsPedFleeing, ped); }
+inline int32_t IsPedFleeing(int32_t ped) {
+    return CallNativeInt(native_hash::IsPedFleeing, ped);
+}
 inline int32_t IsPedInAnyVehicle(int32_t ped, int32_t atGetIn) {
     return CallNativeInt(native_hash::IsPedInAnyVehicle, ped, atGetIn);
 }
@@ -145,8 +120,12 @@ inline int32_t PedFromEntity(int32_t entity) {
 }
 
 // Game clock.
-inline int32_t GetClockHours() { return CallNativeInt(native_hash::GetClockHours); }
-inline int32_t GetClockMinutes() { return CallNativeInt(native_hash::GetClockMinutes); }
+inline int32_t GetClockHours() {
+    return CallNativeInt(native_hash::GetClockHours);
+}
+inline int32_t GetClockMinutes() {
+    return CallNativeInt(native_hash::GetClockMinutes);
+}
 
 // Start-up.
 // A text handle for `text`, made with the game's literal-string format.

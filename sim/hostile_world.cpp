@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "behaviour/social_event_kind.h"
-#include "game/natives.h"
+#include "game/native_call.h"
+#include "game/native_list.h"
 #include "sim/slot_values.h"
 
 namespace sim {
@@ -434,68 +436,75 @@ uint64_t HostileWorld::Answer(const NativeCall& call) {
     if (callsThisFrame_ > stats_.maxCallsInFrame) {
         stats_.maxCallsInFrame = callsThisFrame_;
     }
-    if (call.hash != native_hash::HasSocialEvent) {
+    const std::optional<NativeId> id = NativeIdOf(call.hash);
+    if (id != NativeId::HasSocialEvent) {
         SettleSlot();
     }
-    switch (call.hash) {
-        case native_hash::GetPlayerPed:
-        case native_hash::GetPlayerId:
-        case native_hash::GetMountOf:
-        case native_hash::PedFromEntity:
+    if (!id) {
+        return AnyResult();  // a native the game knows and the plugin does not call
+    }
+    switch (*id) {
+        case NativeId::GetPlayerPed:
+        case NativeId::GetPlayerId:
+        case NativeId::GetMountOf:
+        case NativeId::PedFromEntity:
             return choices_.OneIn(4) ? AnyResult() : ArgSlot(PoolHandle());
-        case native_hash::HashOfName:
+        case NativeId::HashOfName:
             ReadText(call.args[0]);
             return AnyResult();
-        case native_hash::MakeVarString:
+        case NativeId::MakeVarString:
             ReadText(call.args[1]);
             ReadText(call.args[2]);
             return choices_.Bits64();
-        case native_hash::ShowTitleCard:
+        case NativeId::ShowTitleCard:
             ReadBlock(call.args[0], std::size_t{13} * 8);
             ReadBlock(call.args[1], std::size_t{8} * 8);
             return AnyResult();
-        case native_hash::GetNearbyPeds:
+        case NativeId::GetNearbyPeds:
             FillNearby(call.args[1]);
             return AnyResult();
-        case native_hash::GetEntitySpeed:
+        case NativeId::GetEntitySpeed:
             return Speed();
-        case native_hash::PlayAmbientSpeech:
+        case NativeId::PlayAmbientSpeech:
             ReadSpeechRequest(call.args[1]);
             return AnyResult();
-        case native_hash::SetAmbientVoiceName:
+        case NativeId::SetAmbientVoiceName:
             ReadText(call.args[1]);
             return AnyResult();
-        case native_hash::GetLockOnEntity:
-        case native_hash::GetFreeAimEntity:
+        case NativeId::GetLockOnEntity:
+        case NativeId::GetFreeAimEntity:
             return Target(call);
-        case native_hash::GetClockHours:
+        case NativeId::GetClockHours:
             return Clock(24);
-        case native_hash::GetClockMinutes:
+        case NativeId::GetClockMinutes:
             return Clock(60);
-        case native_hash::HasSocialEvent:
+        case NativeId::HasSocialEvent:
             return SocialEvent(call);
-        case native_hash::IsPedOnMount:
-        case native_hash::IsEntityPed:
-        case native_hash::IsPedHuman:
-        case native_hash::IsPedInCombat:
-        case native_hash::IsPedModel:
-        case native_hash::IsPedFleeing:
-        case native_hash::IsPedInAnyVehicle:
-        case native_hash::IsAmbientSpeechPlaying:
-        case native_hash::IsScriptedSpeechPlaying:
-        case native_hash::ControlPressedThisFrame:
-        case native_hash::ControlHeld:
-        case native_hash::ControlReleasedThisFrame:
-        case native_hash::PedTest57779B55:
-        case native_hash::PedPlayerTestA454D234:
-        case native_hash::PedTest331550B2:
-        case native_hash::PedTest77525BBF:
-        case native_hash::PedTest6D9F5FAA:
-        case native_hash::PedPlayerTestE33F98BD:
+        case NativeId::IsPedOnMount:
+        case NativeId::IsEntityPed:
+        case NativeId::IsPedHuman:
+        case NativeId::IsPedInCombat:
+        case NativeId::IsPedModel:
+        case NativeId::IsPedFleeing:
+        case NativeId::IsPedInAnyVehicle:
+        case NativeId::IsAmbientSpeechPlaying:
+        case NativeId::IsScriptedSpeechPlaying:
+        case NativeId::ControlPressedThisFrame:
+        case NativeId::ControlHeld:
+        case NativeId::ControlReleasedThisFrame:
+        case NativeId::PedTest57779B55:
+        case NativeId::PedPlayerTestA454D234:
+        case NativeId::PedTest331550B2:
+        case NativeId::PedTest77525BBF:
+        case NativeId::PedTest6D9F5FAA:
+        case NativeId::PedPlayerTestE33F98BD:
             return Flag();
-        default:
+        case NativeId::PedCall77FF8D35:
+        case NativeId::StopScriptedSpeech:
+        case NativeId::StopAmbientSpeech:
             return AnyResult();
     }
+    return AnyResult();
 }
 
 std::size_t HostileWorld::ExpectedRecordCount() const {

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/call_decoding.h"
+
 namespace sim {
 
 // How the game fills the nearby-peds block: 32-bit slots as the plugin reads them, or the game's
@@ -75,30 +77,6 @@ struct WorldState {
     std::set<std::string> controlsReleased;
     // Social events reported this frame: ped handle -> event kinds.
     std::map<int32_t, std::set<int32_t>> events;
-};
-
-// One native call as the game saw it.
-struct NativeCall {
-    int frame = 0;
-    uint64_t hash = 0;
-    int argCount = 0;
-    std::array<uint64_t, 8> args{};
-    uint64_t result = 0;
-    std::string decoded;  // the call with its arguments decoded, e.g. IsPedOnMount(1) -> 0
-};
-
-// One line the player character was asked to say (the decoded speech block).
-struct SpokenLine {
-    int frame = 0;
-    int32_t speaker = 0;
-    std::string line;
-    std::string voice;
-    int32_t variation = 0;
-    int32_t paramsHash = 0;
-    int32_t listener = 0;
-    int32_t optionA = 0;
-    int32_t optionB = 0;
-    std::array<uint32_t, 7> highHalves{};  // of slots 2 to 6, and both halves of slot 7
 };
 
 // The log: native calls, trace lines and what the host was asked, in the order they happened.
@@ -161,9 +139,6 @@ public:
     std::vector<std::string> AllTrace() const;
     void ClearLog();
 
-    // Name of a native by hash, or "Native<hex>" for one the world does not know.
-    static std::string NativeName(uint64_t hash);
-
 private:
     uint64_t Answer(NativeCall& call);
     void FillNearbyPeds(uint64_t blockAddress);
@@ -171,16 +146,13 @@ private:
     int32_t ControlTest(const std::set<std::string>& controls, uint32_t hash) const;
     int32_t WriteTarget(const Target& target, uint64_t slotAddress) const;
     const Ped* FindPed(int32_t handle) const;
-    std::string Decode(const NativeCall& call) const;
-    std::string DecodeArg(uint64_t hash, int index, uint64_t value) const;
 
     std::atomic<uint32_t> tickCount_{0};
     NativeCall pending_;
     uint64_t resultSlot_ = 0;
     std::mt19937_64 entropy_;
     std::deque<ForcedDraw> forcedDraws_;
-    std::map<uint64_t, std::string> varStrings_;
-    std::map<uint32_t, std::string> hashedNames_;
+    CallDecoder decoder_;
     uint64_t nextVarString_ = 0x5000;
     std::vector<NativeCall> calls_;
     std::vector<SpokenLine> spoken_;

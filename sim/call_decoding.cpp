@@ -1,0 +1,214 @@
+#include "sim/call_decoding.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "sim/slot_values.h"
+
+namespace sim {
+namespace {
+
+struct ArgList {
+    std::array<ArgKind, 4> kinds{};
+    int count = 0;
+};
+
+template <typename... Kinds>
+constexpr ArgList Args(Kinds... kinds) {
+    static_assert(sizeof...(Kinds) <= 4, "a native takes at most four arguments here");
+    return ArgList{{kinds...}, static_cast<int>(sizeof...(Kinds))};
+}
+
+constexpr NativeSignature MakeSignature(const char* name, ArgList args, ResultKind result) {
+    return NativeSignature{name, args.kinds, args.count, result};
+}
+
+// The list's words for argument kinds, in force where the list is expanded; result kinds are
+// spelled as ResultKind's.
+namespace argument_words {
+constexpr ArgKind Int = ArgKind::Int;
+constexpr ArgKind Text = ArgKind::Text;
+constexpr ArgKind Block = ArgKind::Block;
+constexpr ArgKind NameHash = ArgKind::NameHash;
+
+// In NativeId order.
+#define BRIMMALOCH_NATIVE_SIGNATURE(name, hash, args, result) \
+    MakeSignature(#name, Args args, ResultKind::result),
+constexpr NativeSignature kSignatures[] = {BRIMMALOCH_NATIVES(BRIMMALOCH_NATIVE_SIGNATURE)};
+#undef BRIMMALOCH_NATIVE_SIGNATURE
+}  // namespace argument_words
+
+using argument_words::kSignatures;
+static_assert(sizeof kSignatures / sizeof kSignatures[0] == kNativeCount,
+              "one signature per native");
+
+const NativeSignature* FindSignature(uint64_t hash) {
+    const std::optional<NativeId> id = NativeIdOf(hash);
+    return id ? &SignatureOf(*id) : nullptr;
+}
+
+std::string Hex(uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// A pushed 32-bit value: decimal when the high half is zero as the protocol requires, otherwise
+// the whole slot in hex so that a bad push stands out.
+std::string ShowValue(uint64_t value) {
+    if ((value >> 32) != 0) {
+        return Hex(value);
+    }
+    return std::to_string(Low32(value));
+}
+
+std::string ReadText(uint64_t address) {
+    if (address == 0) {
+        return "(null)";
+    }
+    return std::string(reinterpret_cast<const char*>(static_cast<uintptr_t>(address)));
+}
+
+std::string Quote(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+uint64_t ReadSlot(uint64_t blockAddress, int slot) {
+    const char* block = reinterpret_cast<const char*>(static_cast<uintptr_t>(blockAddress));
+    uint64_t value = 0;
+    std::memcpy(&value, block + 8 * static_cast<ptrdiff_t>(slot), sizeof value);
+    return value;
+}
+
+std::string ShowSpeech(const SpokenLine& spoken) {
+    return "{line=" + Quote(spoken.line) + ", voice=" + Quote(spoken.voice) +
+           ", variation=" + std::to_string(spoken.variation) +
+           ", params=" + Hex(static_cast<uint32_t>(spoken.paramsHash)) +
+           ", listener=" + std::to_string(spoken.listener) + ", " + std::to_string(spoken.optionA) +
+           ", " + std::to_string(spoken.optionB) + "}";
+}
+
+std::string ShowResult(ResultKind kind, uint64_t result) {
+    switch (kind) {
+        case ResultKind::Int:
+            return " -> " + std::to_string(Low32(result));
+        case ResultKind::Hex:
+            return " -> " + Hex(result);
+        case ResultKind::Float: {
+            float value = 0.0F;
+            const uint32_t bits = static_cast<uint32_t>(result);
+            std::memcpy(&value, &bits, sizeof value);
+            char shown[32];
+            std::snprintf(shown, sizeof shown, "%g", static_cast<double>(value));
+            return std::string(" -> ") + shown;
+        }
+        case ResultKind::None:
+            break;
+    }
+    return "";
+}
+
+}  // namespace
+
+const NativeSignature& SignatureOf(NativeId id) {
+    return kSignatures[static_cast<std::size_t>(id)];
+}
+
+std::string NativeName(uint64_t hash) {
+    const NativeSignature* signature = FindSignature(hash);
+    return signature != nullptr ? signature->name : "Native" + Hex(hash);
+}
+
+SpokenLine ReadSpeechBlock(int frame, int32_t speaker, uint64_t blockAddress) {
+    SpokenLine spoken;
+    spoken.frame = frame;
+    spoken.speaker = speaker;
+    spoken.line = ReadText(ReadSlot(blockAddress, 0));
+    spoken.voice = ReadText(ReadSlot(blockAddress, 1));
+    spoken.variation = Low32(ReadSlot(blockAddress, 2));
+    spoken.paramsHash = Low32(ReadSlot(blockAddress, 3));
+    spoken.listener = Low32(ReadSlot(blockAddress, 4));
+    spoken.optionA = Low32(ReadSlot(blockAddress, 5));
+    spoken.optionB = Low32(ReadSlot(blockAddress, 6));
+    for (int slot = 2; slot <= 6; ++slot) {
+        spoken.highHalves[static_cast<size_t>(slot - 2)] =
+            static_cast<uint32_t>(ReadSlot(blockAddress, slot) >> 32);
+    }
+    spoken.highHalves[5] = static_cast<uint32_t>(ReadSlot(blockAddress, 7));
+    spoken.highHalves[6] = static_cast<uint32_t>(ReadSlot(blockAddress, 7) >> 32);
+    return spoken;
+}
+
+void CallDecoder::Learn(const NativeCall& call) {
+    const std::optional<NativeId> id = NativeIdOf(call.hash);
+    if (id == NativeId::HashOfName && call.argCount >= 1) {
+        hashedNames_[static_cast<uint32_t>(call.result)] = ReadText(call.args[0]);
+    } else if (id == NativeId::MakeVarString) {
+        varStrings_[call.result] = ReadText(call.args[2]);
+    }
+}
+
+std::string CallDecoder::DecodeArg(const NativeSignature* signature, int index,
+                                   uint64_t value) const {
+    const ArgKind kind = signature != nullptr && index < signature->argCount
+                             ? signature->args[static_cast<size_t>(index)]
+                             : ArgKind::Int;
+    switch (kind) {
+        case ArgKind::Text:
+            return value == 0 ? "(null)" : Quote(ReadText(value));
+        case ArgKind::NameHash: {
+            const auto known = hashedNames_.find(static_cast<uint32_t>(value));
+            if ((value >> 32) == 0 && known != hashedNames_.end()) {
+                return "hash(" + Quote(known->second) + ")";
+            }
+            return Hex(value);
+        }
+        case ArgKind::Block:
+            return value == 0 ? "(null)" : "&block";
+        case ArgKind::Int:
+            break;
+    }
+    return ShowValue(value);
+}
+
+// The title card's two blocks, slot by slot: the options (13 slots), then the texts (8 slots),
+// whose text handles are shown as their text.
+std::string CallDecoder::DecodeTitleCardBlock(int index, uint64_t blockAddress) const {
+    const int slots = index == 0 ? 13 : 8;
+    std::string text = "{";
+    for (int slot = 0; slot < slots; ++slot) {
+        const uint64_t content = ReadSlot(blockAddress, slot);
+        const auto known = varStrings_.find(content);
+        text += slot > 0 ? ", " : "";
+        text +=
+            index == 1 && known != varStrings_.end() ? Quote(known->second) : ShowValue(content);
+    }
+    return text + "}";
+}
+
+std::string CallDecoder::Decode(const NativeCall& call) const {
+    const std::optional<NativeId> id = NativeIdOf(call.hash);
+    const NativeSignature* signature = id ? &SignatureOf(*id) : nullptr;
+    std::string text = NativeName(call.hash) + "(";
+    for (int index = 0; index < call.argCount && index < static_cast<int>(call.args.size());
+         ++index) {
+        if (index > 0) {
+            text += ", ";
+        }
+        const uint64_t value = call.args[static_cast<size_t>(index)];
+        if (id == NativeId::ShowTitleCard && index < 2 && value != 0) {
+            text += DecodeTitleCardBlock(index, value);
+        } else if (id == NativeId::PlayAmbientSpeech && index == 1 && value != 0) {
+            text += ShowSpeech(ReadSpeechBlock(call.frame, Low32(call.args[0]), value));
+        } else {
+            text += DecodeArg(signature, index, value);
+        }
+    }
+    text += ")";
+    // A native not in the list shows its whole result slot.
+    return text +
+           ShowResult(signature != nullptr ? signature->result : ResultKind::Hex, call.result);
+}
+
+}  // namespace sim
