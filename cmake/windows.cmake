@@ -9,7 +9,7 @@ set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
 set_property(TARGET brimmaloch_plugin PROPERTY MSVC_RUNTIME_LIBRARY
              "MultiThreaded$<$<CONFIG:Debug>:Debug>")
 if(MINGW)
-    # libgcc, libstdc++ and winpthread, so that only system DLLs are imported.
+    # libgcc and libstdc++, so that only system DLLs are imported.
     set(BRIMMALOCH_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
 else()
     set(BRIMMALOCH_STATIC_RUNTIME "")
@@ -43,6 +43,41 @@ target_include_directories(brimmaloch_asi PRIVATE ${PROJECT_SOURCE_DIR}
 target_compile_definitions(brimmaloch_asi PRIVATE ${BRIMMALOCH_WINDOWS_DEFINITIONS})
 target_compile_options(brimmaloch_asi PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${BRIMMALOCH_WARNINGS}>)
 target_link_options(brimmaloch_asi PRIVATE ${BRIMMALOCH_STATIC_RUNTIME})
+
+# The script host's import library, made from the project's own list of its exports
+# (game/host_imports.def), so that ScriptHookRDR2.dll stands in the .asi's import table and comes
+# into the game's process with it.
+set(BRIMMALOCH_HOST_DEF ${PROJECT_SOURCE_DIR}/game/host_imports.def)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${BRIMMALOCH_HOST_DEF})
+if(MINGW)
+    set(BRIMMALOCH_HOST_IMPORTS ${BRIMMALOCH_GENERATED_DIR}/libScriptHookRDR2.a)
+    add_custom_command(OUTPUT ${BRIMMALOCH_HOST_IMPORTS}
+        COMMAND ${CMAKE_DLLTOOL} --machine i386:x86-64 --input-def ${BRIMMALOCH_HOST_DEF}
+                --output-lib ${BRIMMALOCH_HOST_IMPORTS}
+        DEPENDS ${BRIMMALOCH_HOST_DEF}
+        COMMENT "Import library for ScriptHookRDR2.dll")
+else()
+    # MSVC names the declarations in host_windows.cpp and game/host.h with the host's decorated
+    # names themselves: its definition file is the exports alone, the right-hand sides.
+    file(STRINGS ${BRIMMALOCH_HOST_DEF} host_imports REGEX "^[ \t]+[^ \t;]+[ \t]*==")
+    set(host_msvc_def "LIBRARY ScriptHookRDR2.dll\nEXPORTS\n")
+    foreach(line IN LISTS host_imports)
+        string(REGEX REPLACE "^.*==[ \t]*" "" export "${line}")
+        string(APPEND host_msvc_def "    ${export}\n")
+    endforeach()
+    set(host_msvc_def_file ${BRIMMALOCH_GENERATED_DIR}/ScriptHookRDR2-msvc.def)
+    file(GENERATE OUTPUT ${host_msvc_def_file} CONTENT "${host_msvc_def}")
+    set(BRIMMALOCH_HOST_IMPORTS ${BRIMMALOCH_GENERATED_DIR}/ScriptHookRDR2.lib)
+    add_custom_command(OUTPUT ${BRIMMALOCH_HOST_IMPORTS}
+        COMMAND ${CMAKE_AR} /nologo /def:${host_msvc_def_file} /machine:x64
+                /out:${BRIMMALOCH_HOST_IMPORTS}
+        DEPENDS ${host_msvc_def_file} ${BRIMMALOCH_HOST_DEF}
+        COMMENT "Import library for ScriptHookRDR2.dll")
+endif()
+add_custom_target(brimmaloch_host_imports DEPENDS ${BRIMMALOCH_HOST_IMPORTS})
+add_dependencies(brimmaloch_asi brimmaloch_host_imports)
+target_link_libraries(brimmaloch_asi PRIVATE ${BRIMMALOCH_HOST_IMPORTS})
+
 if(MINGW)
     # The shipped file carries no symbols (MSVC keeps them in a .pdb anyway).
     target_link_options(brimmaloch_asi PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
