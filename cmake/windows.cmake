@@ -124,9 +124,9 @@ if(NOT (CMAKE_CROSSCOMPILING AND MINGW))
 endif()
 
 # The stand-in script host: the simulated world behind the host's eight exports, built twice, the
-# second time without nativeCall, for a host the plugin must not bind to. Both are named
-# ScriptHookRDR2.dll, since that is the module the plugin looks for. It also plays scenario files
-# for the loader, with the same code as brimmaloch-sim on Linux.
+# second time without nativeCall, for an outdated host that Windows must refuse the .asi with.
+# Both are named ScriptHookRDR2.dll, since that is the module the .asi imports. It also plays
+# scenario files for the loader, with the same code as brimmaloch-sim on Linux.
 add_library(brimmaloch_standin_core STATIC
     sim/expectations.cpp
     sim/json_lines.cpp
@@ -182,17 +182,92 @@ foreach(variant IN ITEMS complete partial)
     )
 endforeach()
 
-add_executable(brimmaloch_loader sim/standin/import_patch.cpp sim/standin/loader.cpp)
-target_include_directories(brimmaloch_loader PRIVATE ${PROJECT_SOURCE_DIR})
-target_compile_definitions(brimmaloch_loader PRIVATE ${BRIMMALOCH_WINDOWS_DEFINITIONS})
+# The build's game folders, one per case, each laid out as a player's: Brimmaloch.asi beside the
+# complete stand-in host, beside the partial one, and alone.
+set(BRIMMALOCH_GAME_FOLDERS ${PROJECT_BINARY_DIR}/game)
+set(game_folder_files "")
+foreach(case IN ITEMS complete partial alone)
+    set(folder ${BRIMMALOCH_GAME_FOLDERS}/${case})
+    set(copies COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brimmaloch_asi> ${folder}/)
+    set(sources brimmaloch_asi)
+    if(NOT case STREQUAL "alone")
+        list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy
+             $<TARGET_FILE:brimmaloch_standin_${case}> ${folder}/)
+        list(APPEND sources brimmaloch_standin_${case})
+    endif()
+    add_custom_command(OUTPUT ${folder}/Brimmaloch.asi
+        COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+        ${copies}
+        DEPENDS ${sources}
+        COMMENT "Game folder: ${case}")
+    list(APPEND game_folder_files ${folder}/Brimmaloch.asi)
+endforeach()
+add_custom_target(brimmaloch_game_folders ALL DEPENDS ${game_folder_files})
+
+# Header-only CLI11 from the build machine, offered to MinGW through a directory of its own, as
+# nlohmann-json is above.
+find_path(BRIMMALOCH_CLI11_INCLUDE CLI/CLI.hpp PATHS /usr/include /usr/local/include
+          NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+if(NOT BRIMMALOCH_CLI11_INCLUDE)
+    message(FATAL_ERROR "CLI/CLI.hpp not found (Debian: apt-get install libcli11-dev)")
+endif()
+set(BRIMMALOCH_CLI11_ONLY_INCLUDE ${BRIMMALOCH_GENERATED_DIR}/cli11-include)
+file(MAKE_DIRECTORY ${BRIMMALOCH_CLI11_ONLY_INCLUDE})
+file(CREATE_LINK ${BRIMMALOCH_CLI11_INCLUDE}/CLI ${BRIMMALOCH_CLI11_ONLY_INCLUDE}/CLI SYMBOLIC)
+
+# The game's side of loading a plugin, shared by the loader and the Wine tests.
+add_library(brimmaloch_asi_loading STATIC sim/standin/asi_loading.cpp sim/standin/import_patch.cpp)
+target_include_directories(brimmaloch_asi_loading PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_definitions(brimmaloch_asi_loading PUBLIC ${BRIMMALOCH_WINDOWS_DEFINITIONS})
+target_compile_options(brimmaloch_asi_loading PRIVATE ${BRIMMALOCH_WARNINGS})
+
+add_executable(brimmaloch_loader sim/standin/loader.cpp)
+target_include_directories(brimmaloch_loader SYSTEM PRIVATE ${BRIMMALOCH_CLI11_ONLY_INCLUDE})
 target_compile_options(brimmaloch_loader PRIVATE ${BRIMMALOCH_WARNINGS})
+target_link_libraries(brimmaloch_loader PRIVATE brimmaloch_asi_loading)
 target_link_options(brimmaloch_loader PRIVATE ${BRIMMALOCH_STATIC_RUNTIME})
 set_target_properties(brimmaloch_loader PROPERTIES
     OUTPUT_NAME brimmaloch-loader
     RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/standin
 )
-# The loader links neither the plugin nor the host: it loads both as the game does.
-add_dependencies(brimmaloch_loader brimmaloch_asi brimmaloch_standin_complete
-                 brimmaloch_standin_partial)
+# The loader links neither the plugin nor the host: it loads the .asi from a game folder as the
+# game does, and the host comes with it.
+add_dependencies(brimmaloch_loader brimmaloch_game_folders)
+
+# GoogleTest from its sources, built by MinGW for the Wine tests.
+set(BRIMMALOCH_GTEST_SOURCE /usr/src/googletest/googletest CACHE PATH
+    "GoogleTest's sources (Debian: googletest), built for the Wine tests")
+if(NOT EXISTS ${BRIMMALOCH_GTEST_SOURCE}/src/gtest-all.cc)
+    message(FATAL_ERROR "GoogleTest's sources not found in ${BRIMMALOCH_GTEST_SOURCE} "
+                        "(Debian: apt-get install googletest)")
+endif()
+add_library(brimmaloch_mingw_gtest STATIC ${BRIMMALOCH_GTEST_SOURCE}/src/gtest-all.cc
+            ${BRIMMALOCH_GTEST_SOURCE}/src/gtest_main.cc)
+# Its hook for a platform's additions comes first: the win32 thread model's libstdc++ lacks what
+# GoogleTest makes one notification of (tests/windows/gtest_port).
+target_include_directories(brimmaloch_mingw_gtest SYSTEM BEFORE PUBLIC
+                           ${PROJECT_SOURCE_DIR}/tests/windows/gtest_port
+                           ${BRIMMALOCH_GTEST_SOURCE}/include)
+target_include_directories(brimmaloch_mingw_gtest PRIVATE ${BRIMMALOCH_GTEST_SOURCE})
+
+# The Windows-only truths, tested on the real .asi, the real stand-in host and the plugin's real
+# platform code: loading and unloading, a refused .asi, the clock and the random device.
+add_executable(brimmaloch_wine_tests
+    game/platform_windows.cpp
+    tests/windows/loading_test.cpp
+    tests/windows/platform_test.cpp
+    tests/windows/refused_load_test.cpp
+)
+target_compile_options(brimmaloch_wine_tests PRIVATE ${BRIMMALOCH_WARNINGS})
+target_link_libraries(brimmaloch_wine_tests PRIVATE brimmaloch_asi_loading brimmaloch_mingw_gtest)
+target_link_libraries(brimmaloch_wine_tests PRIVATE ${BRIMMALOCH_RAND_S_IMPORTS})
+target_link_options(brimmaloch_wine_tests PRIVATE ${BRIMMALOCH_STATIC_RUNTIME}
+                    -Wl,--undefined=__imp_rand_s)
+add_dependencies(brimmaloch_wine_tests brimmaloch_game_folders brimmaloch_rand_s_imports)
+set_target_properties(brimmaloch_wine_tests PROPERTIES
+    OUTPUT_NAME brimmaloch-wine-tests
+    RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/standin
+)
 
 add_subdirectory(tests/windows)
