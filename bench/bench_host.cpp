@@ -60,9 +60,6 @@ const NativeShape* NotedShapes() {
 
 }  // namespace bench
 
-bool BindScriptHost() {
-    return true;
-}
 void scriptRegister(ModuleHandle /*module*/, ScriptFunction /*script*/) {}
 void scriptUnregister(ModuleHandle /*module*/) {}
 void scriptWait(uint32_t /*milliseconds*/) {}

@@ -9,7 +9,7 @@ set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
 set_property(TARGET brimmaloch_plugin PROPERTY MSVC_RUNTIME_LIBRARY
              "MultiThreaded$<$<CONFIG:Debug>:Debug>")
 if(MINGW)
-    # libgcc, libstdc++ and winpthread, so that only system DLLs are imported.
+    # libgcc and libstdc++, so that only system DLLs are imported.
     set(BRIMMALOCH_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
 else()
     set(BRIMMALOCH_STATIC_RUNTIME "")
@@ -43,6 +43,41 @@ target_include_directories(brimmaloch_asi PRIVATE ${PROJECT_SOURCE_DIR}
 target_compile_definitions(brimmaloch_asi PRIVATE ${BRIMMALOCH_WINDOWS_DEFINITIONS})
 target_compile_options(brimmaloch_asi PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${BRIMMALOCH_WARNINGS}>)
 target_link_options(brimmaloch_asi PRIVATE ${BRIMMALOCH_STATIC_RUNTIME})
+
+# The script host's import library, made from the project's own list of its exports
+# (game/host_imports.def), so that ScriptHookRDR2.dll stands in the .asi's import table and comes
+# into the game's process with it.
+set(BRIMMALOCH_HOST_DEF ${PROJECT_SOURCE_DIR}/game/host_imports.def)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${BRIMMALOCH_HOST_DEF})
+if(MINGW)
+    set(BRIMMALOCH_HOST_IMPORTS ${BRIMMALOCH_GENERATED_DIR}/libScriptHookRDR2.a)
+    add_custom_command(OUTPUT ${BRIMMALOCH_HOST_IMPORTS}
+        COMMAND ${CMAKE_DLLTOOL} --machine i386:x86-64 --input-def ${BRIMMALOCH_HOST_DEF}
+                --output-lib ${BRIMMALOCH_HOST_IMPORTS}
+        DEPENDS ${BRIMMALOCH_HOST_DEF}
+        COMMENT "Import library for ScriptHookRDR2.dll")
+else()
+    # MSVC names the declarations in host_windows.cpp and game/host.h with the host's decorated
+    # names themselves: its definition file is the exports alone, the right-hand sides.
+    file(STRINGS ${BRIMMALOCH_HOST_DEF} host_imports REGEX "^[ \t]+[^ \t;]+[ \t]*==")
+    set(host_msvc_def "LIBRARY ScriptHookRDR2.dll\nEXPORTS\n")
+    foreach(line IN LISTS host_imports)
+        string(REGEX REPLACE "^.*==[ \t]*" "" export "${line}")
+        string(APPEND host_msvc_def "    ${export}\n")
+    endforeach()
+    set(host_msvc_def_file ${BRIMMALOCH_GENERATED_DIR}/ScriptHookRDR2-msvc.def)
+    file(GENERATE OUTPUT ${host_msvc_def_file} CONTENT "${host_msvc_def}")
+    set(BRIMMALOCH_HOST_IMPORTS ${BRIMMALOCH_GENERATED_DIR}/ScriptHookRDR2.lib)
+    add_custom_command(OUTPUT ${BRIMMALOCH_HOST_IMPORTS}
+        COMMAND ${CMAKE_AR} /nologo /def:${host_msvc_def_file} /machine:x64
+                /out:${BRIMMALOCH_HOST_IMPORTS}
+        DEPENDS ${host_msvc_def_file} ${BRIMMALOCH_HOST_DEF}
+        COMMENT "Import library for ScriptHookRDR2.dll")
+endif()
+add_custom_target(brimmaloch_host_imports DEPENDS ${BRIMMALOCH_HOST_IMPORTS})
+add_dependencies(brimmaloch_asi brimmaloch_host_imports)
+target_link_libraries(brimmaloch_asi PRIVATE ${BRIMMALOCH_HOST_IMPORTS})
+
 if(MINGW)
     # The shipped file carries no symbols (MSVC keeps them in a .pdb anyway).
     target_link_options(brimmaloch_asi PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
@@ -67,11 +102,21 @@ if(MINGW)
     target_link_options(brimmaloch_asi PRIVATE -Wl,--undefined=__imp_rand_s)
 endif()
 
-# The player's package: Brimmaloch-<version>-win64.zip with the .asi, the guide and the licence,
-# all at the top so that they unpack straight into the game's folder.
+# The player's package: Brimmaloch-<version>-win64.zip with the .asi, the guide (as Markdown, and
+# as plain text that Notepad opens with a double click), the changelog and the licence, all at
+# the top so that they unpack straight into the game's folder.
+set(BRIMMALOCH_PLAIN_GUIDE ${BRIMMALOCH_GENERATED_DIR}/README.txt)
+add_custom_command(OUTPUT ${BRIMMALOCH_PLAIN_GUIDE}
+    COMMAND ${CMAKE_COMMAND} -DGUIDE=${PROJECT_SOURCE_DIR}/docs/player-guide.md
+            -DOUTPUT=${BRIMMALOCH_PLAIN_GUIDE} -P ${PROJECT_SOURCE_DIR}/cmake/plain_text_guide.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/player-guide.md
+            ${PROJECT_SOURCE_DIR}/cmake/plain_text_guide.cmake
+    COMMENT "The player's guide as plain text")
+add_custom_target(brimmaloch_plain_guide ALL DEPENDS ${BRIMMALOCH_PLAIN_GUIDE})
 install(TARGETS brimmaloch_asi LIBRARY DESTINATION . RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/player-guide.md DESTINATION . RENAME README.md)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+install(FILES ${BRIMMALOCH_PLAIN_GUIDE} ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+              ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Brimmaloch)
 set(CPACK_PACKAGE_VENDOR "The Brimmaloch developers")
@@ -89,9 +134,9 @@ if(NOT (CMAKE_CROSSCOMPILING AND MINGW))
 endif()
 
 # The stand-in script host: the simulated world behind the host's eight exports, built twice, the
-# second time without nativeCall, for a host the plugin must not bind to. Both are named
-# ScriptHookRDR2.dll, since that is the module the plugin looks for. It also plays scenario files
-# for the loader, with the same code as brimmaloch-sim on Linux.
+# second time without nativeCall, for an outdated host that Windows must refuse the .asi with.
+# Both are named ScriptHookRDR2.dll, since that is the module the .asi imports. It also plays
+# scenario files for the loader, with the same code as brimmaloch-sim on Linux.
 add_library(brimmaloch_standin_core STATIC
     sim/call_decoding.cpp
     sim/expectations.cpp
@@ -148,17 +193,92 @@ foreach(variant IN ITEMS complete partial)
     )
 endforeach()
 
-add_executable(brimmaloch_loader sim/standin/import_patch.cpp sim/standin/loader.cpp)
-target_include_directories(brimmaloch_loader PRIVATE ${PROJECT_SOURCE_DIR})
-target_compile_definitions(brimmaloch_loader PRIVATE ${BRIMMALOCH_WINDOWS_DEFINITIONS})
+# The build's game folders, one per case, each laid out as a player's: Brimmaloch.asi beside the
+# complete stand-in host, beside the partial one, and alone.
+set(BRIMMALOCH_GAME_FOLDERS ${PROJECT_BINARY_DIR}/game)
+set(game_folder_files "")
+foreach(case IN ITEMS complete partial alone)
+    set(folder ${BRIMMALOCH_GAME_FOLDERS}/${case})
+    set(copies COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brimmaloch_asi> ${folder}/)
+    set(sources brimmaloch_asi)
+    if(NOT case STREQUAL "alone")
+        list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy
+             $<TARGET_FILE:brimmaloch_standin_${case}> ${folder}/)
+        list(APPEND sources brimmaloch_standin_${case})
+    endif()
+    add_custom_command(OUTPUT ${folder}/Brimmaloch.asi
+        COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+        ${copies}
+        DEPENDS ${sources}
+        COMMENT "Game folder: ${case}")
+    list(APPEND game_folder_files ${folder}/Brimmaloch.asi)
+endforeach()
+add_custom_target(brimmaloch_game_folders ALL DEPENDS ${game_folder_files})
+
+# Header-only CLI11 from the build machine, offered to MinGW through a directory of its own, as
+# nlohmann-json is above.
+find_path(BRIMMALOCH_CLI11_INCLUDE CLI/CLI.hpp PATHS /usr/include /usr/local/include
+          NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+if(NOT BRIMMALOCH_CLI11_INCLUDE)
+    message(FATAL_ERROR "CLI/CLI.hpp not found (Debian: apt-get install libcli11-dev)")
+endif()
+set(BRIMMALOCH_CLI11_ONLY_INCLUDE ${BRIMMALOCH_GENERATED_DIR}/cli11-include)
+file(MAKE_DIRECTORY ${BRIMMALOCH_CLI11_ONLY_INCLUDE})
+file(CREATE_LINK ${BRIMMALOCH_CLI11_INCLUDE}/CLI ${BRIMMALOCH_CLI11_ONLY_INCLUDE}/CLI SYMBOLIC)
+
+# The game's side of loading a plugin, shared by the loader and the Wine tests.
+add_library(brimmaloch_asi_loading STATIC sim/standin/asi_loading.cpp sim/standin/import_patch.cpp)
+target_include_directories(brimmaloch_asi_loading PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_definitions(brimmaloch_asi_loading PUBLIC ${BRIMMALOCH_WINDOWS_DEFINITIONS})
+target_compile_options(brimmaloch_asi_loading PRIVATE ${BRIMMALOCH_WARNINGS})
+
+add_executable(brimmaloch_loader sim/standin/loader.cpp)
+target_include_directories(brimmaloch_loader SYSTEM PRIVATE ${BRIMMALOCH_CLI11_ONLY_INCLUDE})
 target_compile_options(brimmaloch_loader PRIVATE ${BRIMMALOCH_WARNINGS})
+target_link_libraries(brimmaloch_loader PRIVATE brimmaloch_asi_loading)
 target_link_options(brimmaloch_loader PRIVATE ${BRIMMALOCH_STATIC_RUNTIME})
 set_target_properties(brimmaloch_loader PROPERTIES
     OUTPUT_NAME brimmaloch-loader
     RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/standin
 )
-# The loader links neither the plugin nor the host: it loads both as the game does.
-add_dependencies(brimmaloch_loader brimmaloch_asi brimmaloch_standin_complete
-                 brimmaloch_standin_partial)
+# The loader links neither the plugin nor the host: it loads the .asi from a game folder as the
+# game does, and the host comes with it.
+add_dependencies(brimmaloch_loader brimmaloch_game_folders)
+
+# GoogleTest from its sources, built by MinGW for the Wine tests.
+set(BRIMMALOCH_GTEST_SOURCE /usr/src/googletest/googletest CACHE PATH
+    "GoogleTest's sources (Debian: googletest), built for the Wine tests")
+if(NOT EXISTS ${BRIMMALOCH_GTEST_SOURCE}/src/gtest-all.cc)
+    message(FATAL_ERROR "GoogleTest's sources not found in ${BRIMMALOCH_GTEST_SOURCE} "
+                        "(Debian: apt-get install googletest)")
+endif()
+add_library(brimmaloch_mingw_gtest STATIC ${BRIMMALOCH_GTEST_SOURCE}/src/gtest-all.cc
+            ${BRIMMALOCH_GTEST_SOURCE}/src/gtest_main.cc)
+# Its hook for a platform's additions comes first: the win32 thread model's libstdc++ lacks what
+# GoogleTest makes one notification of (tests/windows/gtest_port).
+target_include_directories(brimmaloch_mingw_gtest SYSTEM BEFORE PUBLIC
+                           ${PROJECT_SOURCE_DIR}/tests/windows/gtest_port
+                           ${BRIMMALOCH_GTEST_SOURCE}/include)
+target_include_directories(brimmaloch_mingw_gtest PRIVATE ${BRIMMALOCH_GTEST_SOURCE})
+
+# The Windows-only truths, tested on the real .asi, the real stand-in host and the plugin's real
+# platform code: loading and unloading, a refused .asi, the clock and the random device.
+add_executable(brimmaloch_wine_tests
+    game/platform_windows.cpp
+    tests/windows/loading_test.cpp
+    tests/windows/platform_test.cpp
+    tests/windows/refused_load_test.cpp
+)
+target_compile_options(brimmaloch_wine_tests PRIVATE ${BRIMMALOCH_WARNINGS})
+target_link_libraries(brimmaloch_wine_tests PRIVATE brimmaloch_asi_loading brimmaloch_mingw_gtest)
+target_link_libraries(brimmaloch_wine_tests PRIVATE ${BRIMMALOCH_RAND_S_IMPORTS})
+target_link_options(brimmaloch_wine_tests PRIVATE ${BRIMMALOCH_STATIC_RUNTIME}
+                    -Wl,--undefined=__imp_rand_s)
+add_dependencies(brimmaloch_wine_tests brimmaloch_game_folders brimmaloch_rand_s_imports)
+set_target_properties(brimmaloch_wine_tests PROPERTIES
+    OUTPUT_NAME brimmaloch-wine-tests
+    RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/standin
+)
 
 add_subdirectory(tests/windows)

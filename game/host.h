@@ -1,12 +1,14 @@
 // The script host's eight functions: the plugin's only way into the game.
 //
-// ScriptHookRDR2 exports these from ScriptHookRDR2.dll. On Windows they are bound at attach by
-// host_windows.cpp; the simulator and the benchmarks provide their own definitions at link time.
+// ScriptHookRDR2 exports these from ScriptHookRDR2.dll. On Windows the .asi imports them from it
+// (host_windows.cpp, host_imports.def), so that loading the plugin brings the host in with it, as
+// with every plugin of this host; the simulator and the benchmarks provide their own definitions at
+// link time.
 // Whoever implements them follows this contract:
 //   scriptRegister            remember `script` for `module`; run it later on a script fibre.
 //   scriptUnregister          stop running the module's script.
-//   scriptWait                yield the script fibre; return on a later frame (the plugin passes 0).
-//   keyboardHandlerRegister   call `handler` for every keyboard message.
+//   scriptWait                yield the script fibre; return on a later frame (the plugin passes
+//   0). keyboardHandlerRegister   call `handler` for every keyboard message.
 //   keyboardHandlerUnregister stop calling it.
 //   nativeInit                start a native call by its 64-bit hash.
 //   nativePush64              append one 64-bit argument slot.
@@ -31,7 +33,3 @@ void keyboardHandlerUnregister(KeyboardHandler handler);
 void nativeInit(uint64_t hash);
 void nativePush64(uint64_t value);
 uint64_t* nativeCall();
-
-// Finds the script host in the process and binds the eight functions above to it. Returns false
-// when the host or any of its functions is missing; the plugin must then call none of them.
-bool BindScriptHost();

@@ -2,14 +2,26 @@
 // system's random device, the tick count and the console.
 #include <windows.h>
 
-#include <chrono>
+#include <cstdint>
 #include <random>
 
 #include "game/platform.h"
 
+// The performance counter in nanoseconds, converted as MSVC's std::chrono::steady_clock converts
+// it: whole seconds, then the remaining counts scaled to nanoseconds, so that the product never
+// overflows for any counter value the machine reaches. Read directly rather than through the
+// C++ library, whose MinGW builds take the clock from a threads runtime that the game's process
+// does not need.
 int64_t ReadSteadyClockNanos() {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER counter;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    constexpr int64_t kNanosPerSecond = 1000000000;
+    const int64_t perSecond = frequency.QuadPart;
+    const int64_t whole = counter.QuadPart / perSecond;
+    const int64_t part = counter.QuadPart % perSecond;
+    return whole * kNanosPerSecond + part * kNanosPerSecond / perSecond;
 }
 
 uint32_t ReadRandomDevice() {

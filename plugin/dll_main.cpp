@@ -1,5 +1,6 @@
-// The Windows DLL entry point. It runs under the loader lock, so it only binds to the script host
-// and registers; everything else happens later on the host's script fibre.
+// The Windows DLL entry point. It runs under the loader lock, with the script host already loaded
+// as the .asi's import, so it only registers; everything else happens later on the host's script
+// fibre.
 #include <windows.h>
 
 #include "plugin/entry.h"

@@ -7,26 +7,17 @@ std::array<KeySlot, 255> keySlots{};
 
 namespace {
 
-// Whether attach found the host; without it the plugin registered nothing and must not call it.
-bool hostBound = false;
-
 void AttachToHost(ModuleHandle module) {
-    hostBound = BindScriptHost();
-    if (!hostBound) {
-        return;
-    }
     scriptRegister(module, ScriptEntry);
     keyboardHandlerRegister(RecordKeyMessage);
 }
 
+// The console goes first, then the script and the handler are withdrawn, always: the host came in
+// with the library and is there until it is unloaded.
 void DetachFromHost(ModuleHandle module) {
     ReleaseConsole();
-    if (!hostBound) {
-        return;
-    }
     scriptUnregister(module);
     keyboardHandlerUnregister(RecordKeyMessage);
-    hostBound = false;
 }
 
 }  // namespace
@@ -40,7 +31,9 @@ int32_t HandleLoaderCall(ModuleHandle module, uint32_t reason) {
     return 1;
 }
 
-void ScriptEntry() { MainLoop(); }
+void ScriptEntry() {
+    MainLoop();
+}
 
 void RecordKeyMessage(uint32_t key, uint16_t /*repeats*/, uint8_t /*scanCode*/,
                       int32_t /*isExtended*/, int32_t isWithAlt, int32_t wasDownBefore,

@@ -13,7 +13,7 @@ if [[ "${1:-}" == "--all" ]]; then
     # The Windows cross build, Wine for the end-to-end tests, the sanitizers' and fuzzer's clang
     # runtime, and the static analysers.
     packages+=(
-        g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+        g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64
         clang libclang-rt-14-dev clang-tidy clang-format cppcheck
     )
 fi

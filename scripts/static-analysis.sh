@@ -12,7 +12,8 @@ cmake --build build/analysis -j "$jobs" --target brimmaloch_sim
 
 echo "-- MinGW-w64, warnings as errors"
 cmake --preset windows -B build/analysis-windows -DBRIMMALOCH_WERROR=ON >/dev/null
-cmake --build build/analysis-windows -j "$jobs" --target brimmaloch_asi brimmaloch_loader
+cmake --build build/analysis-windows -j "$jobs" --target brimmaloch_asi brimmaloch_loader \
+    brimmaloch_wine_tests brimmaloch_standin_complete brimmaloch_standin_partial
 
 # The stand-in host is Windows code: the MinGW build above checks it.
 echo "-- clang-tidy"

@@ -19,7 +19,6 @@ sim::Simulator& Game() {
 
 }  // namespace
 
-bool BindScriptHost() { return Game().HostPresent(); }
 void scriptRegister(ModuleHandle module, ScriptFunction script) {
     Game().OnScriptRegister(module, script);
 }

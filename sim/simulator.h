@@ -20,8 +20,6 @@ namespace sim {
 
 struct SimulatorOptions {
     uint64_t seed = 1;
-    // Without the script host in the process the plugin must stay inert.
-    bool hostPresent = true;
     // Also write the trace to the real standard output, as the game's process receives it.
     std::ostream* echoTrace = nullptr;
     bool attach = true;
@@ -47,7 +45,6 @@ public:
     // A keyboard message, as the host delivers it to the registered handler (any thread).
     void SendKeyMessage(uint32_t key, int32_t withAlt, int32_t wasDownBefore, int32_t isUpNow);
 
-    bool HostPresent() const { return options_.hostPresent; }
     ScriptFunction RegisteredScript() const { return script_; }
     KeyboardHandler RegisteredKeyboardHandler() const { return keyboardHandler_; }
     ModuleHandle Module() const { return module_; }

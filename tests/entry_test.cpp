@@ -14,10 +14,9 @@
 
 namespace {
 
-sim::SimulatorOptions Options(bool hostPresent, bool attach) {
+sim::SimulatorOptions Unattached() {
     sim::SimulatorOptions options;
-    options.hostPresent = hostPresent;
-    options.attach = attach;
+    options.attach = false;
     return options;
 }
 
@@ -74,7 +73,7 @@ TEST(EntryTest, DetachReleasesTheConsoleThenWithdrawsBothRegistrations) {
 }
 
 TEST(EntryTest, EveryLoaderCallReturnsTrue) {
-    sim::Simulator game(Options(true, false));
+    sim::Simulator game(Unattached());
     struct Case {
         uint32_t reason;
         std::vector<std::string> hostRequests;
@@ -88,8 +87,9 @@ TEST(EntryTest, EveryLoaderCallReturnsTrue) {
         {4, {}},
         {0xFFFFFFFFU, {}},
         {kProcessDetach, {"FreeConsole", "scriptUnregister", "keyboardHandlerUnregister"}},
-        // With nothing registered any more, unload still lets go of the console.
-        {kProcessDetach, {"FreeConsole"}},
+        // The host came in with the library, so every unload withdraws both registrations, even
+        // those already withdrawn.
+        {kProcessDetach, {"FreeConsole", "scriptUnregister", "keyboardHandlerUnregister"}},
     };
     for (const Case& loaderCall : cases) {
         SCOPED_TRACE("reason " + std::to_string(loaderCall.reason));
@@ -109,9 +109,15 @@ TEST(EntryTest, ThreadCallsLeaveTheRegistrationsAlone) {
     EXPECT_EQ(game.RegisteredKeyboardHandler(), &RecordKeyMessage);
 }
 
-TEST(EntryTest, WithoutTheHostNothingIsRegisteredAndNothingRuns) {
-    sim::Simulator game(Options(false, true));
-    EXPECT_EQ(HostRequests(game.world), std::vector<std::string>{"DllMain(process attach)"});
+// A library unloaded before the host ran a single frame of its script, and one loaded again in
+// the same process: each load registers, each unload releases the console and withdraws both.
+TEST(EntryTest, UnloadBeforeTheFirstFrameWithdrawsBothAndAReloadRegistersAgain) {
+    sim::Simulator game;
+    game.world.ClearLog();
+    game.Detach();
+    const std::vector<std::string> unload = {"DllMain(process detach)", "FreeConsole",
+                                             "scriptUnregister", "keyboardHandlerUnregister"};
+    EXPECT_EQ(HostRequests(game.world), unload);
     EXPECT_EQ(game.RegisteredScript(), nullptr);
     EXPECT_EQ(game.RegisteredKeyboardHandler(), nullptr);
     game.RunFrames(3);
@@ -119,9 +125,14 @@ TEST(EntryTest, WithoutTheHostNothingIsRegisteredAndNothingRuns) {
     EXPECT_TRUE(game.world.AllTrace().empty());
 
     game.world.ClearLog();
-    game.Detach();
-    const std::vector<std::string> expected = {"DllMain(process detach)", "FreeConsole"};
-    EXPECT_EQ(HostRequests(game.world), expected);
+    game.Attach();
+    const std::vector<std::string> load = {"DllMain(process attach)", "scriptRegister",
+                                           "keyboardHandlerRegister"};
+    EXPECT_EQ(HostRequests(game.world), load);
+    EXPECT_EQ(game.RegisteredScript(), &ScriptEntry);
+    EXPECT_EQ(game.RegisteredKeyboardHandler(), &RecordKeyMessage);
+    game.RunFrame();
+    EXPECT_FALSE(game.world.CallsOfFrame(game.world.frame).empty());
 }
 
 TEST(EntryTest, KeyMessagesFillTheSlotOfTheirKeyCode) {

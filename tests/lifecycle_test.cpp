@@ -1,5 +1,5 @@
 // The plugin's life in the game's process, while the game answers anything at all: it runs only
-// while its script is registered with a host that is there, stops for good when the library is
+// while its script is registered with the host, stops for good when the library is
 // unloaded in the middle of a run, and keeps one catalogue however often its script is started.
 #include <gtest/gtest.h>
 
@@ -35,7 +35,6 @@ std::vector<std::string> CatalogueContents() {
 
 struct LifecycleCase {
     const char* name;
-    bool hostPresent;
     bool attach;
     bool scriptRuns;
 };
@@ -44,14 +43,12 @@ struct LifecycleCase {
 // the game hears from the plugin no more.
 TEST(LifecycleTest, RunsOnlyWhileRegisteredAndStopsAtTheUnload) {
     const std::vector<LifecycleCase> cases = {
-        {"host present", true, true, true},
-        {"no host", false, true, false},
-        {"never attached", true, false, false},
+        {"attached", true, true},
+        {"never attached", false, false},
     };
     for (const LifecycleCase& test : cases) {
         SCOPED_TRACE(test.name);
         sim::SimulatorOptions options;
-        options.hostPresent = test.hostPresent;
         options.attach = test.attach;
         sim::Simulator game(options);
         sim::HostileChoices choices(7);
@@ -70,7 +67,8 @@ TEST(LifecycleTest, RunsOnlyWhileRegisteredAndStopsAtTheUnload) {
         EXPECT_EQ(keySlots[65].time, 0U);
         EXPECT_EQ(game.RegisteredScript(), nullptr);
         EXPECT_EQ(game.RegisteredKeyboardHandler(), nullptr);
-        // The loader's detach always lets go of the console; only what was registered is withdrawn.
+        // The loader's detach always lets go of the console, then withdraws the script and the
+        // handler, whether or not the host ever ran the script.
         std::vector<std::string> afterUnload;
         bool unloading = false;
         for (const sim::LogEntry& entry : game.world.Log()) {
@@ -79,11 +77,8 @@ TEST(LifecycleTest, RunsOnlyWhileRegisteredAndStopsAtTheUnload) {
                 afterUnload.push_back(entry.text);
             }
         }
-        const std::vector<std::string> expected =
-            test.scriptRuns
-                ? std::vector<std::string>{"DllMain(process detach)", "FreeConsole",
-                                           "scriptUnregister", "keyboardHandlerUnregister"}
-                : std::vector<std::string>{"DllMain(process detach)", "FreeConsole"};
+        const std::vector<std::string> expected = {"DllMain(process detach)", "FreeConsole",
+                                                   "scriptUnregister", "keyboardHandlerUnregister"};
         EXPECT_EQ(afterUnload, expected);
     }
 }

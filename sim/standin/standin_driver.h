@@ -1,6 +1,7 @@
 // The stand-in script host's own controls, for the loader that plays the game: run frames, send
 // keyboard messages, set up the world and read back its log. The stand-in exports one function,
-// StandinDriverTable, that hands out this table.
+// StandinDriverTable, that hands out this table; the loader finds it with GetModuleHandle once
+// the .asi has brought the stand-in into the process.
 //
 // Only C types cross the boundary: the stand-in and the loader each carry their own C++ runtime.
 #pragma once
@@ -37,11 +38,13 @@ struct StandinDriver {
     void (*captureTrace)(int32_t on);
     // Points the loaded module's imports of QueryPerformanceCounter, QueryPerformanceFrequency,
     // GetTickCount (KERNEL32) and rand_s (msvcrt) at the world's clock, tick count and random
-    // device. Returns "" when all four were found and redirected, else what went wrong.
+    // device, and its FreeConsole at a note in the log. Returns "" when all five were found and
+    // redirected, else what went wrong.
     const char* (*answerSystemCalls)(void* module);
-    // A scenario file (sim/scenario.h), loaded before the plugin: the world is made afresh with
-    // `seed`, or when hasSeed is 0 the file's seed, else fresh entropy. 0, or 2 if the file
-    // cannot be used (errorText says why).
+    // A scenario file (sim/scenario.h), loaded after the plugin's attach and before the first
+    // frame: the world is made afresh with `seed`, or when hasSeed is 0 the file's seed, else
+    // fresh entropy, and the registrations carry over. 0, or 2 if the file cannot be used or
+    // frames have run (errorText says why).
     int32_t (*loadScenario)(const char* path, uint64_t seed, int32_t hasSeed);
     // Plays the loaded scenario on the loaded plugin. After each frame, writeText gets that
     // frame's log (with frame 0's before frame 1's), one entry a line as `brimmaloch-sim run

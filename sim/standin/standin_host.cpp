@@ -1,7 +1,9 @@
 // A stand-in for ScriptHookRDR2.dll: the same eight functions under the same export names, so
-// that the real Brimmaloch.asi binds to it as it would in the game. It runs the registered script
-// on a Windows fibre, one frame per resume, and answers the natives from the simulated world that
-// the Linux tests use; the loader drives it through the table in standin_driver.h.
+// that the real Brimmaloch.asi imports them from it as it would in the game, and Windows loads
+// the stand-in with the .asi. It runs the registered script on a Windows fibre, one frame per
+// resume, and answers the natives from the simulated world that the Linux tests use; the loader
+// finds it in the process after loading the .asi and drives it through the table in
+// standin_driver.h.
 #include <windows.h>
 
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "sim/expectations.h"
 #include "sim/scenario.h"
@@ -209,11 +212,10 @@ void DriverCaptureTrace(int32_t on) {
 // world as the Linux simulator's platform functions answer them. Under Wine they would read the
 // real machine: a scenario run would differ from one run to the next, and from the simulator's.
 //
-// steady_clock::now() is winpthread's clock_gettime(CLOCK_MONOTONIC), which splits the counter
-// into whole seconds (counter / frequency) and nanoseconds ((counter % frequency) * 1e9, plus
-// half the frequency for rounding, / frequency). At 1e9 counts a second both are exact, so the
-// plugin reads the world's nanoseconds unchanged; at Windows' usual 1e7 it would lose the last
-// two digits of the world's 16666667 ns frame step.
+// The plugin's steady clock splits the counter into whole seconds (counter / frequency) and
+// nanoseconds ((counter % frequency) * 1e9 / frequency). At 1e9 counts a second both are exact,
+// so the plugin reads the world's nanoseconds unchanged; at Windows' usual 1e7 it would lose the
+// last two digits of the world's 16666667 ns frame step.
 constexpr LONGLONG kWorldCounterFrequency = 1000000000;
 
 BOOL WINAPI WorldQueryPerformanceCounter(LARGE_INTEGER* count) {
@@ -240,6 +242,13 @@ DWORD WINAPI WorldGetTickCount() {
     return Game().world().ReadTickCount();
 }
 
+// The process keeps its console: the release is only noted, in its place among the host's
+// requests, as the Linux simulator notes it.
+BOOL WINAPI NoteFreeConsole() {
+    Game().world().RecordHost("FreeConsole");
+    return TRUE;
+}
+
 const char* DriverAnswerSystemCalls(void* module) {
     Host& host = Game();
     standin::ImportReplacement replacements[] = {
@@ -249,6 +258,7 @@ const char* DriverAnswerSystemCalls(void* module) {
          reinterpret_cast<void*>(WorldQueryPerformanceFrequency)},
         {"msvcrt.dll", "rand_s", reinterpret_cast<void*>(WorldRandS)},
         {"KERNEL32.dll", "GetTickCount", reinterpret_cast<void*>(WorldGetTickCount)},
+        {"KERNEL32.dll", "FreeConsole", reinterpret_cast<void*>(NoteFreeConsole)},
     };
     host.errorText.clear();
     if (!standin::PatchImports(static_cast<HMODULE>(module), replacements,
@@ -282,11 +292,33 @@ void AppendMarked(std::string& text, const sim::LogEntry& entry) {
     text += "[frame " + std::to_string(entry.frame) + "] " + kind + " " + entry.text + "\n";
 }
 
+// What the host was asked before the first frame: only the plugin's registrations at attach.
+// Returns false if anything else has happened in the world.
+bool RequestsBeforeTheFirstFrame(const sim::World& world, std::vector<std::string>& requests) {
+    if (world.frame != 0) {
+        return false;
+    }
+    for (const sim::LogEntry& entry : world.Log()) {
+        if (entry.kind != sim::LogEntry::Kind::Host) {
+            return false;
+        }
+        requests.push_back(entry.text);
+    }
+    return true;
+}
+
+// In the game nothing can set the host up before the plugin's DllMain runs: the host comes into
+// the process as the .asi's import. So the scenario is loaded as a real host begins its work,
+// after the registrations and before the first frame. The world is then made afresh for the
+// scenario; the registrations live in the host, not in the world, and what the host was asked so
+// far carries over into the new world's log.
 int32_t DriverLoadScenario(const char* path, uint64_t seed, int32_t hasSeed) {
     Host& host = Game();
     host.errorText.clear();
-    if (host.script != nullptr || host.keyboardHandler != nullptr) {
-        host.errorText = "a scenario must be loaded before the plugin";
+    host.capture.Collect();
+    std::vector<std::string> requests;
+    if (!RequestsBeforeTheFirstFrame(host.world(), requests)) {
+        host.errorText = "a scenario must be loaded before the first frame";
         return 2;
     }
     try {
@@ -303,8 +335,10 @@ int32_t DriverLoadScenario(const char* path, uint64_t seed, int32_t hasSeed) {
         std::random_device device;
         host.scenarioSeed = (static_cast<uint64_t>(device()) << 32) | device();
     }
-    host.capture.Collect();
     host.worldStore = std::make_unique<sim::World>(host.scenarioSeed);
+    for (const std::string& request : requests) {
+        host.world().RecordHost(request);
+    }
     return 0;
 }
 

@@ -1,7 +1,11 @@
-# Fails unless FILE is a 64-bit Windows DLL that imports only DLLs every Windows system has:
-# the game's folder holds no MinGW runtime (libstdc++-6.dll, libgcc_s_seh-1.dll,
-# libwinpthread-1.dll), and the script host is bound at run time, never imported.
-#   cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DFILE=Brimmaloch.asi -P check_imports.cmake
+# Fails unless FILE is a 64-bit Windows DLL whose import table a player's antivirus has no reason
+# to dislike and that the game's process can satisfy: KERNEL32.dll and msvcrt.dll (no MinGW
+# runtime, which the game's folder does not hold), the script host ScriptHookRDR2.dll with exactly
+# the functions in HOST_FUNCTIONS, none of the functions in FORBIDDEN (what a POSIX-threads
+# runtime would bring in although the plugin starts no thread), and each of REQUIRED, the system
+# calls that the stand-in host answers for a reproducible run ("DLL!function").
+#   cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DFILE=Brimmaloch.asi "-DHOST_FUNCTIONS=a;b"
+#         "-DFORBIDDEN=c;d" "-DREQUIRED=KERNEL32.dll!e" -P check_imports.cmake
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${FILE} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
 if(failed)
@@ -14,25 +18,67 @@ if(NOT headers MATCHES "\n\t+DLL\n")
     message(FATAL_ERROR "${FILE} is not marked as a DLL")
 endif()
 
-set(system_dlls kernel32.dll msvcrt.dll ntdll.dll user32.dll advapi32.dll bcrypt.dll
-    ucrtbase.dll)
-string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
-if(NOT imports)
-    message(FATAL_ERROR "no import table found in ${FILE}")
-endif()
-set(found_kernel32 FALSE)
-foreach(line IN LISTS imports)
-    string(REGEX REPLACE "DLL Name: " "" dll "${line}")
-    string(STRIP "${dll}" dll)
-    string(TOLOWER "${dll}" lower)
-    message(STATUS "imports ${dll}")
-    if(lower STREQUAL "kernel32.dll")
-        set(found_kernel32 TRUE)
-    endif()
-    if(NOT lower IN_LIST system_dlls AND NOT lower MATCHES "^api-ms-win-")
-        message(FATAL_ERROR "${FILE} imports ${dll}, which is not a Windows system DLL")
+# Each "DLL Name:" line opens a descriptor; its functions follow as "\tvma\thint  name" rows up
+# to the next blank line. A DLL may have more than one descriptor.
+string(REPLACE ";" "\\;" headers "${headers}")
+string(REPLACE "\n" ";" lines "${headers}")
+set(dll "")
+set(dlls "")
+foreach(line IN LISTS lines)
+    if(line MATCHES "^\tDLL Name: (.+)$")
+        string(STRIP "${CMAKE_MATCH_1}" dll)
+        string(TOLOWER "${dll}" key)
+        list(APPEND dlls "${key}")
+        set(display_${key} "${dll}")
+    elseif(line MATCHES "^[ \t]*$")
+        set(dll "")
+    elseif(dll AND line MATCHES "^\t[0-9a-f]+\t +[0-9]+ +(.+)$")
+        string(TOLOWER "${dll}" key)
+        list(APPEND imports_${key} "${CMAKE_MATCH_1}")
     endif()
 endforeach()
-if(NOT found_kernel32)
-    message(FATAL_ERROR "${FILE} does not import KERNEL32.dll: the import table was misread")
+list(REMOVE_DUPLICATES dlls)
+
+set(allowed kernel32.dll msvcrt.dll scripthookrdr2.dll)
+foreach(key IN LISTS dlls)
+    message(STATUS "imports ${display_${key}}: ${imports_${key}}")
+    if(NOT key IN_LIST allowed)
+        message(FATAL_ERROR "${FILE} imports ${display_${key}}; only KERNEL32.dll, msvcrt.dll "
+                            "and ScriptHookRDR2.dll are allowed")
+    endif()
+endforeach()
+foreach(key IN LISTS allowed)
+    if(NOT key IN_LIST dlls)
+        message(FATAL_ERROR "${FILE} does not import ${key}: the import table was misread, or "
+                            "the script host is not in it")
+    endif()
+endforeach()
+
+set(host ${imports_scripthookrdr2.dll})
+list(SORT host)
+set(expected ${HOST_FUNCTIONS})
+list(SORT expected)
+if(NOT host STREQUAL expected)
+    string(REPLACE ";" "\n  " shown "${host}")
+    string(REPLACE ";" "\n  " wanted "${expected}")
+    message(FATAL_ERROR "${FILE} imports from ScriptHookRDR2.dll\n  ${shown}\nexpected\n  ${wanted}")
 endif()
+
+foreach(key IN LISTS dlls)
+    foreach(function IN LISTS FORBIDDEN)
+        if(function IN_LIST imports_${key})
+            message(FATAL_ERROR "${FILE} imports ${display_${key}}!${function}")
+        endif()
+    endforeach()
+endforeach()
+
+foreach(wanted IN LISTS REQUIRED)
+    string(REPLACE "!" ";" wanted "${wanted}")
+    list(GET wanted 0 wanted_dll)
+    list(GET wanted 1 wanted_function)
+    string(TOLOWER "${wanted_dll}" key)
+    if(NOT wanted_function IN_LIST imports_${key})
+        message(FATAL_ERROR "${FILE} does not import ${wanted_dll}!${wanted_function}, which the "
+                            "stand-in host answers in its place")
+    endif()
+endforeach()

@@ -1,8 +1,10 @@
 # Makes the player's package in a directory of its own and fails unless it is
-# Brimmaloch-<version>-win64.zip holding exactly Brimmaloch.asi, README.md and LICENSE, at the
-# top, each the same as the file it comes from.
+# Brimmaloch-<version>-win64.zip holding exactly Brimmaloch.asi, README.md, README.txt,
+# CHANGELOG.md and LICENSE, at the top, each the same as the file it comes from, and README.txt
+# the guide as plain text with Windows line endings.
 #   cmake -DCPACK=... -DCONFIG=CPackConfig.cmake -DWORK=dir -DVERSION=... -DASI=...
-#         -DREADME=docs/player-guide.md -DLICENSE=LICENSE -P check_package.cmake
+#         -DREADME=docs/player-guide.md -DCHANGELOG=CHANGELOG.md -DLICENSE=LICENSE
+#         -P check_package.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -24,12 +26,13 @@ endif()
 string(REGEX REPLACE "\n$" "" listing "${listing}")
 string(REPLACE "\n" ";" entries "${listing}")
 list(SORT entries)
-if(NOT entries STREQUAL "Brimmaloch.asi;LICENSE;README.md")
+if(NOT entries STREQUAL "Brimmaloch.asi;CHANGELOG.md;LICENSE;README.md;README.txt")
     message(FATAL_ERROR "${zip} holds: ${entries}")
 endif()
 set(unpacked ${WORK}/unpacked)
 file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${unpacked})
-foreach(pair IN ITEMS "Brimmaloch.asi|${ASI}" "README.md|${README}" "LICENSE|${LICENSE}")
+foreach(pair IN ITEMS "Brimmaloch.asi|${ASI}" "README.md|${README}" "CHANGELOG.md|${CHANGELOG}"
+                     "LICENSE|${LICENSE}")
     string(REPLACE "|" ";" pair "${pair}")
     list(GET pair 0 entry)
     list(GET pair 1 source)
@@ -38,4 +41,50 @@ foreach(pair IN ITEMS "Brimmaloch.asi|${ASI}" "README.md|${README}" "LICENSE|${L
     if(NOT packed_hash STREQUAL source_hash)
         message(FATAL_ERROR "${entry} in the package differs from ${source}")
     endif()
+endforeach()
+
+# README.txt: every line of the guide that is neither a table's header nor its rule, in order,
+# without the Markdown marks, each ending in CR LF.
+# (file(READ) as text drops the CRs: count them byte by byte.)
+file(READ ${unpacked}/README.txt bytes HEX)
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" " \\1" bytes "${bytes}")
+string(REGEX MATCHALL " 0a" newlines "${bytes}")
+string(REGEX MATCHALL " 0d 0a" crlf "${bytes}")
+list(LENGTH newlines newline_count)
+list(LENGTH crlf crlf_count)
+if(newline_count EQUAL 0 OR NOT crlf_count EQUAL newline_count)
+    message(FATAL_ERROR "README.txt has ${newline_count} lines, ${crlf_count} of them ending in CR LF")
+endif()
+file(READ ${unpacked}/README.txt plain)
+foreach(mark IN ITEMS "**" "`" "## " "|---")
+    string(FIND "${plain}" "${mark}" at)
+    if(NOT at EQUAL -1)
+        message(FATAL_ERROR "README.txt still holds the Markdown mark '${mark}'")
+    endif()
+endforeach()
+file(STRINGS ${README} guide_lines ENCODING UTF-8)
+set(expected_lines "")
+foreach(line IN LISTS guide_lines)
+    if(line MATCHES "^\\|[-| ]+\\|$")
+        # A table's rule: neither it nor the header above it is shown.
+        list(POP_BACK expected_lines)
+        continue()
+    endif()
+    if(line STREQUAL "")
+        continue()
+    endif()
+    string(REGEX REPLACE "^#+ " "" line "${line}")
+    string(REGEX REPLACE "^\\| (.*) \\| (.*) \\|$" "- \\1: \\2" line "${line}")
+    string(REPLACE "**" "" line "${line}")
+    string(REPLACE "`" "" line "${line}")
+    list(APPEND expected_lines "${line}")
+endforeach()
+set(from 0)
+foreach(line IN LISTS expected_lines)
+    string(SUBSTRING "${plain}" ${from} -1 rest)
+    string(FIND "${rest}" "${line}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "README.txt lacks, in its place, the guide's line\n  ${line}")
+    endif()
+    math(EXPR from "${from} + ${at}")
 endforeach()
