@@ -91,10 +91,10 @@ std::string Scenario::ShortName(int32_t handle) const {
     if (object != objects.end()) {
         return object->second;
     }
-    std::string name;
+    std::string given;
     std::string model;
-    FindNames(*this, handle, name, model);
-    return name.empty() ? std::to_string(handle) : name;
+    FindNames(*this, handle, given, model);
+    return given.empty() ? std::to_string(handle) : given;
 }
 
 std::string Scenario::Describe(int32_t handle) const {
@@ -102,10 +102,10 @@ std::string Scenario::Describe(int32_t handle) const {
     if (object != objects.end()) {
         return object->second + " (entity " + std::to_string(handle) + ")";
     }
-    std::string name;
+    std::string given;
     std::string model;
-    FindNames(*this, handle, name, model);
-    std::string text = name.empty() ? "ped " + std::to_string(handle) : name;
+    FindNames(*this, handle, given, model);
+    std::string text = given.empty() ? "ped " + std::to_string(handle) : given;
     if (!model.empty()) {
         text += " (" + model + ")";
     }
