@@ -44,8 +44,8 @@ struct FrameField {
 // A field of a ped: a kind of value, the member of sim::Ped it lands in, and its words.
 enum class PedValue { Name, Text, Flag, TestAnswer, Note };
 struct PedField {
-    const char* key;
-    PedValue kind;
+    const char* key = nullptr;
+    PedValue kind = PedValue::Note;
     std::string Ped::*text = nullptr;  // Name, Text
     bool Ped::*flag = nullptr;         // Flag
     int32_t Ped::*answer = nullptr;    // TestAnswer

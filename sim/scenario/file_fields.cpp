@@ -11,15 +11,6 @@ namespace {
 
 using nlohmann::json;
 
-template <class Row>
-std::vector<std::string> Keys(const std::vector<Row>& rows) {
-    std::vector<std::string> keys;
-    for (const Row& row : rows) {
-        keys.emplace_back(row.key);
-    }
-    return keys;
-}
-
 void ReadFrameState(ScenarioReader& reader, const Where& at, const json& value,
                     ScenarioFrame& frame) {
     reader.ReadFields(at, value, StateFields(), frame);
@@ -47,7 +38,7 @@ void ReadFrames(ScenarioReader& reader, const Where& where, const json& value, S
     for (size_t index = 0; index < value.size(); ++index) {
         const Where at = where.Element(index);
         const json& entry = reader.Object(at, value[index]);
-        reader.OnlyFields(at, entry, Keys(FrameEntryFields()));
+        reader.OnlyFields(at, entry, FieldKeys(FrameEntryFields()));
         if (!entry.contains("frame")) {
             reader.Fail(at, "a frame entry needs \"frame\" (its number, counted from 1)");
         }
@@ -117,7 +108,7 @@ void ReadExpectations(ScenarioReader& reader, const Where& where, const json& va
     for (size_t index = 0; index < value.size(); ++index) {
         const Where at = where.Element(index);
         const json& entry = reader.Object(at, value[index]);
-        reader.OnlyFields(at, entry, Keys(ExpectationFields()));
+        reader.OnlyFields(at, entry, FieldKeys(ExpectationFields()));
         if (entry.contains("frame") == entry.contains("frames")) {
             reader.Fail(at, "an expectation needs either \"frame\" or \"frames\" [first, last]");
         }
@@ -239,16 +230,12 @@ Scenario ReadScenarioDocument(ScenarioReader& reader) {
 }
 
 std::vector<ObjectFields> ScenarioObjectFields() {
-    std::vector<std::string> ped;
-    for (const PedField& field : PedFields()) {
-        ped.emplace_back(field.key);
-    }
     return {
-        {"scenario", Keys(TopLevelFields())}, {"ped", ped},
-        {"frame", Keys(FrameEntryFields())},  {"state", Keys(StateFields())},
-        {"player", Keys(PlayerFields())},     {"target", Keys(TargetFields())},
-        {"inputs", Keys(InputFields())},      {"key", Keys(KeyFields())},
-        {"draw", Keys(DrawFields())},         {"expectation", Keys(ExpectationFields())},
+        {"scenario", FieldKeys(TopLevelFields())}, {"ped", FieldKeys(PedFields())},
+        {"frame", FieldKeys(FrameEntryFields())},  {"state", FieldKeys(StateFields())},
+        {"player", FieldKeys(PlayerFields())},     {"target", FieldKeys(TargetFields())},
+        {"inputs", FieldKeys(InputFields())},      {"key", FieldKeys(KeyFields())},
+        {"draw", FieldKeys(DrawFields())},         {"expectation", FieldKeys(ExpectationFields())},
     };
 }
 

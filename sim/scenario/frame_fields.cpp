@@ -182,11 +182,7 @@ void ReadKeys(ScenarioReader& reader, const Where& where, const json& value, Sce
         const Where at = where.Element(index);
         const json& entry = reader.Object(at, value[index]);
         KeyMessage key;
-        std::vector<std::string> keys;
-        for (const auto& field : fields) {
-            keys.emplace_back(field.key);
-        }
-        reader.OnlyFields(at, entry, keys);
+        reader.OnlyFields(at, entry, FieldKeys(fields));
         if (!entry.contains("key")) {
             reader.Fail(at, "a keyboard message needs \"key\" (the virtual key code)");
         }
@@ -221,11 +217,7 @@ void ReadDraws(ScenarioReader& reader, const Where& where, const json& value,
     for (size_t index = 0; index < value.size(); ++index) {
         const Where at = where.Element(index);
         const json& entry = reader.Object(at, value[index]);
-        std::vector<std::string> keys;
-        for (const auto& field : fields) {
-            keys.emplace_back(field.key);
-        }
-        reader.OnlyFields(at, entry, keys);
+        reader.OnlyFields(at, entry, FieldKeys(fields));
         if (!entry.contains("bound") || !entry.contains("value")) {
             reader.Fail(at, "a forced draw needs \"bound\" and \"value\"");
         }
@@ -254,11 +246,7 @@ Target ScenarioReader::ReadTarget(const Where& where, const json& value) {
         return target;
     }
     if (value.is_object()) {
-        std::vector<std::string> keys;
-        for (const auto& field : fields) {
-            keys.emplace_back(field.key);
-        }
-        OnlyFields(where, value, keys);
+        OnlyFields(where, value, FieldKeys(fields));
         if (!value.contains("entity")) {
             Fail(where, "a target object needs \"entity\"");
         }

@@ -64,10 +64,12 @@ public:
     size_t* Taken() { return &taken_; }
 
     // The SAX interface.
-    bool null() { return Add(nullptr, taken_); }
-    bool boolean(bool value) { return Add(value, taken_); }
-    bool number_integer(json::number_integer_t value) { return Add(value, NumberEnd()); }
-    bool number_unsigned(json::number_unsigned_t value) { return Add(value, NumberEnd()); }
+    bool null() { return Add(nullptr, taken_) != nullptr; }
+    bool boolean(bool value) { return Add(value, taken_) != nullptr; }
+    bool number_integer(json::number_integer_t value) { return Add(value, NumberEnd()) != nullptr; }
+    bool number_unsigned(json::number_unsigned_t value) {
+        return Add(value, NumberEnd()) != nullptr;
+    }
     bool number_float(json::number_float_t value, const json::string_t& written) {
         const size_t end = NumberEnd();
         const bool whole = written.find_first_of(".eE") == std::string::npos;
@@ -77,7 +79,7 @@ public:
         }
         return true;
     }
-    bool string(json::string_t& value) { return Add(std::move(value), taken_); }
+    bool string(json::string_t& value) { return Add(std::move(value), taken_) != nullptr; }
     bool binary(json::binary_t& /*value*/) { return true; }  // JSON text holds none
     bool start_object(size_t /*elements*/) { return Open(json::object()); }
     bool start_array(size_t /*elements*/) { return Open(json::array()); }

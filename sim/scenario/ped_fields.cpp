@@ -90,10 +90,7 @@ const std::string* PedChange::GivenModel() const {
 std::vector<PedChange> ReadPeds(ScenarioReader& reader, const Where& where, const json& value,
                                 bool declaring) {
     reader.Object(where, value);
-    std::vector<std::string> keys;
-    for (const PedField& field : PedFields()) {
-        keys.emplace_back(field.key);
-    }
+    const std::vector<std::string> keys = FieldKeys(PedFields());
     std::vector<PedChange> peds;
     for (const auto& member : value.items()) {
         const Where pedAt = where.Member(member.key());

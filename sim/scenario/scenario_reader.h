@@ -36,6 +36,17 @@ struct Where {
     }
 };
 
+// The keys of a table of fields, in table order.
+template <class Row>
+std::vector<std::string> FieldKeys(const std::vector<Row>& rows) {
+    std::vector<std::string> keys;
+    keys.reserve(rows.size());
+    for (const Row& row : rows) {
+        keys.emplace_back(row.key);
+    }
+    return keys;
+}
+
 // "; did you mean "x"?" when one known name is close, else "; known: " and the list.
 std::string Suggest(const std::string& given, const std::vector<std::string>& known);
 
@@ -59,11 +70,7 @@ public:
     void ReadFields(const Where& where, const nlohmann::json& value, const std::vector<Row>& rows,
                     Record& record) {
         Object(where, value);
-        std::vector<std::string> keys;
-        for (const Row& row : rows) {
-            keys.emplace_back(row.key);
-        }
-        OnlyFields(where, value, keys);
+        OnlyFields(where, value, FieldKeys(rows));
         for (const Row& row : rows) {
             const auto member = value.find(row.key);
             if (member != value.end()) {
