@@ -11,8 +11,12 @@ add_library(brimmaloch_sim STATIC
     sim/call_decoding.cpp
     sim/expectations.cpp
     sim/hostile_world.cpp
-    sim/json_lines.cpp
-    sim/scenario.cpp
+    sim/scenario/file_fields.cpp
+    sim/scenario/frame_fields.cpp
+    sim/scenario/json_document.cpp
+    sim/scenario/ped_fields.cpp
+    sim/scenario/play.cpp
+    sim/scenario/scenario_reader.cpp
     sim/script_fiber.cpp
     sim/sim_host.cpp
     sim/simulator.cpp

@@ -140,8 +140,12 @@ endif()
 add_library(brimmaloch_standin_core STATIC
     sim/call_decoding.cpp
     sim/expectations.cpp
-    sim/json_lines.cpp
-    sim/scenario.cpp
+    sim/scenario/file_fields.cpp
+    sim/scenario/frame_fields.cpp
+    sim/scenario/json_document.cpp
+    sim/scenario/ped_fields.cpp
+    sim/scenario/play.cpp
+    sim/scenario/scenario_reader.cpp
     sim/standin/import_patch.cpp
     sim/standin/standin_host.cpp
     sim/standin/trace_capture.cpp

@@ -4,12 +4,15 @@
 #             among them the 100,000-frame seeded run against a hostile game;
 #   tsan      every test but that long run under ThreadSanitizer, keyboard messages arriving on
 #             another thread while the script runs its frames among them;
-#   fuzz      a smoke run of the libFuzzer hostile-world target (clang), BRIMMALOCH_FUZZ_RUNS inputs.
+#   fuzz      smoke runs of the libFuzzer targets (clang), BRIMMALOCH_FUZZ_RUNS inputs each: the
+#             hostile world, and the scenario reader from the seed files in fuzz/scenario_corpus/
+#             (for at most BRIMMALOCH_FUZZ_SECONDS seconds).
 # Usage: scripts/reliability.sh [sanitize|tsan|fuzz]...   (all three when none is named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 fuzz_runs=${BRIMMALOCH_FUZZ_RUNS:-20000}
+fuzz_seconds=${BRIMMALOCH_FUZZ_SECONDS:-60}
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -41,6 +44,15 @@ run_fuzz() {
     build/fuzz/fuzz/brimmaloch_fuzz_hostile_world -seed=1 -runs="$fuzz_runs" -max_len=2048 \
         -len_control=0 \
         -print_final_stats=1 "$corpus"
+
+    step "libFuzzer: $fuzz_runs scenario files"
+    # New inputs go to the first directory, the temporary one: the seed files stay as they are.
+    local found
+    found=$(mktemp -d)
+    trap 'rm -rf "$corpus" "$found"' RETURN
+    build/fuzz/fuzz/brimmaloch_fuzz_scenario_reader -seed=1 -runs="$fuzz_runs" \
+        -max_total_time="$fuzz_seconds" -max_len=8192 -timeout=10 \
+        -print_final_stats=1 "$found" fuzz/scenario_corpus
 }
 
 steps=("$@")

@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ make
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     nlohmann-json3-dev libcli11-dev
-    python3 zip unzip
+    python3 python3-jsonschema zip unzip
 )
 if [[ "${1:-}" == "--all" ]]; then
     # The Windows cross build, Wine for the end-to-end tests, the sanitizers' and fuzzer's clang

@@ -47,6 +47,9 @@ int Run(const std::string& path, Output output, std::optional<uint64_t> seedOpti
         std::cerr << "brimmaloch-sim: " << error.what() << '\n';
         return kExitUnusable;
     }
+    for (const std::string& warning : scenario.warnings) {
+        std::cerr << "brimmaloch-sim: warning: " << warning << '\n';
+    }
     const uint64_t seed = seedOption ? *seedOption : scenario.seed ? *scenario.seed : FreshSeed();
 
     // The simulator takes over std::cout to capture the plugin's trace; our own output goes to

@@ -1,7 +1,9 @@
 // Scenario files: a simulated game written down frame by frame, for modders and for tests. A
 // scenario declares the peds of its world, then says what changes at given frames (the sticky
 // "state", kept until a later frame changes it, and the "inputs" of that frame alone), and what
-// the plugin must print or say. README.md, section "Scenario files", describes the format.
+// the plugin must print or say. README.md, section "Scenario files", describes the format, and
+// scenarios/scenario.schema.json describes it for editors. The reader and its field tables live
+// in sim/scenario/.
 //
 // Loading, applying to a World and checking need nothing but the standard library and
 // nlohmann-json: the Windows stand-in host plays scenarios with the same code.
@@ -36,22 +38,17 @@ struct KeyMessage {
     int32_t isUpNow = 0;
 };
 
-// Changes to one ped; unset fields keep their value (a new ped starts from sim::Ped's defaults).
+// Changes to one ped; fields not given keep their value (a new ped starts from sim::Ped's
+// defaults). Which fields a scenario may give, and how each is read, applied and told, is the ped
+// field table (sim/scenario/fields.h).
 struct PedChange {
     int32_t handle = 0;
-    std::optional<std::string> name;
-    std::optional<std::string> model;
-    std::optional<bool> human;
-    std::optional<bool> fleeing;
-    std::optional<bool> onMount;
-    std::optional<bool> inVehicle;
-    std::optional<bool> inCombat;
-    std::optional<int32_t> test57779B55;
-    std::optional<int32_t> testA454D234;
-    std::optional<int32_t> test331550B2;
-    std::optional<int32_t> test77525BBF;
-    std::optional<int32_t> test6D9F5FAA;
-    std::optional<int32_t> testE33F98BD;
+    Ped values;          // the given fields' values; the others are left at sim::Ped's defaults
+    uint32_t given = 0;  // one bit per row of the ped field table
+
+    // The name or model this change gives the ped, or nullptr.
+    const std::string* GivenName() const;
+    const std::string* GivenModel() const;
 };
 
 // What a scenario says about one frame.
@@ -111,6 +108,9 @@ struct Scenario {
     std::vector<ScenarioFrame> frames;       // in frame order
     std::vector<Expectation> expectations;   // in file order
     int lastFrame = 1;                       // the run covers frames 1 to lastFrame
+    // What is probably a mistake but can be played: "camp.json:12: frames[3].inputs.events.Dutch:
+    // ...". The command prints them on standard error.
+    std::vector<std::string> warnings;
 
     const ScenarioFrame* FrameEntry(int number) const;
     // "Dutch (CS_dutch)", "ped 104", "the horse (entity 900)".
@@ -121,7 +121,7 @@ struct Scenario {
 
 // Reads and checks a scenario; throws ScenarioError. `fileName` is used in messages only.
 Scenario ParseScenario(std::string_view text, const std::string& fileName);
-// Refuses a missing file, a directory, an empty or over-large file before parsing.
+// Refuses a missing or unresolvable path, a directory, an empty or over-large file before parsing.
 Scenario LoadScenarioFile(const std::string& path);
 
 // Before frame 1: the frame step, the nearby layout and the declared peds.
@@ -129,6 +129,9 @@ void ApplyScenarioStart(const Scenario& scenario, World& world);
 // Before the world's next frame (world.frame + 1): that frame's state and inputs. Returns the
 // keyboard messages to deliver in it.
 std::vector<KeyMessage> ApplyScenarioFrame(const Scenario& scenario, World& world);
+
+// What the scenario makes happen in frame `number`, in the transcript's words ("" when nothing).
+std::string DescribeHappenings(const Scenario& scenario, int number);
 
 // The spoken line as expectations and the transcript write it.
 std::string DescribeSpoken(const Scenario& scenario, const SpokenLine& spoken);
@@ -150,6 +153,8 @@ void PlayScenario(const Scenario& scenario, Game& game, AfterFrame afterFrame) {
 
 // The names the format knows.
 const std::vector<std::string>& KnownControlNames();
+// The names of the social event kinds, in the order messages list them.
+std::vector<std::string> SocialEventNames();
 // Event kind by name (PedGreetedPlayer ...), or nullopt.
 std::optional<int32_t> SocialEventByName(const std::string& name);
 std::string SocialEventName(int32_t kind);

@@ -12,9 +12,6 @@
 
 namespace sim {
 
-// What the scenario makes happen in frame `number`, in words ("" when nothing).
-std::string DescribeHappenings(const Scenario& scenario, int number);
-
 // The transcript line of frame `number`, or nullopt for a frame in which nothing happened.
 // `world` is read after the frame: its game clock and held controls.
 std::optional<std::string> TranscriptLine(const Scenario& scenario, int number, const World& world,

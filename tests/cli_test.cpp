@@ -221,6 +221,7 @@ TEST_F(CliTest, UnusableFilesAreRefusedWithExitTwo) {
     std::ofstream(huge) << "{}";
     fs::resize_file(huge, 17U * 1024U * 1024U);
     fs::create_directories(dir_ / "folder.json");
+    fs::create_symlink(dir_ / "loop.json", dir_ / "loop.json");
     struct Case {
         std::string path;
         std::string message;
@@ -238,6 +239,9 @@ TEST_F(CliTest, UnusableFilesAreRefusedWithExitTwo) {
         {Write("binary.json", std::string("\x7f\x45\x4c\x46\0\0", 6)).string(),
          "binary.json:1:1: not valid JSON: expected a JSON value"},
         {"/dev/null", "/dev/null: not a regular file"},
+        {(dir_ / "loop.json").string(), "loop.json: cannot be resolved: a loop of symbolic links"},
+        {Write("utf8.json", "{\"name\": \"ok\",\n\"description\": \"\xC3\x28\"}").string(),
+         "utf8.json:2:18: not valid JSON: a text that is not valid UTF-8; save the file as UTF-8"},
     };
     for (const Case& c : cases) {
         const Result result = Sim("run '" + c.path + "'");
@@ -245,6 +249,24 @@ TEST_F(CliTest, UnusableFilesAreRefusedWithExitTwo) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_TRUE(result.out.empty()) << c.path << ": nothing may run: " << result.out;
     }
+}
+
+TEST_F(CliTest, WarningsGoToStandardErrorAndLeaveTheExitCode) {
+    const std::string text = R"({
+  "peds": {"101": {"name": "Dutch"}},
+  "frames": [{"frame": 2, "inputs": {"events": {"Dutch": ["Bump"]}}}],
+  "expect": [{"frame": 2, "silent": true}]
+})";
+    const Result result = Sim("run '" + Write("warns.json", text).string() + "' --seed 1");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("brimmaloch-sim: warning: "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("warns.json:3: frames[0].inputs.events.Dutch: Dutch is not nearby "
+                              "in frame 2"),
+              std::string::npos)
+        << result.err;
+    // A file saved by a Windows editor, with a byte-order mark, plays.
+    const Result bom = Sim("run '" + Write("bom.json", "\xEF\xBB\xBF" + text).string() + "'");
+    EXPECT_EQ(bom.exitCode, 0) << bom.err;
 }
 
 TEST_F(CliTest, CatalogueListsEveryEntryInBuildOrder) {

@@ -154,8 +154,32 @@ TEST(ScenarioTest, BrokenFilesAreRefusedByLineAndField) {
          "bad.json:2: frames[0].inputs.events.5[0]: unknown event \"Greeted\"; known: "
          "PedGreetedPlayer, GroupGreet, PlayerGreetedPed, DefusedByPlayer, InsultedByPlayer, "
          "Bump, PlayerHogtiedPed"},
+        {"{\"frames\": [\n {\"frame\": 5},\n {\"frame\": 4}]}",
+         "bad.json:3: frames[1].frame: frame 4 is out of order: it must come after frame 5"},
         {"{\"frames\": [\n {\"frame\": 5},\n {\"frame\": 5}]}",
-         "bad.json:3: frames[1].frame: frame 5 is out of order: it must come after frame 5"},
+         "bad.json:3: frames[1].frame: frame 5 is given twice; say everything about a frame in "
+         "one entry"},
+        // Whole numbers beyond 64 bits are still whole numbers, out of range.
+        {"{\"seed\": 12345678901234567890123}",
+         "bad.json:1: seed: must be from 0 to 9223372036854775807"},
+        {"{\"seed\": 18446744073709551615}",
+         "bad.json:1: seed: must be from 0 to 9223372036854775807"},
+        {"{\"frames\": [{\"frame\": 1, \"state\": {\"nearby\": [-12345678901234567890123]}}]}",
+         "bad.json:1: frames[0].state.nearby[0]: must be from -2147483648 to 2147483647"},
+        {"{\"frames\": [{\"frame\": 1, \"state\": {\"riding\": 12345678901234567890123}}]}",
+         "bad.json:1: frames[0].state.riding: expected true or false, found a whole number"},
+        {"{\"name\": \"ok\",\n \"description\": \"caf\xE9\"}",
+         "bad.json:2:22: not valid JSON: a text that is not valid UTF-8; save the file as UTF-8"},
+        {"\xEF\xBB\xBF{\"nam\": 1}",
+         "bad.json:1: nam: unknown field \"nam\"; did you mean \"name\"?"},
+        {"{\"a\": 01}", "bad.json:1:8: not valid JSON: a number may not start with 0"},
+        {"{\"a\": tru}", "bad.json:1:7: not valid JSON: expected a JSON value"},
+        {"{\"a\": \"\\q\"}", "bad.json:1:10: not valid JSON: unknown escape \\q"},
+        {"{\"a\": \"\\u12G4\"}",
+         "bad.json:1:12: not valid JSON: a \\u escape needs four hex digits"},
+        {"{\"a\": 1 \"b\": 2}", "bad.json:1:9: not valid JSON: expected ',' or '}'"},
+        {"{\"a\": 1e999}", "bad.json:1:12: not valid JSON: a number too large"},
+        {"{}\n\n  x", "bad.json:3:3: not valid JSON: unexpected text after the JSON value"},
         {"{\"frames\": [{\"frame\": 0}]}", "bad.json:1: frames[0].frame: must be from 1 to 216000"},
         {"{\"frames\": [{\"frame\": 1, \"state\": {\"lockOn\": \"Dutch\"}}]}",
          "bad.json:1: frames[0].state.lockOn: no ped or entity is named \"Dutch\"; give a handle "
@@ -189,6 +213,41 @@ TEST(ScenarioTest, BrokenFilesAreRefusedByLineAndField) {
             EXPECT_EQ(std::string(error.what()), c.message) << c.text;
         }
     }
+}
+
+TEST(ScenarioTest, AByteOrderMarkIsAcceptedAndANulByteIsNot) {
+    const sim::Scenario scenario =
+        sim::ParseScenario("\xEF\xBB\xBF{\"name\": \"saved on Windows\"}", "bom.json");
+    EXPECT_EQ(scenario.name, "saved on Windows");
+    // The parser underneath would take a NUL byte for the end of the text.
+    for (const std::string& text : {std::string("{}\0{", 4), std::string("{\"a\0\": 1}", 9)}) {
+        EXPECT_THROW(sim::ParseScenario(text, "nul.json"), sim::ScenarioError);
+    }
+}
+
+TEST(ScenarioTest, ProbableMistakesAreWarnedAboutByLineAndField) {
+    const sim::Scenario scenario = sim::ParseScenario(R"({
+  "peds": {"101": {"name": "Dutch"}, "102": {"name": "Hosea"}},
+  "objects": {"950": "the wagon"},
+  "frames": [
+    {"frame": 1, "state": {"nearby": ["Dutch"], "lockOn": "the wagon"}},
+    {"frame": 2, "inputs": {"events": {"Dutch": ["Bump"],
+      "Hosea": ["PlayerGreetedPed"]}}},
+    {"frame": 3, "state": {"nearby": ["Hosea"], "freeAim": 555},
+     "inputs": {"events": {"Hosea": ["Bump"]}}},
+    {"frame": 4, "state": {"lockOn": {"entity": 777, "writesSlot": false}}}
+  ]
+})",
+                                                      "warn.json");
+    const std::vector<std::string> expected = {
+        "warn.json:7: frames[1].inputs.events.Hosea: Hosea is not nearby in frame 2, so the "
+        "plugin does not hear its events; add it to the state's \"nearby\"",
+        "warn.json:8: frames[2].state.freeAim: the target 555 is not a ped or object of this "
+        "file; declare it in \"peds\" or \"objects\"",
+        "warn.json:10: frames[3].state.lockOn: the target 777 is not a ped or object of this "
+        "file; declare it in \"peds\" or \"objects\"",
+    };
+    EXPECT_EQ(scenario.warnings, expected);
 }
 
 TEST(ScenarioTest, DeepNestingIsRefusedNotFollowed) {

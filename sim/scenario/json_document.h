@@ -1,11 +1,13 @@
-// A small JSON reader that remembers on which line every value stands, so that a mistake in a
-// scenario file can be named by its line. It builds an ordinary nlohmann::json value.
+// A JSON document that remembers on which line every value stands, so that a mistake in a
+// scenario file can be named by its line. nlohmann-json reads it (through its SAX interface); the
+// lines come from how far it has read when it reports each value.
 //
-// Plain standard C++ only: the Windows stand-in host reads scenarios with it too.
+// Plain standard C++ and nlohmann-json only: the Windows stand-in host reads scenarios with it too.
 #pragma once
 
 #include <cstddef>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,6 +22,9 @@ struct JsonDocument {  // NOLINT(bugprone-exception-escape)
     // Path of each value ("" for the whole document, "/frames/2/inputs" and so on) -> the line
     // of its key in an object, or of the value itself in an array.
     std::map<std::string, int> lines;
+    // Paths of whole numbers written with more digits than 64 bits hold: nlohmann-json keeps them
+    // as numbers with a fraction, but the file says a whole number.
+    std::set<std::string> wholeNumbersOutOfRange;
 
     // The line of a path, or of its nearest enclosing value that has one.
     int LineOf(const std::string& path) const;
@@ -37,8 +42,9 @@ constexpr int kJsonMaxDepth = 64;
 // So are more values than this in one document (a scenario holds a few thousand at most).
 constexpr size_t kJsonMaxValues = 1000000;
 
-// Reads one JSON document (RFC 8259; duplicate keys are refused). Throws JsonSyntaxError.
-JsonDocument ReadJsonWithLines(std::string_view text);
+// Reads one JSON document (RFC 8259, in UTF-8, with or without a byte-order mark; duplicate keys
+// are refused). Throws JsonSyntaxError.
+JsonDocument ReadJsonDocument(std::string_view text);
 
 // The path of a member or element below `parent`, as JsonDocument::lines spells it.
 std::string JsonChildPath(const std::string& parent, const std::string& key);

@@ -1,0 +1,453 @@
+// The tables of a frame entry's "state" (sticky: kept until a later frame changes it) and
+// "inputs" (this frame only), in the order they are read, put into the world and told.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "behaviour/social_event_kind.h"
+#include "sim/scenario/fields.h"
+#include "sim/scenario/scenario_reader.h"
+
+namespace sim {
+namespace {
+
+using nlohmann::json;
+
+std::string Join(const std::vector<std::string>& parts, const char* separator) {
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : separator) + part;
+    }
+    return text;
+}
+
+// A sticky value that the world keeps as it is.
+template <class T, std::optional<T> ScenarioFrame::*From, T WorldState::*To>
+void Keep(const ScenarioFrame& frame, World& world) {
+    if (frame.*From) {
+        world.state.*To = *(frame.*From);
+    }
+}
+
+template <std::optional<bool> ScenarioFrame::*Member>
+void ReadFlag(ScenarioReader& reader, const Where& at, const json& value, ScenarioFrame& frame) {
+    frame.*Member = reader.Flag(at, value);
+}
+
+void TellFlag(Words& words, const std::optional<bool>& value, const char* whenTrue,
+              const char* whenFalse) {
+    if (value) {
+        words.emplace_back(*value ? whenTrue : whenFalse);
+    }
+}
+
+}  // namespace
+
+const std::vector<Field<ScenarioFrame>>& PlayerFields() {
+    static const std::vector<Field<ScenarioFrame>> fields = {
+        {"ped", [](ScenarioReader& r, const Where& w, const json& v,
+                   ScenarioFrame& f) { f.playerPed = r.Handle(w, v); }},
+        {"id", [](ScenarioReader& r, const Where& w, const json& v,
+                  ScenarioFrame& f) { f.playerId = r.Handle(w, v); }},
+    };
+    return fields;
+}
+
+namespace {
+
+void ReadPlayer(ScenarioReader& reader, const Where& at, const json& value, ScenarioFrame& frame) {
+    reader.ReadFields(at, value, PlayerFields(), frame);
+}
+
+void ReadClock(ScenarioReader& reader, const Where& at, const json& value, ScenarioFrame& frame) {
+    const std::string text = reader.Text(at, value);
+    const bool shaped = text.size() == 5 && text[2] == ':' &&
+                        std::isdigit(static_cast<unsigned char>(text[0])) != 0 &&
+                        std::isdigit(static_cast<unsigned char>(text[1])) != 0 &&
+                        std::isdigit(static_cast<unsigned char>(text[3])) != 0 &&
+                        std::isdigit(static_cast<unsigned char>(text[4])) != 0;
+    const int hour = shaped ? (text[0] - '0') * 10 + (text[1] - '0') : -1;
+    const int minute = shaped ? (text[3] - '0') * 10 + (text[4] - '0') : -1;
+    if (!shaped || hour > 23 || minute > 59) {
+        reader.Fail(at,
+                    "expected the game time as \"HH:MM\" (00:00 to 23:59), found \"" + text + "\"");
+    }
+    frame.hour = hour;
+    frame.minute = minute;
+}
+
+void ReadNearby(ScenarioReader& reader, const Where& at, const json& value, ScenarioFrame& frame) {
+    reader.List(at, value);
+    if (value.size() > kScenarioMaxNearby) {
+        reader.Fail(at, "at most 31 nearby peds, found " + std::to_string(value.size()));
+    }
+    std::vector<int32_t> nearby;
+    for (size_t index = 0; index < value.size(); ++index) {
+        nearby.push_back(reader.Reference(at.Element(index), value[index]));
+    }
+    frame.nearby = nearby;
+    reader.nearby = nearby;
+}
+
+std::string TargetWords(const Scenario& scenario, const Target& target, const char* verb,
+                        const char* lost) {
+    if (target.entity == 0) {
+        return lost;
+    }
+    std::string text = std::string(verb) + " " + scenario.Describe(target.entity);
+    if (!target.writesSlot) {
+        text += " (the game leaves the target slot unwritten)";
+    }
+    return text;
+}
+
+std::string SpeedWords(float speed) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(speed));
+    return text;
+}
+
+std::string EventWords(int32_t kind) {
+    switch (kind) {
+        case PedGreetedPlayer:
+            return "greeted the player";
+        case GroupGreet:
+            return "greeted the group";
+        case PlayerGreetedPed:
+            return "was greeted";
+        case DefusedByPlayer:
+            return "was calmed down";
+        case InsultedByPlayer:
+            return "was insulted";
+        case Bump:
+            return "was bumped into";
+        case PlayerHogtiedPed:
+            return "was hogtied";
+        default:
+            return "reported " + SocialEventName(kind);
+    }
+}
+
+void ReadEvents(ScenarioReader& reader, const Where& where, const json& value,
+                ScenarioFrame& frame) {
+    reader.Object(where, value);
+    const std::vector<std::string> known = SocialEventNames();
+    for (const auto& member : value.items()) {
+        const Where at = where.Member(member.key());
+        const int32_t ped = reader.Reference(at, member.key());
+        reader.List(at, member.value());
+        std::vector<int32_t>& kinds = frame.events[ped];
+        for (size_t index = 0; index < member.value().size(); ++index) {
+            const Where eventAt = at.Element(index);
+            const std::string name = reader.Text(eventAt, member.value()[index]);
+            const std::optional<int32_t> kind = SocialEventByName(name);
+            if (!kind) {
+                reader.Fail(eventAt, "unknown event \"" + name + "\"" + Suggest(name, known));
+            }
+            kinds.push_back(*kind);
+        }
+        if (std::find(reader.nearby.begin(), reader.nearby.end(), ped) == reader.nearby.end()) {
+            reader.Warn(at, member.key() + " is not nearby in frame " +
+                                std::to_string(frame.number) +
+                                ", so the plugin does not hear its events; add it to the "
+                                "state's \"nearby\"");
+        }
+    }
+}
+
+}  // namespace
+
+const std::vector<Field<KeyMessage>>& KeyFields() {
+    static const std::vector<Field<KeyMessage>> fields = {
+        {"key", [](ScenarioReader& r, const Where& w, const json& v,
+                   KeyMessage& key) { key.key = static_cast<uint32_t>(r.Whole(w, v, 0, 0xFFFF)); }},
+        {"alt", [](ScenarioReader& r, const Where& w, const json& v,
+                   KeyMessage& key) { key.withAlt = r.Flag(w, v) ? 1 : 0; }},
+        {"wasDown", [](ScenarioReader& r, const Where& w, const json& v,
+                       KeyMessage& key) { key.wasDownBefore = r.Flag(w, v) ? 1 : 0; }},
+        {"up", [](ScenarioReader& r, const Where& w, const json& v,
+                  KeyMessage& key) { key.isUpNow = r.Flag(w, v) ? 1 : 0; }},
+    };
+    return fields;
+}
+
+namespace {
+
+void ReadKeys(ScenarioReader& reader, const Where& where, const json& value, ScenarioFrame& frame) {
+    const std::vector<Field<KeyMessage>>& fields = KeyFields();
+    reader.List(where, value);
+    for (size_t index = 0; index < value.size(); ++index) {
+        const Where at = where.Element(index);
+        const json& entry = reader.Object(at, value[index]);
+        KeyMessage key;
+        reader.OnlyFields(at, entry, FieldKeys(fields));
+        if (!entry.contains("key")) {
+            reader.Fail(at, "a keyboard message needs \"key\" (the virtual key code)");
+        }
+        reader.ReadFields(at, entry, fields, key);
+        frame.keys.push_back(key);
+    }
+}
+
+}  // namespace
+
+const std::vector<Field<ForcedDraw>>& DrawFields() {
+    static const std::vector<Field<ForcedDraw>> fields = {
+        {"bound",
+         [](ScenarioReader& r, const Where& w, const json& v, ForcedDraw& draw) {
+             draw.bound = static_cast<uint32_t>(r.Whole(w, v, 1, 1000));
+         }},
+        {"value",
+         [](ScenarioReader& r, const Where& w, const json& v, ForcedDraw& draw) {
+             draw.value =
+                 static_cast<uint32_t>(r.Whole(w, v, 0, static_cast<int64_t>(draw.bound) - 1));
+         }},
+    };
+    return fields;
+}
+
+namespace {
+
+void ReadDraws(ScenarioReader& reader, const Where& where, const json& value,
+               ScenarioFrame& frame) {
+    const std::vector<Field<ForcedDraw>>& fields = DrawFields();
+    reader.List(where, value);
+    for (size_t index = 0; index < value.size(); ++index) {
+        const Where at = where.Element(index);
+        const json& entry = reader.Object(at, value[index]);
+        reader.OnlyFields(at, entry, FieldKeys(fields));
+        if (!entry.contains("bound") || !entry.contains("value")) {
+            reader.Fail(at, "a forced draw needs \"bound\" and \"value\"");
+        }
+        ForcedDraw draw;
+        reader.ReadFields(at, entry, fields, draw);
+        frame.draws.push_back(draw);
+    }
+}
+
+}  // namespace
+
+const std::vector<Field<Target>>& TargetFields() {
+    static const std::vector<Field<Target>> fields = {
+        {"entity", [](ScenarioReader& r, const Where& w, const json& v,
+                      Target& target) { target.entity = r.Reference(w, v); }},
+        {"writesSlot", [](ScenarioReader& r, const Where& w, const json& v,
+                          Target& target) { target.writesSlot = r.Flag(w, v); }},
+    };
+    return fields;
+}
+
+Target ScenarioReader::ReadTarget(const Where& where, const json& value) {
+    const std::vector<Field<Target>>& fields = TargetFields();
+    Target target;
+    if (value.is_null()) {
+        return target;
+    }
+    if (value.is_object()) {
+        OnlyFields(where, value, FieldKeys(fields));
+        if (!value.contains("entity")) {
+            Fail(where, "a target object needs \"entity\"");
+        }
+        ReadFields(where, value, fields, target);
+    } else {
+        target.entity = Reference(where, value);
+    }
+    if (target.entity != 0 && declared.count(target.entity) == 0) {
+        Warn(where, "the target " + std::to_string(target.entity) +
+                        " is not a ped or object of this file; declare it in \"peds\" or "
+                        "\"objects\"");
+    }
+    return target;
+}
+
+const std::vector<FrameField>& StateFields() {
+    static const std::vector<FrameField> fields = {
+        {"peds",  // first: a name given here may be used by the other fields of the same frame
+         [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
+             f.peds = ReadPeds(r, at, v, false);
+         },
+         [](const ScenarioFrame& f, World& world) {
+             for (const PedChange& ped : f.peds) {
+                 ApplyPedChange(ped, world.state);
+             }
+         },
+         [](const Scenario& scenario, const ScenarioFrame& f, Words& words) {
+             for (const PedChange& ped : f.peds) {
+                 words.push_back(DescribePedChange(scenario, ped));
+             }
+         }},
+        {"player", ReadPlayer,
+         [](const ScenarioFrame& f, World& world) {
+             Keep<int32_t, &ScenarioFrame::playerPed, &WorldState::playerPed>(f, world);
+             Keep<int32_t, &ScenarioFrame::playerId, &WorldState::playerId>(f, world);
+         },
+         [](const Scenario&, const ScenarioFrame& f, Words& words) {
+             if (f.playerPed || f.playerId) {
+                 words.emplace_back("the player changes");
+             }
+         }},
+        {"riding", ReadFlag<&ScenarioFrame::riding>,
+         Keep<bool, &ScenarioFrame::riding, &WorldState::playerOnMount>,
+         [](const Scenario&, const ScenarioFrame& f, Words& words) {
+             TellFlag(words, f.riding, "the player rides", "the player is on foot");
+         }},
+        {"mount",
+         [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
+             f.mount = r.Reference(at, v);
+         },
+         Keep<int32_t, &ScenarioFrame::mount, &WorldState::mount>, nullptr},
+        {"mountSpeed",
+         [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
+             const double speed = r.Number(at, v);
+             if (!(std::fabs(speed) <= 1.0e6)) {
+                 r.Fail(at, "a speed from -1000000 to 1000000");
+             }
+             f.mountSpeed = static_cast<float>(speed);
+         },
+         Keep<float, &ScenarioFrame::mountSpeed, &WorldState::mountSpeed>,
+         [](const Scenario&, const ScenarioFrame& f, Words& words) {
+             if (f.mountSpeed) {
+                 words.push_back("the horse runs at " + SpeedWords(*f.mountSpeed));
+             }
+         }},
+        {"inCombat", ReadFlag<&ScenarioFrame::playerInCombat>,
+         Keep<bool, &ScenarioFrame::playerInCombat, &WorldState::playerInCombat>,
+         [](const Scenario&, const ScenarioFrame& f, Words& words) {
+             TellFlag(words, f.playerInCombat, "the player is in combat",
+                      "the player is out of combat");
+         }},
+        {"ambientSpeech", ReadFlag<&ScenarioFrame::ambientSpeech>,
+         Keep<bool, &ScenarioFrame::ambientSpeech, &WorldState::ambientSpeechPlaying>,
+         [](const Scenario&, const ScenarioFrame& f, Words& words) {
+             TellFlag(words, f.ambientSpeech, "the game's own ambient speech plays",
+                      "the game's ambient speech ends");
+         }},
+        {"scriptedSpeech", ReadFlag<&ScenarioFrame::scriptedSpeech>,
+         Keep<bool, &ScenarioFrame::scriptedSpeech, &WorldState::scriptedSpeechPlaying>,
+         [](const Scenario&, const ScenarioFrame& f, Words& words) {
+             TellFlag(words, f.scriptedSpeech, "scripted speech plays", "scripted speech ends");
+         }},
+        {"clock", ReadClock,
+         [](const ScenarioFrame& f, World& world) {
+             Keep<int32_t, &ScenarioFrame::hour, &WorldState::hour>(f, world);
+             Keep<int32_t, &ScenarioFrame::minute, &WorldState::minute>(f, world);
+         },
+         [](const Scenario&, const ScenarioFrame& f, Words& words) {
+             if (f.hour && f.number > 1) {  // frame 1's clock is where the story starts
+                 char clock[16];
+                 std::snprintf(clock, sizeof clock, "%02d:%02d", static_cast<int>(*f.hour),
+                               static_cast<int>(f.minute.value_or(0)));
+                 words.push_back(std::string("the clock is set to ") + clock);
+             }
+         }},
+        {"nearby", ReadNearby,
+         Keep<std::vector<int32_t>, &ScenarioFrame::nearby, &WorldState::nearby>,
+         [](const Scenario& scenario, const ScenarioFrame& f, Words& words) {
+             if (f.nearby) {
+                 std::vector<std::string> names;
+                 for (int32_t handle : *f.nearby) {
+                     if (handle != 0) {
+                         names.push_back(scenario.ShortName(handle));
+                     }
+                 }
+                 words.push_back(names.empty() ? "nobody is near" : "near: " + Join(names, ", "));
+             }
+         }},
+        {"lockOn",
+         [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
+             f.lockOn = r.ReadTarget(at, v);
+         },
+         Keep<Target, &ScenarioFrame::lockOn, &WorldState::lockOn>,
+         [](const Scenario& scenario, const ScenarioFrame& f, Words& words) {
+             if (f.lockOn) {
+                 words.push_back(TargetWords(scenario, *f.lockOn, "locks on to", "no lock-on"));
+             }
+         }},
+        {"freeAim",
+         [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
+             f.freeAim = r.ReadTarget(at, v);
+         },
+         Keep<Target, &ScenarioFrame::freeAim, &WorldState::freeAim>,
+         [](const Scenario& scenario, const ScenarioFrame& f, Words& words) {
+             if (f.freeAim) {
+                 words.push_back(TargetWords(scenario, *f.freeAim, "aims at", "aims at nothing"));
+             }
+         }},
+        {"held",
+         [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
+             f.held = r.Controls(at, v);
+         },
+         [](const ScenarioFrame& f, World& world) {
+             if (f.held) {
+                 world.state.controlsHeld = std::set<std::string>(f.held->begin(), f.held->end());
+             }
+         },
+         [](const Scenario&, const ScenarioFrame& f, Words& words) {
+             if (f.held) {
+                 words.push_back(f.held->empty() ? "holds no control"
+                                                 : "holds " + Join(*f.held, ", "));
+             }
+         }},
+    };
+    return fields;
+}
+
+const std::vector<FrameField>& InputFields() {
+    static const std::vector<FrameField> fields = {
+        {"pressed",
+         [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
+             f.pressed = r.Controls(at, v);
+         },
+         [](const ScenarioFrame& f, World& world) {
+             world.state.controlsPressed.insert(f.pressed.begin(), f.pressed.end());
+         },
+         [](const Scenario&, const ScenarioFrame& f, Words& words) {
+             for (const std::string& control : f.pressed) {
+                 words.push_back("presses " + control);
+             }
+         }},
+        {"released",  // also taken out of the held set, as the game does
+         [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
+             f.released = r.Controls(at, v);
+         },
+         [](const ScenarioFrame& f, World& world) {
+             for (const std::string& control : f.released) {
+                 world.state.controlsReleased.insert(control);
+                 world.state.controlsHeld.erase(control);
+             }
+         },
+         [](const Scenario&, const ScenarioFrame& f, Words& words) {
+             for (const std::string& control : f.released) {
+                 words.push_back("releases " + control);
+             }
+         }},
+        {"events", ReadEvents,
+         [](const ScenarioFrame& f, World& world) {
+             for (const auto& events : f.events) {
+                 world.state.events[events.first].insert(events.second.begin(),
+                                                         events.second.end());
+             }
+         },
+         [](const Scenario& scenario, const ScenarioFrame& f, Words& words) {
+             for (const auto& events : f.events) {
+                 for (int32_t kind : events.second) {
+                     words.push_back(scenario.Describe(events.first) + " " + EventWords(kind));
+                 }
+             }
+         }},
+        {"keys", ReadKeys, nullptr,  // delivered to the keyboard handler by PlayScenario
+         [](const Scenario&, const ScenarioFrame& f, Words& words) {
+             for (const KeyMessage& key : f.keys) {
+                 words.push_back("key " + std::to_string(key.key) +
+                                 (key.isUpNow != 0 ? " up" : " down"));
+             }
+         }},
+        {"draws", ReadDraws,
+         [](const ScenarioFrame& f, World& world) { world.ForceDraws(f.draws); }, nullptr},
+    };
+    return fields;
+}
+
+}  // namespace sim

@@ -1,0 +1,172 @@
+// Playing a read scenario: putting its frames into the world, and naming what it holds.
+#include <algorithm>
+
+#include "behaviour/social_event_kind.h"
+#include "sim/scenario.h"
+#include "sim/scenario/fields.h"
+
+namespace sim {
+namespace {
+
+struct EventName {
+    const char* name;
+    int32_t kind;
+};
+
+constexpr EventName kEvents[] = {
+    {"PedGreetedPlayer", PedGreetedPlayer}, {"GroupGreet", GroupGreet},
+    {"PlayerGreetedPed", PlayerGreetedPed}, {"DefusedByPlayer", DefusedByPlayer},
+    {"InsultedByPlayer", InsultedByPlayer}, {"Bump", Bump},
+    {"PlayerHogtiedPed", PlayerHogtiedPed},
+};
+
+// The controls the plugin asks about.
+const std::vector<std::string> kControls = {
+    "INPUT_HORSE_SPRINT",        "INPUT_HORSE_STOP",          "INPUT_INTERACT_LOCKON_ROB",
+    "INPUT_INTERACT_LOCKON_POS", "INPUT_INTERACT_LOCKON_NEG",
+};
+
+// The first name and model that the file gives a ped, wherever it gives them.
+void FindNames(const Scenario& scenario, int32_t handle, std::string& name, std::string& model) {
+    const auto look = [&](const std::vector<PedChange>& changes) {
+        for (const PedChange& ped : changes) {
+            if (ped.handle != handle) {
+                continue;
+            }
+            if (name.empty() && ped.GivenName() != nullptr) {
+                name = *ped.GivenName();
+            }
+            if (model.empty() && ped.GivenModel() != nullptr) {
+                model = *ped.GivenModel();
+            }
+        }
+    };
+    look(scenario.peds);
+    for (const ScenarioFrame& frame : scenario.frames) {
+        look(frame.peds);
+    }
+}
+
+}  // namespace
+
+const std::vector<std::string>& KnownControlNames() {
+    return kControls;
+}
+
+std::vector<std::string> SocialEventNames() {
+    std::vector<std::string> names;
+    for (const EventName& event : kEvents) {
+        names.emplace_back(event.name);
+    }
+    return names;
+}
+
+std::optional<int32_t> SocialEventByName(const std::string& name) {
+    for (const EventName& event : kEvents) {
+        if (name == event.name) {
+            return event.kind;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string SocialEventName(int32_t kind) {
+    for (const EventName& event : kEvents) {
+        if (kind == event.kind) {
+            return event.name;
+        }
+    }
+    return "event " + std::to_string(kind);
+}
+
+const ScenarioFrame* Scenario::FrameEntry(int number) const {
+    const auto found = std::lower_bound(
+        frames.begin(), frames.end(), number,
+        [](const ScenarioFrame& frame, int wanted) { return frame.number < wanted; });
+    return found != frames.end() && found->number == number ? &*found : nullptr;
+}
+
+std::string Scenario::ShortName(int32_t handle) const {
+    const auto object = objects.find(handle);
+    if (object != objects.end()) {
+        return object->second;
+    }
+    std::string given;
+    std::string model;
+    FindNames(*this, handle, given, model);
+    return given.empty() ? std::to_string(handle) : given;
+}
+
+std::string Scenario::Describe(int32_t handle) const {
+    const auto object = objects.find(handle);
+    if (object != objects.end()) {
+        return object->second + " (entity " + std::to_string(handle) + ")";
+    }
+    std::string given;
+    std::string model;
+    FindNames(*this, handle, given, model);
+    std::string text = given.empty() ? "ped " + std::to_string(handle) : given;
+    if (!model.empty()) {
+        text += " (" + model + ")";
+    }
+    return text;
+}
+
+void ApplyScenarioStart(const Scenario& scenario, World& world) {
+    world.stepNanos = scenario.stepNanos;
+    world.state.nearbyLayout = scenario.nearbyLayout;
+    if (world.state.mount == 0) {
+        world.state.mount = 900;  // the player's horse, unless the scenario names another
+    }
+    for (const auto& object : scenario.objects) {
+        world.state.objects.insert(object.first);
+    }
+    for (const PedChange& ped : scenario.peds) {
+        ApplyPedChange(ped, world.state);
+    }
+}
+
+std::vector<KeyMessage> ApplyScenarioFrame(const Scenario& scenario, World& world) {
+    const ScenarioFrame* frame = scenario.FrameEntry(world.frame + 1);
+    if (frame == nullptr) {
+        return {};
+    }
+    for (const std::vector<FrameField>* fields : {&StateFields(), &InputFields()}) {
+        for (const FrameField& field : *fields) {
+            if (field.apply != nullptr) {
+                field.apply(*frame, world);
+            }
+        }
+    }
+    return frame->keys;
+}
+
+std::string DescribeHappenings(const Scenario& scenario, int number) {
+    const ScenarioFrame* frame = scenario.FrameEntry(number);
+    if (frame == nullptr) {
+        return "";
+    }
+    Words words;
+    for (const std::vector<FrameField>* fields : {&StateFields(), &InputFields()}) {
+        for (const FrameField& field : *fields) {
+            if (field.describe != nullptr) {
+                field.describe(scenario, *frame, words);
+            }
+        }
+    }
+    std::string text;
+    for (const std::string& part : words) {
+        text += (text.empty() ? "" : "; ") + part;
+    }
+    return text;
+}
+
+std::string DescribeSpoken(const Scenario& scenario, const SpokenLine& spoken) {
+    std::string text = spoken.line + " #" + std::to_string(spoken.variation) + " " + spoken.voice;
+    if (spoken.listener != 0) {
+        text += " to " + scenario.ShortName(spoken.listener);
+    }
+    return text;
+}
+
+}  // namespace sim
