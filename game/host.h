@@ -2,13 +2,13 @@
 //
 // ScriptHookRDR2 exports these from ScriptHookRDR2.dll. On Windows the .asi imports them from it
 // (host_windows.cpp, host_imports.def), so that loading the plugin brings the host in with it, as
-// with every plugin of this host; the simulator and the benchmarks provide their own definitions at
-// link time.
-// Whoever implements them follows this contract:
+// with every plugin of this host; the simulator and the benchmarks provide their own definitions
+// at link time. Whoever implements them follows this contract:
 //   scriptRegister            remember `script` for `module`; run it later on a script fibre.
 //   scriptUnregister          stop running the module's script.
-//   scriptWait                yield the script fibre; return on a later frame (the plugin passes
-//   0). keyboardHandlerRegister   call `handler` for every keyboard message.
+//   scriptWait                yield the script fibre; return on a later frame (the plugin
+//                             passes 0).
+//   keyboardHandlerRegister   call `handler` for every keyboard message.
 //   keyboardHandlerUnregister stop calling it.
 //   nativeInit                start a native call by its 64-bit hash.
 //   nativePush64              append one 64-bit argument slot.
