@@ -526,6 +526,8 @@ public:
                 Fail(at, "a forced draw needs \"bound\" and \"value\"");
             }
             ForcedDraw draw;
+            draw.frame = frame.number;
+            draw.fileLine = document_.LineOf(at.path);
             draw.bound = static_cast<uint32_t>(Whole(at.Member("bound"), entry["bound"], 1, 1000));
             draw.value = static_cast<uint32_t>(
                 Whole(at.Member("value"), entry["value"], 0, static_cast<int64_t>(draw.bound) - 1));

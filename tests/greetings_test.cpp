@@ -334,6 +334,7 @@ TEST(GreetingRosterTest, EachCampMemberIsGreetedWithTheirOwnLinesAfterTheRowsBef
                         {"GetClockHours() -> 12"},
                         RosterCalls(ped, row),
                         pick.Calls(0)}));
+        social::ExpectForcedDrawsUsed(game.world);
     }
 }
 

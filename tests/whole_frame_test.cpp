@@ -82,6 +82,7 @@ TEST_F(WholeFrameTest, EveryStepRunsInItsPlaceInOneFrame) {
     social::Append(expected, {Ask(kLenny, 53, 0), Ask(kLenny, 52, 0), Ask(kLenny, 54, 1)});
     social::Append(expected, Traced({"player greeted ped"}));
     expected.push_back("GetClockHours() -> 20");
+    expected.push_back("draw: below 2 -> 0 (forced)");
     social::Append(expected, Traced({"Returned Random Number: 0"}));
     for (const char* model : {"CS_dutch", "CS_hoseamatthews", "CS_billwilliamson", "CS_johnmarston",
                               "CS_javierescuella", "CS_sean", "CS_MicahBell", "CS_charlessmith"}) {
@@ -94,6 +95,7 @@ TEST_F(WholeFrameTest, EveryStepRunsInItsPlaceInOneFrame) {
     social::Append(expected, {Ask(kStranger, 53, 0), Ask(kStranger, 52, 0), Ask(kStranger, 54, 0),
                               Ask(kStranger, 64, 0), Ask(kStranger, 32, 0), Ask(kStranger, 54, 0),
                               Ask(kStranger, 10, 1)});
+    expected.push_back("draw: below 8 -> 1 (forced)");
     social::Append(expected, Traced({"Returned Random Number: 1"}));
     social::Append(expected, bump.Log(kOldTarget));
     social::Append(expected, Traced({"bump"}));
@@ -109,6 +111,7 @@ TEST_F(WholeFrameTest, EveryStepRunsInItsPlaceInOneFrame) {
                               "IsAmbientSpeechPlaying(1) -> 0", "IsPedHuman(21) -> 1"});
     social::Append(expected, social::ControlTest("INPUT_INTERACT_LOCKON_ROB", 1));
     expected.push_back("PedPlayerTestE33F98BD(21, 0, 0) -> 1");
+    expected.push_back("draw: below 3 -> 2 (forced)");
     social::Append(expected, Traced({"Returned Random Number: 2"}));
     social::Append(expected, {"PedTest6D9F5FAA(21) -> 0", "IsPedFleeing(21) -> 0"});
     social::Append(expected, threaten.Log(kNewTarget));
