@@ -109,8 +109,8 @@ std::optional<ExpectationFailure> CheckForcedDraws(const Scenario& scenario, con
         failure.frame = world.frame;
         const size_t count = world.UnusedDraws().size();
         failure.message = DrawPlace(scenario, unused) + "the forced draw " + DrawWords(unused) +
-                          " is never used: the run ends in frame " +
-                          std::to_string(world.frame) + " with " + std::to_string(count) +
+                          " is never used: the run ends in frame " + std::to_string(world.frame) +
+                          " with " + std::to_string(count) +
                           (count == 1 ? " forced draw" : " forced draws") + " left over";
         return failure;
     }

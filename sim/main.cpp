@@ -1,6 +1,7 @@
 // brimmaloch-sim: plays scenario files on the simulated game and lists the catalogue.
 //
 //   brimmaloch-sim run SCENARIO [--calls | --transcript] [--seed N] [--frames FIRST-LAST]
+//                               [--timeline FILE.svg]
 //   brimmaloch-sim catalogue            (or brimmaloch-sim --catalogue)
 //
 // Exit codes: 0 all expectations hold, 1 an expectation failed or a forced draw does not fit the
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -20,6 +22,7 @@
 #include "sim/expectations.h"
 #include "sim/scenario.h"
 #include "sim/simulator.h"
+#include "sim/timeline.h"
 #include "sim/transcript.h"
 
 namespace {
@@ -36,6 +39,7 @@ struct RunOptions {
     Output output = Output::Trace;
     std::optional<uint64_t> seed;
     std::optional<std::pair<int, int>> frames;  // first and last frame printed
+    std::string timeline;                       // the SVG file to write, or ""
 };
 
 const char* KindMark(sim::LogEntry::Kind kind) {
@@ -133,6 +137,15 @@ int Run(const std::string& path, const RunOptions& options) {
                   << '\n';
         return kExitUnusable;
     }
+    std::ofstream timelineFile;
+    if (!options.timeline.empty()) {
+        timelineFile.open(options.timeline, std::ios::binary | std::ios::trunc);
+        if (!timelineFile) {
+            std::cerr << "brimmaloch-sim: --timeline " << options.timeline
+                      << ": cannot be written\n";
+            return kExitUnusable;
+        }
+    }
     const bool seedFixed = options.seed || scenario.seed;
     const uint64_t seed = options.seed    ? *options.seed
                           : scenario.seed ? *scenario.seed
@@ -150,6 +163,7 @@ int Run(const std::string& path, const RunOptions& options) {
     // the real standard output through this stream.
     std::ostream out(std::cout.rdbuf());
     sim::RunRecord record;
+    sim::TimelineRecord timeline;
     std::optional<sim::ExpectationFailure> drawFailure;
     {
         sim::SimulatorOptions simulatorOptions;
@@ -161,6 +175,9 @@ int Run(const std::string& path, const RunOptions& options) {
         game.world.recordCalls = options.output == Output::Calls;
         sim::PlayScenario(scenario, game, [&](int number) {
             record.Take(game.world, number);
+            if (!options.timeline.empty()) {
+                sim::TakeTimelineFrame(timeline, scenario, game.world, number);
+            }
             if (shown(number)) {
                 if (options.output == Output::Calls) {
                     for (const sim::LogEntry& entry : game.world.Log()) {
@@ -191,6 +208,15 @@ int Run(const std::string& path, const RunOptions& options) {
     }
     out.flush();
 
+    if (timelineFile.is_open()) {
+        timelineFile << sim::TimelineSvg(scenario, timeline);
+        timelineFile.close();
+        if (!timelineFile) {
+            std::cerr << "brimmaloch-sim: --timeline " << options.timeline
+                      << ": cannot be written\n";
+            return kExitUnusable;
+        }
+    }
     if (drawFailure) {
         std::cerr << "brimmaloch-sim: a forced draw does not fit the plugin's draws (seed " << seed
                   << ")\n"
@@ -234,6 +260,7 @@ int RunCommand(int argc, char** argv) {
     bool transcript = false;
     std::string seedText;
     std::string framesText;
+    std::string timelinePath;
     run->add_option("SCENARIO", path, "The scenario file (JSON)")->required();
     CLI::Option* callsOption =
         run->add_flag("--calls", calls,
@@ -251,6 +278,8 @@ int RunCommand(int argc, char** argv) {
         "--frames", framesText,
         "Print the trace, calls or transcript of frames FIRST-LAST only (every frame still runs, "
         "and every expectation is checked)");
+    run->add_option("--timeline", timelinePath,
+                    "Also draw the run as a timeline picture into FILE.svg (SVG 1.1)");
 
     CLI::App* catalogue = app.add_subcommand(
         "catalogue", "Print every catalogue entry: list, position, line, voice, variations");
@@ -288,6 +317,7 @@ int RunCommand(int argc, char** argv) {
                 return kExitUnusable;
             }
         }
+        options.timeline = timelinePath;
         return Run(path, options);
     }
     std::cerr << app.help();

@@ -298,4 +298,25 @@ TEST_F(SimCommandTest, SeedTakesWhatTheFilesSeedTakes) {
     }
 }
 
+TEST_F(SimCommandTest, TimelineIsDrawnForAFailingRunAndRefusesAPathItCannotWrite) {
+    const std::string failing = Write("fails.json", R"({"peds": {"101": {"model": "CS_dutch"}},
+  "frames": [{"frame": 2, "state": {"nearby": [101]},
+    "inputs": {"events": {"101": ["PlayerGreetedPed"]}}}],
+  "expect": [{"frame": 2, "spoken": []}]})");
+    const Result failed =
+        Sim("run " + failing + " --seed 1 --timeline '" + Path("fails.svg").string() + "'");
+    EXPECT_EQ(failed.exitCode, 1) << failed.err;
+    const std::string svg = simcommand::ReadWhole(Path("fails.svg"));
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0U);
+    EXPECT_NE(svg.find("<g class=\"spoken\"><title>frame 2: "), std::string::npos);
+
+    // A folder that is not there: refused before the run, nothing printed.
+    const Result refused = Sim("run " + failing + " --seed 1 --timeline '" +
+                               Path("no/such/folder/t.svg").string() + "'");
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.out.empty()) << refused.out;
+    EXPECT_NE(refused.err.find("no/such/folder/t.svg: cannot be written"), std::string::npos)
+        << refused.err;
+}
+
 }  // namespace
