@@ -92,8 +92,9 @@ int64_t ReadSteadyClockNanos() {
     return clockNanos;
 }
 
-// xorshift32: cheap, and every draw differs, as the system's random device would.
-uint32_t ReadRandomDevice() {
+// xorshift32: cheap, and every draw differs, as the system's random device would. The bound is
+// not needed: the benchmarks force no draws.
+uint32_t ReadRandomDevice(uint32_t /*drawBound*/) {
     ++randomDeviceReadCount;
     randomState ^= randomState << 13;
     randomState ^= randomState >> 17;

@@ -20,6 +20,7 @@ add_library(brimmaloch_sim STATIC
     sim/script_fiber.cpp
     sim/sim_host.cpp
     sim/simulator.cpp
+    sim/timeline.cpp
     sim/transcript.cpp
     sim/world.cpp
 )

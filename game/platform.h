@@ -9,8 +9,10 @@
 
 // The steady clock (on Windows the performance counter) in nanoseconds since its own origin.
 int64_t ReadSteadyClockNanos();
-// One 32-bit value from the system's random device.
-uint32_t ReadRandomDevice();
+// One 32-bit value from the system's random device, read to seed a draw below `drawBound` (from 0
+// to drawBound - 1). The game's device has no use for the bound; a simulated one checks the draws
+// a scenario forces against it, and shows each draw with its bound and result.
+uint32_t ReadRandomDevice(uint32_t drawBound);
 // Milliseconds since the system started (GetTickCount).
 uint32_t ReadTickCount();
 // Detach the process from its console, if it has one (FreeConsole).

@@ -24,7 +24,8 @@ int64_t ReadSteadyClockNanos() {
     return whole * kNanosPerSecond + part * kNanosPerSecond / perSecond;
 }
 
-uint32_t ReadRandomDevice() {
+// The bound is the simulated device's: it checks a scenario's forced draws against it.
+uint32_t ReadRandomDevice(uint32_t /*drawBound*/) {
 #if defined(__GLIBCXX__)
     // MinGW's libstdc++ would take the processor's RDRAND instruction by default. rand_s from
     // msvcrt.dll is the system's own source, the one MSVC's random device reads, and unlike an
@@ -36,6 +37,10 @@ uint32_t ReadRandomDevice() {
     return device();
 }
 
-uint32_t ReadTickCount() { return GetTickCount(); }
+uint32_t ReadTickCount() {
+    return GetTickCount();
+}
 
-void ReleaseConsole() { FreeConsole(); }
+void ReleaseConsole() {
+    FreeConsole();
+}

@@ -72,7 +72,50 @@ std::optional<ExpectationFailure> Compare(const Scenario& scenario, const Expect
     return std::nullopt;
 }
 
+// "showcase.json:14: " for a draw from a file, "" for one forced by a test.
+std::string DrawPlace(const Scenario& scenario, const ForcedDraw& draw) {
+    return draw.fileLine > 0 ? scenario.file + ":" + std::to_string(draw.fileLine) + ": " : "";
+}
+
+// "1 below 4 (given in frame 30)" (the frame only for a draw from a file).
+std::string DrawWords(const ForcedDraw& draw) {
+    std::string words = std::to_string(draw.value) + " below " + std::to_string(draw.bound);
+    if (draw.frame > 0) {
+        words += " (given in frame " + std::to_string(draw.frame) + ")";
+    }
+    return words;
+}
+
 }  // namespace
+
+std::optional<ExpectationFailure> CheckForcedDraws(const Scenario& scenario, const World& world) {
+    if (!world.DrawMismatches().empty()) {
+        const DrawMismatch& mismatch = world.DrawMismatches().front();
+        ExpectationFailure failure;
+        failure.frame = mismatch.frame;
+        failure.message = DrawPlace(scenario, mismatch.forced) + "frame " +
+                          std::to_string(mismatch.frame) + ": the plugin draws below " +
+                          std::to_string(mismatch.pluginBound) + ", but the next forced draw is " +
+                          DrawWords(mismatch.forced);
+        if (mismatch.forced.value >= mismatch.forced.bound) {
+            failure.message += ", a value not below its bound";
+        }
+        failure.message += "; the draw was taken from the seed instead";
+        return failure;
+    }
+    if (!world.UnusedDraws().empty()) {
+        const ForcedDraw& unused = world.UnusedDraws().front();
+        ExpectationFailure failure;
+        failure.frame = world.frame;
+        const size_t count = world.UnusedDraws().size();
+        failure.message = DrawPlace(scenario, unused) + "the forced draw " + DrawWords(unused) +
+                          " is never used: the run ends in frame " + std::to_string(world.frame) +
+                          " with " + std::to_string(count) +
+                          (count == 1 ? " forced draw" : " forced draws") + " left over";
+        return failure;
+    }
+    return std::nullopt;
+}
 
 void RunRecord::Take(const World& world, int number) {
     if (number < 1) {

@@ -33,6 +33,11 @@ struct ExpectationFailure {
 std::optional<ExpectationFailure> CheckExpectations(const Scenario& scenario,
                                                     const RunRecord& record);
 
+// The scenario's forced draws against the plugin's draws over the whole run: the first forced
+// draw that met a draw below another bound, else the first one never used. Either means the file
+// does not pick the lines its author meant.
+std::optional<ExpectationFailure> CheckForcedDraws(const Scenario& scenario, const World& world);
+
 // Plays the scenario on `game` (see PlayScenario) and records every frame.
 template <class Game>
 RunRecord PlayAndRecord(const Scenario& scenario, Game& game) {

@@ -93,6 +93,7 @@ const std::array<int32_t, HostileWorld::kPoolSize>& HostileWorld::HandlePool() {
 
 void HostileWorld::Install(World& world) {
     world.recordCalls = false;
+    world.recordDraws = false;
     world.nativeOverride = [this](const NativeCall& call) { return Answer(call); };
 }
 

@@ -1,22 +1,28 @@
 // brimmaloch-sim: plays scenario files on the simulated game and lists the catalogue.
 //
-//   brimmaloch-sim run SCENARIO [--calls | --transcript] [--seed N]
+//   brimmaloch-sim run SCENARIO [--calls | --transcript] [--seed N] [--frames FIRST-LAST]
+//                               [--timeline FILE.svg]
 //   brimmaloch-sim catalogue            (or brimmaloch-sim --catalogue)
 //
-// Exit codes: 0 all expectations hold, 1 an expectation failed, 2 the scenario file or the
-// command line cannot be used.
+// Exit codes: 0 all expectations hold, 1 an expectation failed or a forced draw does not fit the
+// plugin's draws, 2 the scenario file or the command line cannot be used.
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "catalogue/catalogue.h"
 #include "sim/expectations.h"
 #include "sim/scenario.h"
 #include "sim/simulator.h"
+#include "sim/timeline.h"
 #include "sim/transcript.h"
 
 namespace {
@@ -24,22 +30,100 @@ namespace {
 constexpr int kExitFailed = 1;
 constexpr int kExitUnusable = 2;
 
+// The largest seed the file's "seed" field takes.
+constexpr uint64_t kSeedMax = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+
 enum class Output { Trace, Calls, Transcript };
 
-std::string Marked(const sim::LogEntry& entry) {
-    const char* kind = entry.kind == sim::LogEntry::Kind::Call    ? "call "
-                       : entry.kind == sim::LogEntry::Kind::Trace ? "trace"
-                                                                  : "host ";
-    return "[frame " + std::to_string(entry.frame) + "] " + kind + " " + entry.text;
+struct RunOptions {
+    Output output = Output::Trace;
+    std::optional<uint64_t> seed;
+    std::optional<std::pair<int, int>> frames;  // first and last frame printed
+    std::string timeline;                       // the SVG file to write, or ""
+};
+
+const char* KindMark(sim::LogEntry::Kind kind) {
+    switch (kind) {
+        case sim::LogEntry::Kind::Call:
+            return "call ";
+        case sim::LogEntry::Kind::Trace:
+            return "trace";
+        case sim::LogEntry::Kind::Host:
+            return "host ";
+        case sim::LogEntry::Kind::Draw:
+            return "draw ";
+    }
+    return "?    ";
 }
 
-// Every draw of a run follows from the seed; without one, the machine's entropy chooses it.
+std::string Marked(const sim::LogEntry& entry) {
+    return "[frame " + std::to_string(entry.frame) + "] " + KindMark(entry.kind) + " " + entry.text;
+}
+
+bool AllDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A seed as the file's "seed" field takes it: a whole number from 0 to kSeedMax, written in
+// decimal as JSON writes one (no sign, no leading zero, no fraction or exponent).
+std::optional<uint64_t> ParseSeed(const std::string& text) {
+    if (!AllDigits(text) || (text.size() > 1 && text[0] == '0') || text.size() > 19) {
+        return std::nullopt;
+    }
+    const uint64_t value = std::stoull(text);
+    if (value > kSeedMax) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// "FIRST-LAST", both frame numbers from 1, FIRST at most LAST.
+std::optional<std::pair<int, int>> ParseFrames(const std::string& text) {
+    const size_t dash = text.find('-');
+    if (dash == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string first = text.substr(0, dash);
+    const std::string last = text.substr(dash + 1);
+    if (!AllDigits(first) || !AllDigits(last) || first.size() > 9 || last.size() > 9) {
+        return std::nullopt;
+    }
+    const int firstFrame = std::stoi(first);
+    const int lastFrame = std::stoi(last);
+    if (firstFrame < 1 || lastFrame < firstFrame) {
+        return std::nullopt;
+    }
+    return std::make_pair(firstFrame, lastFrame);
+}
+
+// The transcript's account of a frame's draws: "frame 30  20:15  draws below 4 -> 1 (forced),
+// below 27 -> 26 (forced)".
+std::optional<std::string> DrawsLine(const sim::World& world, int number) {
+    std::string draws;
+    for (const sim::Draw& draw : world.Draws()) {
+        if (draw.frame == number) {
+            draws += (draws.empty() ? "" : ", ") + std::string("below ") +
+                     std::to_string(draw.bound) + " -> " + std::to_string(draw.result) +
+                     (draw.forced ? " (forced)" : "");
+        }
+    }
+    if (draws.empty()) {
+        return std::nullopt;
+    }
+    char head[48];
+    std::snprintf(head, sizeof head, "frame %d  %02d:%02d  draws ", number,
+                  static_cast<int>(world.state.hour), static_cast<int>(world.state.minute));
+    return head + draws;
+}
+
+// Every draw of a run follows from the seed; without one, the machine's entropy chooses it, in
+// the range --seed and the file take, so that the run can be replayed.
 uint64_t FreshSeed() {
     std::random_device device;
-    return (static_cast<uint64_t>(device()) << 32) | device();
+    return ((static_cast<uint64_t>(device()) << 32) | device()) & kSeedMax;
 }
 
-int Run(const std::string& path, Output output, std::optional<uint64_t> seedOption) {
+int Run(const std::string& path, const RunOptions& options) {
     sim::Scenario scenario;
     try {
         scenario = sim::LoadScenarioFile(path);
@@ -50,37 +134,98 @@ int Run(const std::string& path, Output output, std::optional<uint64_t> seedOpti
     for (const std::string& warning : scenario.warnings) {
         std::cerr << "brimmaloch-sim: warning: " << warning << '\n';
     }
-    const uint64_t seed = seedOption ? *seedOption : scenario.seed ? *scenario.seed : FreshSeed();
+    if (options.frames && options.frames->first > scenario.lastFrame) {
+        std::cerr << "brimmaloch-sim: --frames " << options.frames->first << "-"
+                  << options.frames->second << ": the run ends at frame " << scenario.lastFrame
+                  << '\n';
+        return kExitUnusable;
+    }
+    std::ofstream timelineFile;
+    if (!options.timeline.empty()) {
+        timelineFile.open(options.timeline, std::ios::binary | std::ios::trunc);
+        if (!timelineFile) {
+            std::cerr << "brimmaloch-sim: --timeline " << options.timeline
+                      << ": cannot be written\n";
+            return kExitUnusable;
+        }
+    }
+    const bool seedFixed = options.seed || scenario.seed;
+    const uint64_t seed = options.seed    ? *options.seed
+                          : scenario.seed ? *scenario.seed
+                                          : FreshSeed();
+    if (!seedFixed) {
+        // A run with fresh entropy, good or bad, can only be looked at again with its seed.
+        std::cerr << "brimmaloch-sim: seed " << seed << " (replay with --seed " << seed << ")\n";
+    }
+    const auto shown = [&options](int number) {
+        return !options.frames ||
+               (number >= options.frames->first && number <= options.frames->second);
+    };
 
     // The simulator takes over std::cout to capture the plugin's trace; our own output goes to
     // the real standard output through this stream.
     std::ostream out(std::cout.rdbuf());
     sim::RunRecord record;
+    sim::TimelineRecord timeline;
+    std::optional<sim::ExpectationFailure> drawFailure;
     {
-        sim::SimulatorOptions options;
-        options.seed = seed;
-        options.echoTrace = output == Output::Trace ? &out : nullptr;
-        sim::Simulator game(options);
-        game.world.recordCalls = output == Output::Calls;
+        sim::SimulatorOptions simulatorOptions;
+        simulatorOptions.seed = seed;
+        // The trace goes out as the plugin prints it, unless only some frames are wanted.
+        simulatorOptions.echoTrace =
+            options.output == Output::Trace && !options.frames ? &out : nullptr;
+        sim::Simulator game(simulatorOptions);
+        game.world.recordCalls = options.output == Output::Calls;
         sim::PlayScenario(scenario, game, [&](int number) {
             record.Take(game.world, number);
-            if (output == Output::Calls) {
-                for (const sim::LogEntry& entry : game.world.Log()) {
-                    out << Marked(entry) << '\n';
-                }
-            } else if (output == Output::Transcript) {
-                const std::optional<std::string> line =
-                    sim::TranscriptLine(scenario, number, game.world, *record.Frame(number));
-                if (line) {
-                    out << *line << '\n';
+            if (!options.timeline.empty()) {
+                sim::TakeTimelineFrame(timeline, scenario, game.world, number);
+            }
+            if (shown(number)) {
+                if (options.output == Output::Calls) {
+                    for (const sim::LogEntry& entry : game.world.Log()) {
+                        if (shown(entry.frame)) {
+                            out << Marked(entry) << '\n';
+                        }
+                    }
+                } else if (options.output == Output::Transcript) {
+                    const std::optional<std::string> line =
+                        sim::TranscriptLine(scenario, number, game.world, *record.Frame(number));
+                    if (line) {
+                        out << *line << '\n';
+                    }
+                    const std::optional<std::string> draws = DrawsLine(game.world, number);
+                    if (draws) {
+                        out << *draws << '\n';
+                    }
+                } else if (options.frames) {
+                    for (const std::string& line : game.world.TraceOfFrame(number)) {
+                        out << line << '\n';
+                    }
                 }
             }
             // What a frame left in the log has been taken: a long run keeps only its output.
             game.world.ClearLog();
         });
+        drawFailure = sim::CheckForcedDraws(scenario, game.world);
     }
     out.flush();
 
+    if (timelineFile.is_open()) {
+        timelineFile << sim::TimelineSvg(scenario, timeline);
+        timelineFile.close();
+        if (!timelineFile) {
+            std::cerr << "brimmaloch-sim: --timeline " << options.timeline
+                      << ": cannot be written\n";
+            return kExitUnusable;
+        }
+    }
+    if (drawFailure) {
+        std::cerr << "brimmaloch-sim: a forced draw does not fit the plugin's draws (seed " << seed
+                  << ")\n"
+                  << drawFailure->message << '\n';
+        return kExitFailed;
+    }
     const std::optional<sim::ExpectationFailure> failure = sim::CheckExpectations(scenario, record);
     if (failure) {
         std::cerr << "brimmaloch-sim: expectation not met (seed " << seed << ")\n"
@@ -116,7 +261,9 @@ int RunCommand(int argc, char** argv) {
     std::string path;
     bool calls = false;
     bool transcript = false;
-    uint64_t seed = 0;
+    std::string seedText;
+    std::string framesText;
+    std::string timelinePath;
     run->add_option("SCENARIO", path, "The scenario file (JSON)")->required();
     CLI::Option* callsOption =
         run->add_flag("--calls", calls,
@@ -126,7 +273,16 @@ int RunCommand(int argc, char** argv) {
                   "Print a readable account instead: per frame what happened and what was said")
         ->excludes(callsOption);
     CLI::Option* seedOption = run->add_option(
-        "--seed", seed, "Seed every random draw (default: the file's seed, else fresh entropy)");
+        "--seed", seedText,
+        "Seed every random draw: a whole number from 0 to 9223372036854775807, as the file's "
+        "\"seed\" takes (default: the file's seed, else fresh entropy, printed on standard "
+        "error)");
+    CLI::Option* framesOption = run->add_option(
+        "--frames", framesText,
+        "Print the trace, calls or transcript of frames FIRST-LAST only (every frame still runs, "
+        "and every expectation is checked)");
+    run->add_option("--timeline", timelinePath,
+                    "Also draw the run as a timeline picture into FILE.svg (SVG 1.1)");
 
     CLI::App* catalogue = app.add_subcommand(
         "catalogue", "Print every catalogue entry: list, position, line, voice, variations");
@@ -144,11 +300,28 @@ int RunCommand(int argc, char** argv) {
         return 0;
     }
     if (run->parsed()) {
-        const Output output = calls        ? Output::Calls
-                              : transcript ? Output::Transcript
-                                           : Output::Trace;
-        return Run(path, output,
-                   seedOption->count() > 0 ? std::optional<uint64_t>(seed) : std::nullopt);
+        RunOptions options;
+        options.output = calls ? Output::Calls : transcript ? Output::Transcript : Output::Trace;
+        if (seedOption->count() > 0) {
+            options.seed = ParseSeed(seedText);
+            if (!options.seed) {
+                std::cerr << "brimmaloch-sim: --seed \"" << seedText
+                          << "\": a seed is a whole number from 0 to " << kSeedMax
+                          << ", written in decimal, as the file's \"seed\" takes\n";
+                return kExitUnusable;
+            }
+        }
+        if (framesOption->count() > 0) {
+            options.frames = ParseFrames(framesText);
+            if (!options.frames) {
+                std::cerr << "brimmaloch-sim: --frames \"" << framesText
+                          << "\": give FIRST-LAST, two frame numbers from 1 with FIRST at most "
+                             "LAST, e.g. --frames 100-200\n";
+                return kExitUnusable;
+            }
+        }
+        options.timeline = timelinePath;
+        return Run(path, options);
     }
     std::cerr << app.help();
     return kExitUnusable;

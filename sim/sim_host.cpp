@@ -22,19 +22,37 @@ sim::Simulator& Game() {
 void scriptRegister(ModuleHandle module, ScriptFunction script) {
     Game().OnScriptRegister(module, script);
 }
-void scriptUnregister(ModuleHandle module) { Game().OnScriptUnregister(module); }
-void scriptWait(uint32_t milliseconds) { Game().OnScriptWait(milliseconds); }
+void scriptUnregister(ModuleHandle module) {
+    Game().OnScriptUnregister(module);
+}
+void scriptWait(uint32_t milliseconds) {
+    Game().OnScriptWait(milliseconds);
+}
 void keyboardHandlerRegister(KeyboardHandler handler) {
     Game().OnKeyboardHandlerRegister(handler);
 }
 void keyboardHandlerUnregister(KeyboardHandler handler) {
     Game().OnKeyboardHandlerUnregister(handler);
 }
-void nativeInit(uint64_t hash) { Game().world.NativeInit(hash); }
-void nativePush64(uint64_t value) { Game().world.NativePush(value); }
-uint64_t* nativeCall() { return Game().world.NativeCallNow(); }
+void nativeInit(uint64_t hash) {
+    Game().world.NativeInit(hash);
+}
+void nativePush64(uint64_t value) {
+    Game().world.NativePush(value);
+}
+uint64_t* nativeCall() {
+    return Game().world.NativeCallNow();
+}
 
-int64_t ReadSteadyClockNanos() { return Game().world.ReadClock(); }
-uint32_t ReadRandomDevice() { return Game().world.ReadEntropy(); }
-uint32_t ReadTickCount() { return Game().world.ReadTickCount(); }
-void ReleaseConsole() { Game().OnReleaseConsole(); }
+int64_t ReadSteadyClockNanos() {
+    return Game().world.ReadClock();
+}
+uint32_t ReadRandomDevice(uint32_t drawBound) {
+    return Game().world.ReadEntropy(drawBound);
+}
+uint32_t ReadTickCount() {
+    return Game().world.ReadTickCount();
+}
+void ReleaseConsole() {
+    Game().OnReleaseConsole();
+}

@@ -238,21 +238,53 @@ uint64_t World::Answer(NativeCall& call) {
     return 0;
 }
 
-uint32_t World::ReadEntropy() {
-    if (!forcedDraws_.empty()) {
-        // Find the seed that makes the plugin's fresh generator give the wanted number.
-        const ForcedDraw wanted = forcedDraws_.front();
-        forcedDraws_.pop_front();
-        const uint32_t bound = std::max<uint32_t>(wanted.bound, 1);
-        for (uint32_t seed = 0;; ++seed) {
-            std::mt19937 generator(seed);
-            std::uniform_int_distribution<uint32_t> distribution(0, bound - 1);
-            if (distribution(generator) == wanted.value % bound) {
-                return seed;
-            }
+namespace {
+
+// What the plugin's draw makes of a seed: a fresh mt19937 and a uniform distribution below the
+// bound, as speech/random.cpp draws.
+uint32_t DrawFromSeed(uint32_t seed, uint32_t bound) {
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<uint32_t> distribution(0, bound == 0 ? 0 : bound - 1);
+    return distribution(generator);
+}
+
+// The first seed that makes the draw give `value`.
+uint32_t SeedGiving(uint32_t bound, uint32_t value) {
+    for (uint32_t seed = 0;; ++seed) {
+        if (DrawFromSeed(seed, bound) == value) {
+            return seed;
         }
     }
-    return static_cast<uint32_t>(entropy_());
+}
+
+}  // namespace
+
+uint32_t World::ReadEntropy(std::optional<uint32_t> drawBound) {
+    std::optional<ForcedDraw> wanted;
+    if (!forcedDraws_.empty()) {
+        wanted = forcedDraws_.front();
+        forcedDraws_.pop_front();
+    }
+    if (!drawBound) {
+        // No bound to check against or to compute the result with: trust the file's bound.
+        return wanted ? SeedGiving(std::max<uint32_t>(wanted->bound, 1),
+                                   wanted->value % std::max<uint32_t>(wanted->bound, 1))
+                      : static_cast<uint32_t>(entropy_());
+    }
+    const bool forced = wanted && wanted->bound == *drawBound && wanted->value < *drawBound;
+    if (wanted && !forced) {
+        drawMismatches_.push_back(DrawMismatch{frame, *drawBound, *wanted});
+    }
+    const uint32_t seed =
+        forced ? SeedGiving(*drawBound, wanted->value) : static_cast<uint32_t>(entropy_());
+    if (recordDraws) {
+        const Draw draw{frame, *drawBound, DrawFromSeed(seed, *drawBound), forced};
+        draws_.push_back(draw);
+        log_.push_back(LogEntry{LogEntry::Kind::Draw, frame,
+                                "below " + std::to_string(draw.bound) + " -> " +
+                                    std::to_string(draw.result) + (forced ? " (forced)" : "")});
+    }
+    return seed;
 }
 
 void World::ForceDraws(const std::vector<ForcedDraw>& draws) {
@@ -301,6 +333,7 @@ void World::ClearLog() {
     calls_.clear();
     spoken_.clear();
     log_.clear();
+    draws_.clear();
 }
 
 }  // namespace sim

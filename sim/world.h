@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -79,19 +80,40 @@ struct WorldState {
     std::map<int32_t, std::set<int32_t>> events;
 };
 
-// The log: native calls, trace lines and what the host was asked, in the order they happened.
+// The log: native calls, trace lines, what the host was asked and the plugin's random draws, in
+// the order they happened.
 struct LogEntry {
-    enum class Kind { Call, Trace, Host };
+    enum class Kind { Call, Trace, Host, Draw };
     Kind kind = Kind::Call;
     int frame = 0;
-    std::string text;  // the decoded call, the trace line, or the host request
+    std::string text;  // the decoded call, the trace line, the host request, or the draw
 };
 
 // A draw that the next read of the random device must produce: a fresh mt19937 seeded with the
-// value read gives `value` from a uniform distribution over 0 to bound - 1.
+// value read gives `value` from a uniform distribution over 0 to bound - 1. The plugin's draw
+// must be below the same bound, or the forced value would pick another line than intended.
 struct ForcedDraw {
     uint32_t bound = 1;
     uint32_t value = 0;
+    // Where a scenario gave it (0: not from a file), for messages.
+    int frame = 0;
+    int fileLine = 0;
+};
+
+// One random draw of the plugin, as the world answered it.
+struct Draw {
+    int frame = 0;
+    uint32_t bound = 1;
+    uint32_t result = 0;
+    bool forced = false;
+};
+
+// A forced draw that met a plugin draw below another bound, or whose value is not below its own
+// bound: the draw was answered from the seed instead.
+struct DrawMismatch {
+    int frame = 0;
+    uint32_t pluginBound = 0;
+    ForcedDraw forced;
 };
 
 // Answers every native instead of the world (for hostile and minimal worlds): gets the call and
@@ -109,6 +131,9 @@ public:
     int64_t clockNanos = 1000LL * 1000000000LL;
     int frame = 0;
     bool recordCalls = true;
+    // Draws are recorded (Draws(), and the log) unless a long run that never clears the log
+    // turns this off.
+    bool recordDraws = true;
     NativeOverride nativeOverride;
 
     // Frame boundaries, called by whoever drives the script.
@@ -122,10 +147,17 @@ public:
 
     // The process around the plugin.
     int64_t ReadClock() const { return clockNanos; }
-    uint32_t ReadEntropy();
+    // The random device, read for a draw below `drawBound` (the plugin's platform passes it), or
+    // with no bound known (msvcrt's rand_s under the Windows stand-in host): such a read uses the
+    // next forced draw unchecked and is not recorded as a draw.
+    uint32_t ReadEntropy(std::optional<uint32_t> drawBound = std::nullopt);
     // Safe from any thread: keyboard messages may arrive on another one.
     uint32_t ReadTickCount() const { return tickCount_.load(std::memory_order_relaxed); }
     void ForceDraws(const std::vector<ForcedDraw>& draws);
+    // Forced draws that met a draw below another bound, over the whole run (ClearLog keeps them).
+    const std::vector<DrawMismatch>& DrawMismatches() const { return drawMismatches_; }
+    // Forced draws not used yet, first the next one.
+    const std::deque<ForcedDraw>& UnusedDraws() const { return forcedDraws_; }
 
     void RecordTraceLine(const std::string& line);
     void RecordHost(const std::string& request);
@@ -133,6 +165,7 @@ public:
     const std::vector<NativeCall>& Calls() const { return calls_; }
     const std::vector<SpokenLine>& Spoken() const { return spoken_; }
     const std::vector<LogEntry>& Log() const { return log_; }
+    const std::vector<Draw>& Draws() const { return draws_; }
     // The decoded calls, or the trace lines, of one frame.
     std::vector<std::string> CallsOfFrame(int frameNumber) const;
     std::vector<std::string> TraceOfFrame(int frameNumber) const;
@@ -157,6 +190,8 @@ private:
     std::vector<NativeCall> calls_;
     std::vector<SpokenLine> spoken_;
     std::vector<LogEntry> log_;
+    std::vector<Draw> draws_;
+    std::vector<DrawMismatch> drawMismatches_;
 };
 
 }  // namespace sim

@@ -100,7 +100,9 @@ TEST_F(CliTest, RunPrintsTheTraceAsTheGameReceivesIt) {
     };
     EXPECT_EQ(start, expected);
     EXPECT_NE(result.out.find("\nantagonize \n"), std::string::npos);
-    EXPECT_TRUE(result.err.empty()) << result.err;
+    // Without a seed the run names the one it drew, and says nothing else.
+    EXPECT_EQ(Lines(result.err).size(), 1U) << result.err;
+    EXPECT_EQ(result.err.rfind("brimmaloch-sim: seed ", 0), 0U) << result.err;
 }
 
 TEST_F(CliTest, CallsAreInterleavedWithTheTraceAndMarkedWithTheFrame) {
@@ -142,24 +144,37 @@ TEST_F(CliTest, TranscriptTellsTheCampEveningFrameByFrame) {
     const std::vector<std::string> expected = {
         "frame 1  20:15  near: Dutch, Hosea -> (silent)",
         "frame 42  20:15  Dutch (CS_dutch) was greeted -> GREET_DUTCH #2 SADIE_ADLER",
+        "frame 42  20:15  draws below 2 -> 0 (forced), below 2 -> 0 (forced), below 3 -> 1 "
+        "(forced)",
         "frame 60  20:15  Dutch (CS_dutch) greeted the player -> (silent)",
         "frame 90  20:15  Dutch (CS_dutch) was greeted -> SCOUT_GREET_NEUTRAL #2 SADIE_ADLER",
+        "frame 90  20:15  draws below 4 -> 3 (forced), below 1 -> 0 (forced)",
         "frame 120  20:15  Dutch (CS_dutch) greeted the player; Dutch (CS_dutch) was greeted -> "
         "GENERIC_GOODBYE #3 SADIE_ADLER",
+        "frame 120  20:15  draws below 10 -> 4 (forced), below 3 -> 2 (forced)",
         "frame 150  20:15  Hosea (CS_hoseamatthews) was greeted -> GREET_PLAYER_EVENING #4 "
         "SADIE_ADLER",
+        "frame 150  20:15  draws below 2 -> 1 (forced), below 5 -> 2 (forced), below 2 -> 1 "
+        "(forced)",
         "frame 170  20:15  near: Dutch, Hosea, Micah -> (silent)",
         "frame 200  20:15  Micah (CS_MicahBell) was insulted -> IGNORING_YOU #6 SADIE_ADLER",
+        "frame 200  20:15  draws below 18 -> 2 (forced), below 6 -> 5 (forced)",
         "frame 240  20:15  Micah (CS_MicahBell) was insulted -> WHATS_YOUR_PROBLEM #8 SADIE_ADLER",
+        "frame 240  20:15  draws below 19 -> 16 (forced), below 8 -> 7 (forced)",
         "frame 280  20:15  Micah (CS_MicahBell) was insulted -> WON_DISPUTE #1 SADIE_ADLER",
+        "frame 280  20:15  draws below 37 -> 36 (forced), below 4 -> 0 (forced)",
         "frame 320  20:15  Micah (CS_MicahBell) was insulted -> PLAYER_THROWN #2 SADIE_ADLER",
+        "frame 320  20:15  draws below 18 -> 17 (forced), below 2 -> 0 (forced)",
         "frame 350  20:15  Hosea (CS_hoseamatthews) greeted the group; Hosea (CS_hoseamatthews) "
         "was insulted -> (silent)",
         "frame 380  20:15  Dutch (CS_dutch) was bumped into -> (silent)",
+        "frame 380  20:15  draws below 8 -> 0 (forced)",
         "frame 400  02:10  the clock is set to 02:10; Dutch (CS_dutch) was greeted -> "
         "TIME_FOR_BED_ANNOYED #1 SADIE_ADLER",
+        "frame 400  02:10  draws below 2 -> 1 (forced), below 3 -> 0 (forced)",
         "frame 430  02:10  Dutch (CS_dutch) greeted the player; Dutch (CS_dutch) was greeted -> "
         "GREET_DUTCH_BEAVER #2 SADIE_ADLER",
+        "frame 430  02:10  draws below 2 -> 1 (forced), below 2 -> 1 (forced)",
     };
     EXPECT_EQ(Lines(result.out), expected);
 }
@@ -201,7 +216,7 @@ TEST_F(CliTest, AFailedExpectationExitsOneWithTheFirstDifference) {
   "peds": {"101": {"name": "Dutch", "model": "CS_dutch"}},
   "frames": [{"frame": 2, "state": {"nearby": ["Dutch"]},
     "inputs": {"events": {"Dutch": ["PlayerGreetedPed"]},
-      "draws": [{"bound": 2, "value": 1}, {"bound": 3, "value": 0}]}}],
+      "draws": [{"bound": 2, "value": 1}, {"bound": 2, "value": 0}]}}],
   "expect": [
     {"frame": 2, "spoken": ["GREET_DUTCH #1 SADIE_ADLER"]}
   ]

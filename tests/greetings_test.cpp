@@ -319,6 +319,7 @@ TEST(GreetingRosterTest, EachCampMemberIsGreetedWithTheirOwnLinesAfterTheRowsBef
                         {"GetClockHours() -> 12"},
                         RosterCalls(ped, row),
                         pick.Calls(0)}));
+        social::ExpectForcedDrawsUsed(game.world);
     }
 }
 

@@ -28,6 +28,7 @@
 #include "sim/hostile_world.h"
 #include "sim/script_fiber.h"
 #include "sim/simulator.h"
+#include "tests/forced_draws.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define BRIMMALOCH_SANITIZER_HEAP 1
@@ -313,9 +314,13 @@ TEST(HostileWorldTest, GreetsByTheClockOnlyInsideItsWindowsWhateverTheClockRepor
         game.world.state.peds[5] = sim::Ped{5, "Stranger", "A_M_M_stranger"};
         game.world.state.nearby = {5};
         game.world.state.events[5] = {PlayerGreetedPed};
-        // A time-of-day draw, if made, picks its line; the entry and variation draws follow.
-        game.world.ForceDraws({{2, 1}});
+        // A time-of-day coin, where one is tossed, picks its line; the entry and variation draws
+        // follow from the seed.
+        if (test.timeOfDay[0] != '\0') {
+            game.world.ForceDraws({{2, 1}});
+        }
         game.RunFrame();
+        social::ExpectForcedDrawsUsed(game.world);
         const std::vector<std::string> trace = game.world.TraceOfFrame(1);
         ASSERT_GE(trace.size(), 2U);
         EXPECT_EQ(trace[0], "player greeted ped");

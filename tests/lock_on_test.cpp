@@ -445,6 +445,7 @@ TEST(LockOnPromptTest, EachPromptIsAnsweredByTheFirstTestsThatHold) {
                                              "stopped, time since last itneract: 0") != probe.end();
         EXPECT_EQ(windowStopped, c.opensWindow);
         EXPECT_EQ(state.ambientSpeechPlaying, !c.opensWindow);
+        social::ExpectForcedDrawsUsed(game.world);
     }
 }
 

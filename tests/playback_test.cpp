@@ -15,6 +15,7 @@
 #include "speech/playback.h"
 #include "speech/random.h"
 #include "tests/expected_calls.h"
+#include "tests/forced_draws.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ void (*volatile paintStack)() = FillStackArea;
 class PlaybackTest : public ::testing::Test {
 protected:
     PlaybackTest() : game(Options()) { BuildCatalogue(); }
+    void TearDown() override { social::ExpectForcedDrawsFit(game.world); }
 
     static sim::SimulatorOptions Options() {
         sim::SimulatorOptions options;

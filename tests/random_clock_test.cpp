@@ -8,6 +8,7 @@
 #include "sim/simulator.h"
 #include "speech/clock.h"
 #include "speech/random.h"
+#include "tests/forced_draws.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ TEST(RandomIndexTest, ABoundOfOneGivesZeroAndStillTracesIt) {
     game.world.ForceDraws({{1, 0}, {1000, 777}});
     EXPECT_EQ(RandomIndex(1), 0);
     EXPECT_EQ(RandomIndex(1000), 777);
+    social::ExpectForcedDrawsUsed(game.world);
 }
 
 // The bounds the reactions use (coin tosses of 2, 3 and 8) and the sizes of the largest lists.
@@ -76,6 +78,7 @@ TEST(RandomIndexTest, EachDrawComesFromOneFreshlySeededGenerator) {
         "Returned Random Number: 1", "Returned Random Number: 36",
     };
     EXPECT_EQ(game.world.AllTrace(), expected);
+    social::ExpectForcedDrawsUsed(game.world);
 }
 
 TEST(RandomIndexTest, TheVariationDrawIsTheSameDrawWithoutATraceLine) {
@@ -85,6 +88,7 @@ TEST(RandomIndexTest, TheVariationDrawIsTheSameDrawWithoutATraceLine) {
     EXPECT_EQ(DrawBelow(4), 2);
     EXPECT_EQ(DrawBelow(1), 0);
     EXPECT_TRUE(game.world.AllTrace().empty());
+    social::ExpectForcedDrawsUsed(game.world);
 }
 
 TEST(ElapsedTimeTest, WholeSecondsAndMillisecondsAreTruncatedTowardZero) {

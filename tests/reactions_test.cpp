@@ -185,6 +185,7 @@ TEST(InsultRidingTestTest, AMountAnswerOfTwoCountsAsNotRiding) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), "IsPedOnMount(30) -> 2"), calls.end());
     ASSERT_EQ(inner.Spoken().size(), 1U);
     EXPECT_EQ(inner.Spoken()[0].line, pick.line);
+    social::ExpectForcedDrawsUsed(game.world);
 }
 
 TEST_F(ReactionTest, AnInsultOfAPedWithoutARecordLeavesAFreshRecordAtStageTwo) {

@@ -14,6 +14,7 @@
 #include "sim/joaat.h"
 #include "sim/simulator.h"
 #include "tests/expected_calls.h"
+#include "tests/forced_draws.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ protected:
         game.world.state.mount = kMount;
         game.world.state.mountSpeed = 3.0F;
     }
+    void TearDown() override { social::ExpectForcedDrawsUsed(game.world); }
 
     // Runs the next frame `after` nanoseconds after the previous one.
     void FrameAfter(int64_t after) {

@@ -15,6 +15,7 @@
 #include "catalogue/catalogue.h"
 #include "sim/simulator.h"
 #include "tests/expected_calls.h"
+#include "tests/forced_draws.h"
 
 namespace social {
 
@@ -92,12 +93,19 @@ struct LinePick {
                 HashCall("speech_params_beat_spoken_normal"), "GetPlayerPed() -> 1", speech};
     }
 
-    // The calls and the trace lines of the playback interleaved, as in SocialGame::LogOfFrame.
+    // The calls, draws and trace lines of the playback interleaved, as in SocialGame::LogOfFrame:
+    // the entry draw is traced, the variation draw is not.
     Lines Log(int32_t listener) const {
         const Lines calls = Calls(listener);
-        Lines log = {calls[0], calls[1]};
-        for (const std::string& traced : Trace()) {
-            log.push_back("trace: " + traced);
+        const Lines trace = Trace();
+        Lines log = {calls[0], calls[1],
+                     "draw: below " + std::to_string(listSize) + " -> " + std::to_string(entry) +
+                         " (forced)",
+                     "trace: " + trace[0],
+                     "draw: below " + std::to_string(variationCount) + " -> " +
+                         std::to_string(variationIndex) + " (forced)"};
+        for (size_t line = 1; line < trace.size(); ++line) {
+            log.push_back("trace: " + trace[line]);
         }
         log.insert(log.end(), calls.begin() + 2, calls.end());
         return log;
@@ -206,6 +214,7 @@ inline FrameCalls SplitFrame(const Lines& calls) {
 class SocialGame : public ::testing::Test {
 protected:
     void SetUp() override { game.RunFrame(); }
+    void TearDown() override { ExpectForcedDrawsUsed(game.world); }
 
     int Frame() {
         game.RunFrame();
@@ -257,6 +266,9 @@ protected:
                     break;
                 case sim::LogEntry::Kind::Host:
                     log.push_back("host: " + entry.text);
+                    break;
+                case sim::LogEntry::Kind::Draw:
+                    log.push_back("draw: " + entry.text);
                     break;
             }
         }

@@ -13,6 +13,7 @@
 #include "sim/simulator.h"
 #include "speech/playback.h"
 #include "speech/trace.h"
+#include "tests/forced_draws.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ TEST(TraceTest, APlaybackFlushesEachOfItsFourLinesByItself) {
     };
     EXPECT_EQ(out.flushed, expected);
     EXPECT_EQ(out.pending, "");
+    social::ExpectForcedDrawsUsed(game.world);
 }
 
 // The two labels that end in a blank keep it before the line end, as the running script writes
@@ -150,6 +152,7 @@ TEST(TraceTest, LabelsWithATrailingBlankKeepItInTheRunningScript) {
         "Varation 1\n",
     };
     EXPECT_EQ(out.flushed, expected);
+    social::ExpectForcedDrawsUsed(game.world);
 }
 
 }  // namespace

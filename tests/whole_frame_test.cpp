@@ -81,6 +81,7 @@ TEST_F(WholeFrameTest, EveryStepRunsInItsPlaceInOneFrame) {
     social::Append(expected, social::SlotAsks(kLenny, {PlayerGreetedPed}, 3));
     social::Append(expected, Traced({"player greeted ped"}));
     expected.push_back("GetClockHours() -> 20");
+    expected.push_back("draw: below 2 -> 0 (forced)");
     social::Append(expected, Traced({"Returned Random Number: 0"}));
     for (const char* model : {"CS_dutch", "CS_hoseamatthews", "CS_billwilliamson", "CS_johnmarston",
                               "CS_javierescuella", "CS_sean", "CS_MicahBell", "CS_charlessmith"}) {
@@ -91,6 +92,7 @@ TEST_F(WholeFrameTest, EveryStepRunsInItsPlaceInOneFrame) {
     social::Append(expected, lenny.Log(kOldTarget));
     social::Append(expected, Traced({"Greet Num that Ran: 1", "PedInfo Size: 1"}));
     social::Append(expected, social::SlotAsks(kStranger, {Bump}, 7));
+    expected.push_back("draw: below 8 -> 1 (forced)");
     social::Append(expected, Traced({"Returned Random Number: 1"}));
     social::Append(expected, bump.Log(kOldTarget));
     social::Append(expected, Traced({"bump"}));
@@ -106,6 +108,7 @@ TEST_F(WholeFrameTest, EveryStepRunsInItsPlaceInOneFrame) {
                               "IsAmbientSpeechPlaying(1) -> 0", "IsPedHuman(21) -> 1"});
     social::Append(expected, social::ControlTest("INPUT_INTERACT_LOCKON_ROB", 1));
     expected.push_back("PedPlayerTestE33F98BD(21, 0, 0) -> 1");
+    expected.push_back("draw: below 3 -> 2 (forced)");
     social::Append(expected, Traced({"Returned Random Number: 2"}));
     social::Append(expected, {"PedTest6D9F5FAA(21) -> 0", "IsPedFleeing(21) -> 0"});
     social::Append(expected, threaten.Log(kNewTarget));

@@ -222,6 +222,8 @@ void ReadDraws(ScenarioReader& reader, const Where& where, const json& value,
             reader.Fail(at, "a forced draw needs \"bound\" and \"value\"");
         }
         ForcedDraw draw;
+        draw.frame = frame.number;
+        draw.fileLine = reader.LineOf(at);
         reader.ReadFields(at, entry, fields, draw);
         frame.draws.push_back(draw);
     }

@@ -3,7 +3,8 @@
 # the Linux simulator, with the same seed, and fails unless both print the same log: every native
 # call, trace line and host request, frame by frame. The scenario's expectations must hold on
 # both. Only what the Linux simulator alone sees is left out: its "DllMain(...)" host lines (the
-# stand-in host only sees the calls the plugin makes into it).
+# stand-in host only sees the calls the plugin makes into it) and its "draw" lines (under Wine the
+# plugin reads msvcrt's rand_s, which is not told the bound of the draw).
 #
 #   compare-scenario-run.sh SIM RUN_UNDER_WINE PREFIX LOADER SCENARIO SEED WORKDIR
 #
@@ -46,9 +47,9 @@ if [ "$linux_status" -ne 0 ]; then
     exit 1
 fi
 
-excluded='^\[frame [0-9]*\] host  DllMain('
-grep -v "$excluded" "$wine_out.raw" >"$wine_out"
-grep -v "$excluded" "$linux_out.raw" >"$linux_out"
+excluded='^\[frame [0-9]*\] (host  DllMain\(|draw  )'
+grep -Ev "$excluded" "$wine_out.raw" >"$wine_out"
+grep -Ev "$excluded" "$linux_out.raw" >"$linux_out"
 if cmp -s "$wine_out" "$linux_out"; then
     echo "identical to the Linux simulator's: $(wc -l <"$linux_out") lines (seed $seed)"
     exit 0

@@ -1,0 +1,53 @@
+// The timeline of a scenario run as one self-contained SVG picture: time runs left to right in
+// seconds and frames with the game clock; lanes below show the riding (mounted, mount speed), the
+// controls pressed, held and released, each ped's reported events with its greeting and insult
+// stage, every spoken line, the riding cool-downs and the stop-hold timer, and the quiet window
+// after a lock-on prompt with each cut of the game's own speech.
+//
+// Everything comes from what the run showed: the world after each frame, the frame's inputs as
+// the scenario gave them, the trace and the spoken lines. The plugin's own state is never read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/expectations.h"
+#include "sim/scenario.h"
+#include "sim/world.h"
+
+namespace sim {
+
+// One frame as the timeline needs it.
+struct TimelineFrame {
+    int number = 0;
+    int64_t clockNanos = 0;  // the monotonic clock in the frame
+    int32_t hour = 0;
+    int32_t minute = 0;
+    bool mounted = false;
+    float mountSpeed = 0.0F;
+    bool ambientSpeech = false;  // the game's own speech plays after the frame
+    bool quietPrompt = false;    // a lock-on prompt opened the quiet window
+    std::vector<int32_t> nearby;
+    int32_t target = 0;  // the lock-on entity, else the free-aim one
+    std::vector<std::string> held;
+    std::vector<std::string> pressed;
+    std::vector<std::string> released;
+    std::vector<std::pair<int32_t, int32_t>> events;  // ped handle, event kind
+    std::vector<std::string> trace;
+    std::vector<SpokenLine> spoken;
+};
+
+struct TimelineRecord {
+    std::vector<TimelineFrame> frames;  // in frame order
+};
+
+// Takes frame `number` from the world, after the frame ran and before its log is cleared.
+void TakeTimelineFrame(TimelineRecord& record, const Scenario& scenario, const World& world,
+                       int number);
+
+// The picture, as the text of an SVG 1.1 document. Every spoken line has a mark whose tooltip
+// (<title>) is its DescribeSpoken text, and a visible label where there is room for one.
+std::string TimelineSvg(const Scenario& scenario, const TimelineRecord& record);
+
+}  // namespace sim
