@@ -91,8 +91,11 @@ TEST_F(PlatformTest, SteadyClockIsThePerformanceCounterInNanoseconds) {
 TEST_F(PlatformTest, RandomDeviceIsOneCallOfRandSPerDrawUnchanged) {
     randSValues = {0U, 0xFFFFFFFFU, 0x80000000U, 0x12345678U, 7U};
     randSCalls = 0;
-    for (const unsigned int value : randSValues) {
-        EXPECT_EQ(ReadRandomDevice(), value);
+    // The bound the plugin is about to draw below is only for the simulated device: the real one
+    // hands on rand_s's value, whatever the bound.
+    const uint32_t bounds[] = {1U, 2U, 37U, 27U, 0xFFFFFFFFU};
+    for (size_t index = 0; index < randSValues.size(); ++index) {
+        EXPECT_EQ(ReadRandomDevice(bounds[index]), randSValues[index]);
     }
     EXPECT_EQ(randSCalls, randSValues.size());
 }
@@ -112,7 +115,7 @@ TEST(RealPlatformTest, TheRealClockNeverGoesBackAndMovesOn) {
 TEST(RealPlatformTest, TheRealRandomDeviceVaries) {
     std::vector<uint32_t> draws;
     for (size_t draw = 0; draw < 64; ++draw) {
-        draws.push_back(ReadRandomDevice());
+        draws.push_back(ReadRandomDevice(8));
     }
     size_t repeats = 0;
     for (size_t index = 1; index < draws.size(); ++index) {
