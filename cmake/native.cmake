@@ -8,21 +8,13 @@ enable_testing()
 
 add_library(brimmaloch_sim STATIC
     $<TARGET_OBJECTS:brimmaloch_plugin>
-    sim/call_decoding.cpp
-    sim/expectations.cpp
+    ${BRIMMALOCH_SCENARIO_SOURCES}
     sim/hostile_world.cpp
-    sim/scenario/file_fields.cpp
-    sim/scenario/frame_fields.cpp
-    sim/scenario/json_document.cpp
-    sim/scenario/ped_fields.cpp
-    sim/scenario/play.cpp
-    sim/scenario/scenario_reader.cpp
     sim/script_fiber.cpp
     sim/sim_host.cpp
     sim/simulator.cpp
     sim/timeline.cpp
     sim/transcript.cpp
-    sim/world.cpp
 )
 target_include_directories(brimmaloch_sim PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(brimmaloch_sim PRIVATE ${BRIMMALOCH_WARNINGS})

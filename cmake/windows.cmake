@@ -138,18 +138,10 @@ endif()
 # Both are named ScriptHookRDR2.dll, since that is the module the .asi imports. It also plays
 # scenario files for the loader, with the same code as brimmaloch-sim on Linux.
 add_library(brimmaloch_standin_core STATIC
-    sim/call_decoding.cpp
-    sim/expectations.cpp
-    sim/scenario/file_fields.cpp
-    sim/scenario/frame_fields.cpp
-    sim/scenario/json_document.cpp
-    sim/scenario/ped_fields.cpp
-    sim/scenario/play.cpp
-    sim/scenario/scenario_reader.cpp
+    ${BRIMMALOCH_SCENARIO_SOURCES}
     sim/standin/import_patch.cpp
     sim/standin/standin_host.cpp
     sim/standin/trace_capture.cpp
-    sim/world.cpp
 )
 target_include_directories(brimmaloch_standin_core PUBLIC ${PROJECT_SOURCE_DIR})
 
