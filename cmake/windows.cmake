@@ -145,18 +145,25 @@ add_library(brimmaloch_standin_core STATIC
 )
 target_include_directories(brimmaloch_standin_core PUBLIC ${PROJECT_SOURCE_DIR})
 
-# nlohmann-json is header-only and the same for every target, but the build machine's include
-# directory holds its C library too, which must not stand in for MinGW's: offer only the
-# nlohmann/ directory, through a directory of its own.
-find_path(BRIMMALOCH_NLOHMANN_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include /usr/local/include
-          NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
-if(NOT BRIMMALOCH_NLOHMANN_JSON_INCLUDE)
-    message(FATAL_ERROR "nlohmann/json.hpp not found (Debian: apt-get install nlohmann-json3-dev)")
-endif()
-set(BRIMMALOCH_JSON_ONLY_INCLUDE ${BRIMMALOCH_GENERATED_DIR}/json-include)
-file(MAKE_DIRECTORY ${BRIMMALOCH_JSON_ONLY_INCLUDE})
-file(CREATE_LINK ${BRIMMALOCH_NLOHMANN_JSON_INCLUDE}/nlohmann
-     ${BRIMMALOCH_JSON_ONLY_INCLUDE}/nlohmann SYMBOLIC)
+# A header-only library of the build machine is the same for every target, but the build
+# machine's include directory holds its C library too, which must not stand in for MinGW's: offer
+# only the library's own directory (the one that holds `header`), through a directory of its own,
+# <generated>/<name>-include, returned in `variable`. `found` caches where the header was found.
+function(brimmaloch_build_machine_headers variable name header found package)
+    find_path(${found} ${header} PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH
+              NO_DEFAULT_PATH)
+    if(NOT ${found})
+        message(FATAL_ERROR "${header} not found (Debian: apt-get install ${package})")
+    endif()
+    get_filename_component(library_dir ${header} DIRECTORY)
+    set(only ${BRIMMALOCH_GENERATED_DIR}/${name}-include)
+    file(MAKE_DIRECTORY ${only})
+    file(CREATE_LINK ${${found}}/${library_dir} ${only}/${library_dir} SYMBOLIC)
+    set(${variable} ${only} PARENT_SCOPE)
+endfunction()
+
+brimmaloch_build_machine_headers(BRIMMALOCH_JSON_ONLY_INCLUDE json nlohmann/json.hpp
+                                 BRIMMALOCH_NLOHMANN_JSON_INCLUDE nlohmann-json3-dev)
 target_include_directories(brimmaloch_standin_core SYSTEM PUBLIC ${BRIMMALOCH_JSON_ONLY_INCLUDE})
 target_compile_definitions(brimmaloch_standin_core PUBLIC ${BRIMMALOCH_WINDOWS_DEFINITIONS})
 target_compile_options(brimmaloch_standin_core PRIVATE ${BRIMMALOCH_WARNINGS})
@@ -212,16 +219,9 @@ foreach(case IN ITEMS complete partial alone)
 endforeach()
 add_custom_target(brimmaloch_game_folders ALL DEPENDS ${game_folder_files})
 
-# Header-only CLI11 from the build machine, offered to MinGW through a directory of its own, as
-# nlohmann-json is above.
-find_path(BRIMMALOCH_CLI11_INCLUDE CLI/CLI.hpp PATHS /usr/include /usr/local/include
-          NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
-if(NOT BRIMMALOCH_CLI11_INCLUDE)
-    message(FATAL_ERROR "CLI/CLI.hpp not found (Debian: apt-get install libcli11-dev)")
-endif()
-set(BRIMMALOCH_CLI11_ONLY_INCLUDE ${BRIMMALOCH_GENERATED_DIR}/cli11-include)
-file(MAKE_DIRECTORY ${BRIMMALOCH_CLI11_ONLY_INCLUDE})
-file(CREATE_LINK ${BRIMMALOCH_CLI11_INCLUDE}/CLI ${BRIMMALOCH_CLI11_ONLY_INCLUDE}/CLI SYMBOLIC)
+# Header-only CLI11 from the build machine, offered to MinGW as nlohmann-json is above.
+brimmaloch_build_machine_headers(BRIMMALOCH_CLI11_ONLY_INCLUDE cli11 CLI/CLI.hpp
+                                 BRIMMALOCH_CLI11_INCLUDE libcli11-dev)
 
 # The game's side of loading a plugin, shared by the loader and the Wine tests.
 add_library(brimmaloch_asi_loading STATIC sim/standin/asi_loading.cpp sim/standin/import_patch.cpp)
