@@ -9,6 +9,7 @@ enable_testing()
 add_library(brimmaloch_sim STATIC
     $<TARGET_OBJECTS:brimmaloch_plugin>
     ${BRIMMALOCH_SCENARIO_SOURCES}
+    sim/catalogue_listing.cpp
     sim/hostile_world.cpp
     sim/script_fiber.cpp
     sim/sim_host.cpp

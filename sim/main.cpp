@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "catalogue/catalogue.h"
+#include "sim/catalogue_listing.h"
 #include "sim/expectations.h"
 #include "sim/scenario.h"
 #include "sim/simulator.h"
@@ -237,16 +238,8 @@ int Run(const std::string& path, const RunOptions& options) {
 
 void PrintCatalogue() {
     BuildCatalogue();
-    for (const NamedCategoryList& list : categoryLists) {
-        for (size_t position = 0; position < list.lines->size(); ++position) {
-            const VoiceLineEntry& entry = (*list.lines)[position];
-            std::string variations;
-            for (int32_t variation : entry.Variations) {
-                variations += (variations.empty() ? "" : ",") + std::to_string(variation);
-            }
-            std::cout << list.name << ' ' << position << ' ' << entry.VoiceLine << ' '
-                      << entry.VoiceName << ' ' << variations << '\n';
-        }
+    for (const std::string& line : sim::CatalogueListing()) {
+        std::cout << line << '\n';
     }
 }
 

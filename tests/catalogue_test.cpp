@@ -13,6 +13,7 @@
 
 #include "catalogue/catalogue.h"
 #include "plugin/load_state.h"
+#include "sim/catalogue_listing.h"
 
 namespace {
 
@@ -36,23 +37,6 @@ protected:
     }
     void TearDown() override { ResetLoadState(); }
 };
-
-// Every entry of every list as `brimmaloch-sim catalogue` lists it.
-std::vector<std::string> Listing() {
-    std::vector<std::string> listing;
-    for (const NamedCategoryList& list : categoryLists) {
-        for (size_t position = 0; position < list.lines->size(); ++position) {
-            const VoiceLineEntry& entry = (*list.lines)[position];
-            std::string variations;
-            for (int32_t variation : entry.Variations) {
-                variations += (variations.empty() ? "" : ",") + std::to_string(variation);
-            }
-            listing.push_back(std::string(list.name) + " " + std::to_string(position) + " " +
-                              entry.VoiceLine + " " + entry.VoiceName + " " + variations);
-        }
-    }
-    return listing;
-}
 
 std::vector<std::string> ReviewedListing() {
     std::ifstream file(BRIMMALOCH_TEST_DATA_DIR "/catalogue.txt");
@@ -78,7 +62,7 @@ size_t TotalEntries() {
 TEST_F(CatalogueTest, EveryListHoldsTheReviewedEntriesInBuildOrder) {
     const std::vector<std::string> reviewed = ReviewedListing();
     ASSERT_EQ(reviewed.size(), kEntries);
-    const std::vector<std::string> built = Listing();
+    const std::vector<std::string> built = sim::CatalogueListing();
     for (size_t index = 0; index < std::min(built.size(), reviewed.size()); ++index) {
         ASSERT_EQ(built[index], reviewed[index]) << "entry " << index << " of the listing";
     }
