@@ -209,17 +209,7 @@ TEST_F(SimCommandTest, FramesRefusesWhatIsNotARangeOfTheRun) {
 
 TEST_F(SimCommandTest, ARunWithoutAFixedSeedNamesItsSeedPassingOrFailing) {
     // Greetings of strangers with nothing forced: every line follows from the seed.
-    std::string frames;
-    std::string peds;
-    for (int index = 0; index < 20; ++index) {
-        const std::string handle = std::to_string(300 + index);
-        peds += (index > 0 ? ", " : "") + ("\"" + handle + "\": {}");
-        frames +=
-            (index > 0 ? ",\n" : "") +
-            ("{\"frame\": " + std::to_string(index + 2) + ", \"state\": {\"nearby\": [" + handle +
-             "]}, \"inputs\": {\"events\": {\"" + handle + "\": [\"PlayerGreetedPed\"]}}}");
-    }
-    const std::string body = "\"peds\": {" + peds + "},\n\"frames\": [\n" + frames + "]";
+    const std::string body = simcommand::UnforcedGreetings(20);
     const std::string passing = Write("passing.json", "{" + body + "}");
     const std::string failing =
         Write("failing.json", "{" + body + ",\n\"expect\": [{\"frame\": 2, \"spoken\": []}]}");
