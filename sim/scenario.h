@@ -30,6 +30,13 @@ struct ScenarioError : std::runtime_error {
 // Larger files are refused unread.
 constexpr uint64_t kScenarioMaxBytes = 16ULL * 1024 * 1024;
 
+// The largest seed a file's "seed" field (and the commands' --seed) takes: any signed 64-bit
+// whole number from 0, so that every editor and JSON reader keeps it exact.
+constexpr uint64_t kScenarioSeedMax = 9223372036854775807ULL;
+// A seed from the machine's entropy for a run whose file fixes none, in the range above so that
+// the run can be replayed.
+uint64_t FreshScenarioSeed();
+
 // A keyboard message the host delivers to the plugin's handler during a frame.
 struct KeyMessage {
     uint32_t key = 0;
@@ -153,6 +160,16 @@ void PlayScenario(const Scenario& scenario, Game& game, AfterFrame afterFrame) {
 
 // The names the format knows.
 const std::vector<std::string>& KnownControlNames();
+// One social event kind as the simulator speaks of it: its name in scenario files, the
+// transcript's words for it and the timeline's short label.
+struct SocialEventWords {
+    int32_t kind;
+    const char* name;        // "PlayerGreetedPed"
+    const char* transcript;  // "was greeted"
+    const char* label;       // "greeted"
+};
+// The kind's words, or nullptr for a kind the plugin never asks about.
+const SocialEventWords* FindSocialEvent(int32_t kind);
 // The names of the social event kinds, in the order messages list them.
 std::vector<std::string> SocialEventNames();
 // Event kind by name (PedGreetedPlayer ...), or nullopt.

@@ -184,24 +184,8 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 }
 
 std::string EventWord(int32_t kind) {
-    switch (kind) {
-        case PedGreetedPlayer:
-            return "greets player";
-        case GroupGreet:
-            return "greets group";
-        case PlayerGreetedPed:
-            return "greeted";
-        case DefusedByPlayer:
-            return "calmed";
-        case InsultedByPlayer:
-            return "insulted";
-        case Bump:
-            return "bumped";
-        case PlayerHogtiedPed:
-            return "hogtied";
-        default:
-            return SocialEventName(kind);
-    }
+    const SocialEventWords* event = FindSocialEvent(kind);
+    return event != nullptr ? event->label : SocialEventName(kind);
 }
 
 // The greeting and insult stages a frame traced ("greet 1", "insult 2"), in trace order.

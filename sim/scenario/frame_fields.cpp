@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <set>
 
-#include "behaviour/social_event_kind.h"
 #include "sim/scenario/fields.h"
 #include "sim/scenario/scenario_reader.h"
 
@@ -110,24 +109,8 @@ std::string SpeedWords(float speed) {
 }
 
 std::string EventWords(int32_t kind) {
-    switch (kind) {
-        case PedGreetedPlayer:
-            return "greeted the player";
-        case GroupGreet:
-            return "greeted the group";
-        case PlayerGreetedPed:
-            return "was greeted";
-        case DefusedByPlayer:
-            return "was calmed down";
-        case InsultedByPlayer:
-            return "was insulted";
-        case Bump:
-            return "was bumped into";
-        case PlayerHogtiedPed:
-            return "was hogtied";
-        default:
-            return "reported " + SocialEventName(kind);
-    }
+    const SocialEventWords* event = FindSocialEvent(kind);
+    return event != nullptr ? event->transcript : "reported " + SocialEventName(kind);
 }
 
 void ReadEvents(ScenarioReader& reader, const Where& where, const json& value,

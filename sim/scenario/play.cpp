@@ -1,5 +1,6 @@
 // Playing a read scenario: putting its frames into the world, and naming what it holds.
 #include <algorithm>
+#include <random>
 
 #include "behaviour/social_event_kind.h"
 #include "sim/scenario.h"
@@ -8,16 +9,14 @@
 namespace sim {
 namespace {
 
-struct EventName {
-    const char* name;
-    int32_t kind;
-};
-
-constexpr EventName kEvents[] = {
-    {"PedGreetedPlayer", PedGreetedPlayer}, {"GroupGreet", GroupGreet},
-    {"PlayerGreetedPed", PlayerGreetedPed}, {"DefusedByPlayer", DefusedByPlayer},
-    {"InsultedByPlayer", InsultedByPlayer}, {"Bump", Bump},
-    {"PlayerHogtiedPed", PlayerHogtiedPed},
+constexpr SocialEventWords kEvents[] = {
+    {PedGreetedPlayer, "PedGreetedPlayer", "greeted the player", "greets player"},
+    {GroupGreet, "GroupGreet", "greeted the group", "greets group"},
+    {PlayerGreetedPed, "PlayerGreetedPed", "was greeted", "greeted"},
+    {DefusedByPlayer, "DefusedByPlayer", "was calmed down", "calmed"},
+    {InsultedByPlayer, "InsultedByPlayer", "was insulted", "insulted"},
+    {Bump, "Bump", "was bumped into", "bumped"},
+    {PlayerHogtiedPed, "PlayerHogtiedPed", "was hogtied", "hogtied"},
 };
 
 // The controls the plugin asks about.
@@ -49,20 +48,25 @@ void FindNames(const Scenario& scenario, int32_t handle, std::string& name, std:
 
 }  // namespace
 
+uint64_t FreshScenarioSeed() {
+    std::random_device device;
+    return ((static_cast<uint64_t>(device()) << 32) | device()) & kScenarioSeedMax;
+}
+
 const std::vector<std::string>& KnownControlNames() {
     return kControls;
 }
 
 std::vector<std::string> SocialEventNames() {
     std::vector<std::string> names;
-    for (const EventName& event : kEvents) {
+    for (const SocialEventWords& event : kEvents) {
         names.emplace_back(event.name);
     }
     return names;
 }
 
 std::optional<int32_t> SocialEventByName(const std::string& name) {
-    for (const EventName& event : kEvents) {
+    for (const SocialEventWords& event : kEvents) {
         if (name == event.name) {
             return event.kind;
         }
@@ -70,13 +74,18 @@ std::optional<int32_t> SocialEventByName(const std::string& name) {
     return std::nullopt;
 }
 
-std::string SocialEventName(int32_t kind) {
-    for (const EventName& event : kEvents) {
+const SocialEventWords* FindSocialEvent(int32_t kind) {
+    for (const SocialEventWords& event : kEvents) {
         if (kind == event.kind) {
-            return event.name;
+            return &event;
         }
     }
-    return "event " + std::to_string(kind);
+    return nullptr;
+}
+
+std::string SocialEventName(int32_t kind) {
+    const SocialEventWords* event = FindSocialEvent(kind);
+    return event != nullptr ? event->name : "event " + std::to_string(kind);
 }
 
 const ScenarioFrame* Scenario::FrameEntry(int number) const {
