@@ -12,9 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <limits>
 #include <optional>
-#include <random>
 #include <string>
 #include <utility>
 
@@ -30,9 +28,6 @@ namespace {
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUnusable = 2;
-
-// The largest seed the file's "seed" field takes.
-constexpr uint64_t kSeedMax = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
 
 enum class Output { Trace, Calls, Transcript };
 
@@ -65,14 +60,14 @@ bool AllDigits(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// A seed as the file's "seed" field takes it: a whole number from 0 to kSeedMax, written in
-// decimal as JSON writes one (no sign, no leading zero, no fraction or exponent).
+// A seed as the file's "seed" field takes it: a whole number from 0 to sim::kScenarioSeedMax,
+// written in decimal as JSON writes one (no sign, no leading zero, no fraction or exponent).
 std::optional<uint64_t> ParseSeed(const std::string& text) {
     if (!AllDigits(text) || (text.size() > 1 && text[0] == '0') || text.size() > 19) {
         return std::nullopt;
     }
     const uint64_t value = std::stoull(text);
-    if (value > kSeedMax) {
+    if (value > sim::kScenarioSeedMax) {
         return std::nullopt;
     }
     return value;
@@ -117,13 +112,6 @@ std::optional<std::string> DrawsLine(const sim::World& world, int number) {
     return head + draws;
 }
 
-// Every draw of a run follows from the seed; without one, the machine's entropy chooses it, in
-// the range --seed and the file take, so that the run can be replayed.
-uint64_t FreshSeed() {
-    std::random_device device;
-    return ((static_cast<uint64_t>(device()) << 32) | device()) & kSeedMax;
-}
-
 int Run(const std::string& path, const RunOptions& options) {
     sim::Scenario scenario;
     try {
@@ -153,7 +141,7 @@ int Run(const std::string& path, const RunOptions& options) {
     const bool seedFixed = options.seed || scenario.seed;
     const uint64_t seed = options.seed    ? *options.seed
                           : scenario.seed ? *scenario.seed
-                                          : FreshSeed();
+                                          : sim::FreshScenarioSeed();
     if (!seedFixed) {
         // A run with fresh entropy, good or bad, can only be looked at again with its seed.
         std::cerr << "brimmaloch-sim: seed " << seed << " (replay with --seed " << seed << ")\n";
@@ -299,7 +287,7 @@ int RunCommand(int argc, char** argv) {
             options.seed = ParseSeed(seedText);
             if (!options.seed) {
                 std::cerr << "brimmaloch-sim: --seed \"" << seedText
-                          << "\": a seed is a whole number from 0 to " << kSeedMax
+                          << "\": a seed is a whole number from 0 to " << sim::kScenarioSeedMax
                           << ", written in decimal, as the file's \"seed\" takes\n";
                 return kExitUnusable;
             }

@@ -1,7 +1,6 @@
 // The tables of the top level of a scenario file, its frame entries and its expectations.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "sim/scenario/fields.h"
 #include "sim/scenario/scenario_reader.h"
@@ -160,7 +159,8 @@ const std::vector<Field<Scenario>>& TopLevelFields() {
                            Scenario& s) { s.description = r.Text(at, v); }},
         {"seed",
          [](ScenarioReader& r, const Where& at, const json& v, Scenario& s) {
-             s.seed = static_cast<uint64_t>(r.Whole(at, v, 0, std::numeric_limits<int64_t>::max()));
+             s.seed =
+                 static_cast<uint64_t>(r.Whole(at, v, 0, static_cast<int64_t>(kScenarioSeedMax)));
          }},
         {"frameStep",
          [](ScenarioReader& r, const Where& at, const json& v, Scenario& s) {

@@ -12,7 +12,6 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -332,8 +331,7 @@ int32_t DriverLoadScenario(const char* path, uint64_t seed, int32_t hasSeed) {
     } else if (host.scenario->seed) {
         host.scenarioSeed = *host.scenario->seed;
     } else {
-        std::random_device device;
-        host.scenarioSeed = (static_cast<uint64_t>(device()) << 32) | device();
+        host.scenarioSeed = sim::FreshScenarioSeed();
     }
     host.worldStore = std::make_unique<sim::World>(host.scenarioSeed);
     for (const std::string& request : requests) {
