@@ -22,6 +22,10 @@ set(BRIMMALOCH_FILE_DESCRIPTION "Brimmaloch: ${PROJECT_DESCRIPTION} (ScriptHookR
 set(BRIMMALOCH_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
 configure_file(${PROJECT_SOURCE_DIR}/plugin/brimmaloch_version.h.in
                ${BRIMMALOCH_GENERATED_DIR}/brimmaloch_version.h @ONLY)
+# The resource compiler's includes are not scanned for dependencies: name the header, so that a
+# new version is compiled into the resource without a clean build.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/plugin/brimmaloch.rc PROPERTIES
+                            OBJECT_DEPENDS ${BRIMMALOCH_GENERATED_DIR}/brimmaloch_version.h)
 
 # Brimmaloch.asi: a DLL under the name the game's ASI loader looks for.
 add_library(brimmaloch_asi MODULE
