@@ -9,20 +9,20 @@ enable_testing()
 add_library(brimmaloch_sim STATIC
     $<TARGET_OBJECTS:brimmaloch_plugin>
     ${BRIMMALOCH_SCENARIO_SOURCES}
-    sim/catalogue_listing.cpp
-    sim/hostile_world.cpp
-    sim/script_fiber.cpp
-    sim/sim_host.cpp
-    sim/simulator.cpp
-    sim/timeline.cpp
-    sim/transcript.cpp
+    sim/command/catalogue_listing.cpp
+    sim/world/hostile_world.cpp
+    sim/host/script_fiber.cpp
+    sim/host/sim_host.cpp
+    sim/host/simulator.cpp
+    sim/command/timeline.cpp
+    sim/command/transcript.cpp
 )
 target_include_directories(brimmaloch_sim PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(brimmaloch_sim PRIVATE ${BRIMMALOCH_WARNINGS})
 target_link_libraries(brimmaloch_sim PUBLIC nlohmann_json::nlohmann_json Threads::Threads)
 
 # The modder's command: plays scenario files, lists the catalogue.
-add_executable(brimmaloch-sim sim/main.cpp)
+add_executable(brimmaloch-sim sim/command/main.cpp)
 target_compile_options(brimmaloch-sim PRIVATE ${BRIMMALOCH_WARNINGS})
 target_link_libraries(brimmaloch-sim PRIVATE brimmaloch_sim CLI11::CLI11)
 set_target_properties(brimmaloch-sim PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sim)

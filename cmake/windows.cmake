@@ -143,9 +143,9 @@ endif()
 # scenario files for the loader, with the same code as brimmaloch-sim on Linux.
 add_library(brimmaloch_standin_core STATIC
     ${BRIMMALOCH_SCENARIO_SOURCES}
-    sim/standin/import_patch.cpp
-    sim/standin/standin_host.cpp
-    sim/standin/trace_capture.cpp
+    sim/host/standin/import_patch.cpp
+    sim/host/standin/standin_host.cpp
+    sim/host/standin/trace_capture.cpp
 )
 target_include_directories(brimmaloch_standin_core PUBLIC ${PROJECT_SOURCE_DIR})
 
@@ -172,7 +172,7 @@ target_include_directories(brimmaloch_standin_core SYSTEM PUBLIC ${BRIMMALOCH_JS
 target_compile_definitions(brimmaloch_standin_core PUBLIC ${BRIMMALOCH_WINDOWS_DEFINITIONS})
 target_compile_options(brimmaloch_standin_core PRIVATE ${BRIMMALOCH_WARNINGS})
 
-set(BRIMMALOCH_STANDIN_DEF ${PROJECT_SOURCE_DIR}/sim/standin/ScriptHookRDR2.def)
+set(BRIMMALOCH_STANDIN_DEF ${PROJECT_SOURCE_DIR}/sim/host/standin/ScriptHookRDR2.def)
 file(READ ${BRIMMALOCH_STANDIN_DEF} BRIMMALOCH_PARTIAL_DEF)
 string(REGEX REPLACE "[^\n]*nativeCall@@[^\n]*\n" "" BRIMMALOCH_PARTIAL_DEF
        "${BRIMMALOCH_PARTIAL_DEF}")
@@ -228,12 +228,12 @@ brimmaloch_build_machine_headers(BRIMMALOCH_CLI11_ONLY_INCLUDE cli11 CLI/CLI.hpp
                                  BRIMMALOCH_CLI11_INCLUDE libcli11-dev)
 
 # The game's side of loading a plugin, shared by the loader and the Wine tests.
-add_library(brimmaloch_asi_loading STATIC sim/standin/asi_loading.cpp sim/standin/import_patch.cpp)
+add_library(brimmaloch_asi_loading STATIC sim/host/standin/asi_loading.cpp sim/host/standin/import_patch.cpp)
 target_include_directories(brimmaloch_asi_loading PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(brimmaloch_asi_loading PUBLIC ${BRIMMALOCH_WINDOWS_DEFINITIONS})
 target_compile_options(brimmaloch_asi_loading PRIVATE ${BRIMMALOCH_WARNINGS})
 
-add_executable(brimmaloch_loader sim/standin/loader.cpp)
+add_executable(brimmaloch_loader sim/host/standin/loader.cpp)
 target_include_directories(brimmaloch_loader SYSTEM PRIVATE ${BRIMMALOCH_CLI11_ONLY_INCLUDE})
 target_compile_options(brimmaloch_loader PRIVATE ${BRIMMALOCH_WARNINGS})
 target_link_libraries(brimmaloch_loader PRIVATE brimmaloch_asi_loading)

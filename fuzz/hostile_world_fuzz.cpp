@@ -10,8 +10,8 @@
 #include <streambuf>
 
 #include "behaviour/ped_info.h"
-#include "sim/hostile_world.h"
-#include "sim/simulator.h"
+#include "sim/world/hostile_world.h"
+#include "sim/host/simulator.h"
 
 namespace {
 

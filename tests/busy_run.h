@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "behaviour/social_event_kind.h"
-#include "sim/simulator.h"
+#include "sim/host/simulator.h"
 
 namespace busy_run {
 

@@ -13,7 +13,7 @@
 
 #include "catalogue/catalogue.h"
 #include "plugin/load_state.h"
-#include "sim/catalogue_listing.h"
+#include "sim/command/catalogue_listing.h"
 
 namespace {
 

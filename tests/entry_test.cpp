@@ -9,7 +9,7 @@
 
 #include "catalogue/catalogue.h"
 #include "plugin/entry.h"
-#include "sim/simulator.h"
+#include "sim/host/simulator.h"
 #include "tests/expected_calls.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "behaviour/social_event_kind.h"
-#include "sim/joaat.h"
+#include "sim/world/joaat.h"
 
 namespace expected {
 

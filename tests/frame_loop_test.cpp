@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/simulator.h"
+#include "sim/host/simulator.h"
 #include "tests/expected_calls.h"
 
 namespace {

@@ -25,9 +25,9 @@
 #include "behaviour/ped_info.h"
 #include "behaviour/social_event_kind.h"
 #include "catalogue/catalogue.h"
-#include "sim/hostile_world.h"
-#include "sim/script_fiber.h"
-#include "sim/simulator.h"
+#include "sim/world/hostile_world.h"
+#include "sim/host/script_fiber.h"
+#include "sim/host/simulator.h"
 #include "tests/forced_draws.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

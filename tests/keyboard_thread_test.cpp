@@ -13,7 +13,7 @@
 
 #include "busy_run.h"
 #include "plugin/entry.h"
-#include "sim/simulator.h"
+#include "sim/host/simulator.h"
 
 namespace {
 

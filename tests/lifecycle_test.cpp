@@ -10,9 +10,9 @@
 #include "behaviour/ped_info.h"
 #include "catalogue/catalogue.h"
 #include "plugin/entry.h"
-#include "sim/hostile_world.h"
-#include "sim/script_fiber.h"
-#include "sim/simulator.h"
+#include "sim/world/hostile_world.h"
+#include "sim/host/script_fiber.h"
+#include "sim/host/simulator.h"
 #include "tests/expected_calls.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "game/natives.h"
-#include "sim/simulator.h"
+#include "sim/host/simulator.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 
 #include "game/native_list.h"
 #include "game/natives.h"
-#include "sim/call_decoding.h"
-#include "sim/hostile_world.h"
-#include "sim/joaat.h"
-#include "sim/simulator.h"
-#include "sim/world.h"
+#include "sim/world/call_decoding.h"
+#include "sim/world/hostile_world.h"
+#include "sim/world/joaat.h"
+#include "sim/host/simulator.h"
+#include "sim/world/world.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "behaviour/main_loop.h"
 #include "catalogue/catalogue.h"
 #include "game/natives.h"
-#include "sim/simulator.h"
+#include "sim/host/simulator.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "sim/joaat.h"
-#include "sim/simulator.h"
+#include "sim/world/joaat.h"
+#include "sim/host/simulator.h"
 #include "speech/playback.h"
 #include "speech/random.h"
 #include "tests/expected_calls.h"

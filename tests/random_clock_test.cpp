@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/simulator.h"
+#include "sim/host/simulator.h"
 #include "speech/clock.h"
 #include "speech/random.h"
 #include "tests/forced_draws.h"

@@ -11,8 +11,8 @@
 #include "behaviour/frame_state.h"
 #include "behaviour/main_loop.h"
 #include "catalogue/catalogue.h"
-#include "sim/joaat.h"
-#include "sim/simulator.h"
+#include "sim/world/joaat.h"
+#include "sim/host/simulator.h"
 #include "tests/expected_calls.h"
 #include "tests/forced_draws.h"
 

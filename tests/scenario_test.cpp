@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/expectations.h"
-#include "sim/scenario.h"
-#include "sim/simulator.h"
+#include "sim/scenario/expectations.h"
+#include "sim/scenario/scenario.h"
+#include "sim/host/simulator.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "behaviour/social_event_kind.h"
 #include "catalogue/catalogue.h"
-#include "sim/simulator.h"
+#include "sim/host/simulator.h"
 #include "tests/expected_calls.h"
 #include "tests/forced_draws.h"
 

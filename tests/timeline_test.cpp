@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "sim/expectations.h"
-#include "sim/scenario.h"
-#include "sim/simulator.h"
-#include "sim/timeline.h"
+#include "sim/scenario/expectations.h"
+#include "sim/scenario/scenario.h"
+#include "sim/host/simulator.h"
+#include "sim/command/timeline.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "busy_run.h"
-#include "sim/simulator.h"
+#include "sim/host/simulator.h"
 
 namespace {
 

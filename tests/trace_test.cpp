@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "catalogue/voice_line.h"
-#include "sim/simulator.h"
+#include "sim/host/simulator.h"
 #include "speech/playback.h"
 #include "speech/trace.h"
 #include "tests/forced_draws.h"

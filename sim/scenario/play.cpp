@@ -3,7 +3,7 @@
 #include <random>
 
 #include "behaviour/social_event_kind.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 #include "sim/scenario/fields.h"
 
 namespace sim {

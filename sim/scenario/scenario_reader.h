@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 #include "sim/scenario/json_document.h"
 
 namespace sim {
@@ -124,7 +124,7 @@ private:
     std::vector<std::string> warnings_;
 };
 
-// The whole file (fields.cpp): the top level and everything below it.
+// The whole file (file_fields.cpp): the top level and everything below it.
 Scenario ReadScenarioDocument(ScenarioReader& reader);
 
 }  // namespace sim

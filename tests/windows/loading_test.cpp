@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/standin/asi_loading.h"
+#include "sim/host/standin/asi_loading.h"
 #include "tests/expected_calls.h"
 #include "tests/windows/game_folder.h"
 #include "tests/windows/standin_log.h"

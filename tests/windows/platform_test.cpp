@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/platform.h"
-#include "sim/standin/import_patch.h"
+#include "sim/host/standin/import_patch.h"
 
 namespace {
 

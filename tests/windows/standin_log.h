@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/standin/standin_driver.h"
+#include "sim/host/standin/standin_driver.h"
 
 namespace wine_test {
 

@@ -1,4 +1,4 @@
-#include "sim/simulator.h"
+#include "sim/host/simulator.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -41,7 +41,7 @@ struct StandinDriver {
     // device, and its FreeConsole at a note in the log. Returns "" when all five were found and
     // redirected, else what went wrong.
     const char* (*answerSystemCalls)(void* module);
-    // A scenario file (sim/scenario.h), loaded after the plugin's attach and before the first
+    // A scenario file (sim/scenario/scenario.h), loaded after the plugin's attach and before the first
     // frame: the world is made afresh with `seed`, or when hasSeed is 0 the file's seed, else
     // fresh entropy, and the registrations carry over. 0, or 2 if the file cannot be used or
     // frames have run (errorText says why).

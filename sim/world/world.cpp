@@ -1,12 +1,12 @@
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <optional>
 
-#include "sim/joaat.h"
-#include "sim/slot_values.h"
+#include "sim/world/joaat.h"
+#include "sim/world/slot_values.h"
 
 namespace sim {
 namespace {

@@ -18,8 +18,8 @@
 #include <optional>
 #include <string>
 
-#include "sim/standin/asi_loading.h"
-#include "sim/standin/standin_driver.h"
+#include "sim/host/standin/asi_loading.h"
+#include "sim/host/standin/standin_driver.h"
 
 namespace {
 

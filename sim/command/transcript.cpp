@@ -1,4 +1,4 @@
-#include "sim/transcript.h"
+#include "sim/command/transcript.h"
 
 #include <algorithm>
 #include <cstdio>

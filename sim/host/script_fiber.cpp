@@ -1,4 +1,4 @@
-#include "sim/script_fiber.h"
+#include "sim/host/script_fiber.h"
 
 #include <cstdio>
 #include <cstdlib>

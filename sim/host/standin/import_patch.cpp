@@ -1,4 +1,4 @@
-#include "sim/standin/import_patch.h"
+#include "sim/host/standin/import_patch.h"
 
 #include <cstdint>
 #include <cstring>

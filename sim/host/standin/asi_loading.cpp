@@ -1,4 +1,4 @@
-#include "sim/standin/asi_loading.h"
+#include "sim/host/standin/asi_loading.h"
 
 namespace standin {
 

@@ -4,7 +4,7 @@
 
 #include "game/host.h"
 #include "game/platform.h"
-#include "sim/simulator.h"
+#include "sim/host/simulator.h"
 
 namespace {
 

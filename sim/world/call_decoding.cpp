@@ -1,10 +1,10 @@
-#include "sim/call_decoding.h"
+#include "sim/world/call_decoding.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 
-#include "sim/slot_values.h"
+#include "sim/world/slot_values.h"
 
 namespace sim {
 namespace {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "sim/expectations.h"
-#include "sim/scenario.h"
-#include "sim/world.h"
+#include "sim/scenario/expectations.h"
+#include "sim/scenario/scenario.h"
+#include "sim/world/world.h"
 
 namespace sim {
 

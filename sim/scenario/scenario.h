@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace sim {
 

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <random>
 
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace sim {
 

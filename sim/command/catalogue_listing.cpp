@@ -1,4 +1,4 @@
-#include "sim/catalogue_listing.h"
+#include "sim/command/catalogue_listing.h"
 
 #include <cstddef>
 #include <cstdint>

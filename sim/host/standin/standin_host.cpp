@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "sim/expectations.h"
-#include "sim/scenario.h"
-#include "sim/standin/import_patch.h"
-#include "sim/standin/standin_driver.h"
-#include "sim/standin/trace_capture.h"
-#include "sim/world.h"
+#include "sim/scenario/expectations.h"
+#include "sim/scenario/scenario.h"
+#include "sim/host/standin/import_patch.h"
+#include "sim/host/standin/standin_driver.h"
+#include "sim/host/standin/trace_capture.h"
+#include "sim/world/world.h"
 
 using StandinScriptFunction = void (*)();
 using StandinKeyboardHandler = void (*)(DWORD key, WORD repeats, BYTE scanCode, BOOL isExtended,

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "sim/standin/standin_driver.h"
+#include "sim/host/standin/standin_driver.h"
 
 namespace standin {
 

@@ -1,4 +1,4 @@
-#include "sim/timeline.h"
+#include "sim/command/timeline.h"
 
 #include <algorithm>
 #include <cmath>

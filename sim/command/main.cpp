@@ -17,12 +17,12 @@
 #include <utility>
 
 #include "catalogue/catalogue.h"
-#include "sim/catalogue_listing.h"
-#include "sim/expectations.h"
-#include "sim/scenario.h"
-#include "sim/simulator.h"
-#include "sim/timeline.h"
-#include "sim/transcript.h"
+#include "sim/command/catalogue_listing.h"
+#include "sim/scenario/expectations.h"
+#include "sim/scenario/scenario.h"
+#include "sim/host/simulator.h"
+#include "sim/command/timeline.h"
+#include "sim/command/transcript.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/call_decoding.h"
+#include "sim/world/call_decoding.h"
 
 namespace sim {
 

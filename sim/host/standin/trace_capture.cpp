@@ -1,4 +1,4 @@
-#include "sim/standin/trace_capture.h"
+#include "sim/host/standin/trace_capture.h"
 
 #include <fcntl.h>
 #include <io.h>

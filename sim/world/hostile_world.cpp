@@ -1,4 +1,4 @@
-#include "sim/hostile_world.h"
+#include "sim/world/hostile_world.h"
 
 #include <cmath>
 #include <cstddef>
@@ -9,7 +9,7 @@
 #include "behaviour/social_event_kind.h"
 #include "game/native_call.h"
 #include "game/native_list.h"
-#include "sim/slot_values.h"
+#include "sim/world/slot_values.h"
 
 namespace sim {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/expectations.h"
-#include "sim/scenario.h"
-#include "sim/world.h"
+#include "sim/scenario/expectations.h"
+#include "sim/scenario/scenario.h"
+#include "sim/world/world.h"
 
 namespace sim {
 

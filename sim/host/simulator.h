@@ -13,8 +13,8 @@
 #include <string>
 
 #include "game/host.h"
-#include "sim/script_fiber.h"
-#include "sim/world.h"
+#include "sim/host/script_fiber.h"
+#include "sim/world/world.h"
 
 namespace sim {
 
