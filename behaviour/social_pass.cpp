@@ -3,13 +3,15 @@
 #include "behaviour/greetings.h"
 #include "behaviour/ped_info.h"
 #include "behaviour/reactions.h"
-#include "behaviour/social_event_kind.h"
 #include "game/natives.h"
+#include "game/social_events.h"
 #include "speech/trace.h"
 
 namespace {
 
-bool HoldsAntagonizeMark(const std::string& antagonizeMark) { return antagonizeMark == "F"; }
+bool HoldsAntagonizeMark(const std::string& antagonizeMark) {
+    return antagonizeMark == "F";
+}
 
 bool Reported(int32_t ped, int32_t playerId, SocialEventKind kind) {
     return HasSocialEvent(ped, playerId, kind) != 0;
