@@ -20,6 +20,9 @@ bool Pressed(const char* control) {
 // slot; the handle is its low half. Returns false when the player has no target.
 bool FindTarget(int32_t playerId, int32_t& targetEntity) {
     uint64_t entitySlot = 0;
+    static_assert(sizeof entitySlot == NativeBlockBytes(NativeId::GetLockOnEntity, 1) &&
+                      sizeof entitySlot == NativeBlockBytes(NativeId::GetFreeAimEntity, 1),
+                  "the list of natives gives the entity slot's size");
     if (GetLockOnEntity(playerId, &entitySlot) == 0 &&
         GetFreeAimEntity(playerId, &entitySlot) == 0) {
         return false;

@@ -14,7 +14,8 @@ bool HoldsAntagonizeMark(const std::string& antagonizeMark) {
 }
 
 bool Reported(int32_t ped, int32_t playerId, SocialEventKind kind) {
-    return HasSocialEvent(ped, playerId, kind) != 0;
+    // The game's fourth argument is always 1.
+    return HasSocialEvent(ped, playerId, kind, 1) != 0;
 }
 
 // The events of one slot, in the order the game's reports are answered. An empty slot (0) is
