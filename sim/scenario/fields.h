@@ -41,7 +41,8 @@ struct FrameField {
     void (*describe)(const Scenario& scenario, const ScenarioFrame& frame, Words& words);
 };
 
-// A field of a ped: a kind of value, the member of sim::Ped it lands in, and its words.
+// A field of a ped: a kind of value, the member of sim::Ped it lands in, and its words; one per
+// row of sim/world/ped_fields.h.
 enum class PedValue { Name, Text, Flag, TestAnswer, Note };
 struct PedField {
     const char* key = nullptr;
@@ -51,6 +52,7 @@ struct PedField {
     int32_t Ped::*answer = nullptr;    // TestAnswer
     const char* whenTrue = nullptr;    // a flag's words; a text's prefix ("model CS_dutch")
     const char* whenFalse = nullptr;
+    const char* description = "";  // for the schema; empty: none
 };
 
 const std::vector<PedField>& PedFields();
