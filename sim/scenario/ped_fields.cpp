@@ -52,10 +52,9 @@ PedField NoteField(const char* key, const char* description) {
 }
 
 #define BRIMMALOCH_PED_ROW_COUNT(...) +1
-constexpr std::size_t kPedFieldCount =
-    0 BRIMMALOCH_PED_FIELDS(BRIMMALOCH_PED_ROW_COUNT, BRIMMALOCH_PED_ROW_COUNT,
-                            BRIMMALOCH_PED_ROW_COUNT, BRIMMALOCH_PED_ROW_COUNT,
-                            BRIMMALOCH_PED_ROW_COUNT);
+constexpr std::size_t kPedFieldCount = 0 BRIMMALOCH_PED_FIELDS(
+    BRIMMALOCH_PED_ROW_COUNT, BRIMMALOCH_PED_ROW_COUNT, BRIMMALOCH_PED_ROW_COUNT,
+    BRIMMALOCH_PED_ROW_COUNT, BRIMMALOCH_PED_ROW_COUNT);
 #undef BRIMMALOCH_PED_ROW_COUNT
 static_assert(sizeof(PedChange::given) * 8 >= kPedFieldCount, "one bit per ped field");
 
