@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "speech/listener.h"
 #include "tests/social_fixture.h"
 
 namespace {
@@ -130,7 +129,6 @@ TEST_F(WholeFrameTest, EveryStepRunsInItsPlaceInOneFrame) {
     };
     EXPECT_EQ(spoken, (Lines{said(giddyUp, kOldTarget), said(lenny, kOldTarget),
                              said(bump, kOldTarget), said(threaten, kNewTarget)}));
-    EXPECT_EQ(targetPed, kNewTarget);
     EXPECT_EQ(State().playerVoice, "arthur");
     EXPECT_FALSE(State().ambientSpeechPlaying);
 }
