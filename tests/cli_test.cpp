@@ -174,6 +174,8 @@ TEST_F(CliTest, UnusableFilesAreRefusedWithExitTwo) {
         {Quoted(Path("loop.json")), "loop.json: cannot be resolved: a loop of symbolic links"},
         {Write("utf8.json", "{\"name\": \"ok\",\n\"description\": \"\xC3\x28\"}"),
          "utf8.json:2:18: not valid JSON: a text that is not valid UTF-8; save the file as UTF-8"},
+        {Write("utf16.json", std::string("\xFF\xFE{\0\n\0}\0", 8)),
+         "utf16.json:1: the file is in UTF-16 (little-endian); save it as UTF-8"},
     };
     for (const Case& c : cases) {
         const Result result = Sim("run " + c.path);
