@@ -34,6 +34,6 @@ inline constexpr char kVoiceTrace[] = "VoiceName ";
 inline constexpr char kVariationTrace[] = "Varation ";
 
 // Stops the player's current speech, picks an entry of `lines` and one of its variations at
-// random and has the player ped say it to `targetPed`. The list is taken by value: the caller's
-// list is left as it was. An empty list, or an entry without variations, plays nothing.
-void PlayRandomLine(CategoryList lines);
+// random and has the player ped say it to `targetPed`. The list is read in place and left as it
+// was. An empty list, or an entry without variations, plays nothing.
+void PlayRandomLine(CategoryView lines);
