@@ -94,7 +94,7 @@ SpokenLine ReadSpokenLine(ScenarioReader& reader, const Where& at, const json& v
     line.line = words[0];
     line.variation = variation;
     line.voice = words[2];
-    if (words.size() > 3) {
+    if (words.size() >= 5) {  // "to" and the listener
         std::string listener = words[4];
         for (size_t index = 5; index < words.size(); ++index) {
             listener += " " + words[index];
