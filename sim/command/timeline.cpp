@@ -445,13 +445,14 @@ void DrawRiding(Canvas& canvas) {
     const double scale = 22.0 / static_cast<double>(fastest);
     std::string points;
     std::optional<double> last;
+    LabelRows speedLabels(1);  // a speed that changes again at once keeps only its line
     for (const TimelineFrame& frame : frames) {
         const double speed = frame.mounted ? static_cast<double>(frame.mountSpeed) : 0.0;
         if (!last || *last != speed) {
             const double x = canvas.XOf(frame);
-            if (speed > 0.0) {
-                canvas.Text(x + 3.0, base - speed * scale + 10.0, Num(speed) + " m/s",
-                            "fill=\"#5d4037\"", 9.0);
+            const std::string label = Num(speed) + " m/s";
+            if (speed > 0.0 && speedLabels.Place(x + 3.0, TextWidth(label, 9.0))) {
+                canvas.Text(x + 3.0, base - speed * scale + 10.0, label, "fill=\"#5d4037\"", 9.0);
             }
             if (last) {
                 points += Num(x) + "," + Num(base - *last * scale) + " ";
@@ -490,7 +491,10 @@ void DrawCooldown(Canvas& canvas, double top, const char* trigger, double second
             }
         }
         const double end = canvas.X(until);
-        canvas.Rect(x, top, end - x, 11.0, std::string("fill=\"") + colour + "\"", title);
+        // A white edge keeps a cool-down apart from the next one that starts where it ends.
+        canvas.Rect(x, top, end - x, 11.0,
+                    std::string("fill=\"") + colour + "\" stroke=\"#ffffff\" stroke-width=\"1\"",
+                    title);
         if (until > canvas.totalSeconds) {
             label += ", past the end (until " + Num(until) + " s)";
         }
