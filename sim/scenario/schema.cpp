@@ -22,14 +22,16 @@ ordered_json Described(ordered_json value, const char* description) {
     return value;
 }
 
-// A handle as an object key: decimal digits with an optional minus sign.
-constexpr const char* kHandleKeyPattern = "^-?[0-9]{1,10}$";
+// A handle as an object key: plain decimal, one spelling per handle.
+constexpr const char* kHandleKeyPattern = "^(0|-?[1-9][0-9]{0,9})$";
+// What a ped's name may not look like: a handle, however written.
+constexpr const char* kHandleLikePattern = "^-?[0-9]{1,10}$";
 
 ordered_json PedFieldSchema(const PedField& field) {
     switch (field.kind) {
         case PedValue::Name:
             return Described(
-                {{"type", "string"}, {"minLength", 1}, {"not", {{"pattern", kHandleKeyPattern}}}},
+                {{"type", "string"}, {"minLength", 1}, {"not", {{"pattern", kHandleLikePattern}}}},
                 field.description);
         case PedValue::Text:
         case PedValue::Note:
@@ -136,7 +138,9 @@ ordered_json ScenarioSchema() {
         {"frameNumber", schema::Whole(1, kScenarioMaxFrames)},
         {"handle",
          schema::Whole(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())},
-        {"handleKey", {{"pattern", kHandleKeyPattern}}},
+        {"handleKey",
+         {{"description", "A handle in plain decimal: no leading zero, one spelling."},
+          {"pattern", kHandleKeyPattern}}},
         {"reference",
          {{"description",
            "A ped or entity: its handle, or a name given to it earlier in the file."},
