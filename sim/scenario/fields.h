@@ -30,10 +30,10 @@ using FieldSchema = nlohmann::ordered_json (*)();
 // words of the object's own message.
 template <class Record>
 struct Field {
-    const char* key;
+    const char* key = nullptr;
     void (*read)(ScenarioReader& reader, const Where& at, const nlohmann::json& value,
-                 Record& record);
-    FieldSchema schema;
+                 Record& record) = nullptr;
+    FieldSchema schema = nullptr;
     bool required = false;
 };
 

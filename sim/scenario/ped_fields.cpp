@@ -51,11 +51,15 @@ PedField NoteField(const char* key, const char* description) {
     return field;
 }
 
-#define BRIMMALOCH_PED_ROW_COUNT(...) +1
-constexpr std::size_t kPedFieldCount = 0 BRIMMALOCH_PED_FIELDS(
-    BRIMMALOCH_PED_ROW_COUNT, BRIMMALOCH_PED_ROW_COUNT, BRIMMALOCH_PED_ROW_COUNT,
-    BRIMMALOCH_PED_ROW_COUNT, BRIMMALOCH_PED_ROW_COUNT);
-#undef BRIMMALOCH_PED_ROW_COUNT
+// One enumerator per row, then the count.
+enum PedRowNumber : std::size_t {
+#define BRIMMALOCH_PED_ROW_NUMBER(member, ...) kPedRow_##member,
+    BRIMMALOCH_PED_FIELDS(BRIMMALOCH_PED_ROW_NUMBER, BRIMMALOCH_PED_ROW_NUMBER,
+                          BRIMMALOCH_PED_ROW_NUMBER, BRIMMALOCH_PED_ROW_NUMBER,
+                          BRIMMALOCH_PED_ROW_NUMBER)
+#undef BRIMMALOCH_PED_ROW_NUMBER
+    kPedFieldCount
+};
 static_assert(sizeof(PedChange::given) * 8 >= kPedFieldCount, "one bit per ped field");
 
 uint32_t Bit(const PedField& field) {
