@@ -2,6 +2,7 @@
 
 #include "behaviour/own_voice.h"
 #include "behaviour/target_ped.h"
+#include "behaviour/voice_switches.h"
 #include "catalogue/catalogue.h"
 #include "game/natives.h"
 #include "speech/clock.h"
@@ -12,6 +13,14 @@
 int32_t targetPed = 0;
 
 namespace {
+
+// Every prompt is answered as always; only its line stays unsaid while the prompts are switched
+// off.
+void PlayPromptLine(const CategoryList& lines) {
+    if (voiceSwitches.lockOnPrompts) {
+        PlayRandomLine(lines);
+    }
+}
 
 bool Pressed(const char* control) {
     return ControlPressedThisFrame(0, HashOfName(control)) != 0;
@@ -45,7 +54,7 @@ bool Threaten(FrameState& state, int32_t playerId) {
     } else if (IsPedFleeing(targetPed) != 0) {
         lines = &playerFleeingLines;
     }
-    PlayRandomLine(*lines);
+    PlayPromptLine(*lines);
     TraceLine("threaten");
     return true;
 }
@@ -64,10 +73,10 @@ bool Dismiss(FrameState& state, int32_t playerId) {
     }
     state.lastInteractTime = MonotonicNow();
     if (PedPlayerTestE33F98BD(targetPed, playerId, 0) != 0) {
-        PlayRandomLine(defuseLines);
+        PlayPromptLine(defuseLines);
         TraceLine("dismiss");
     } else if (MaySendOff(playerId)) {
-        PlayRandomLine(defuseLines);
+        PlayPromptLine(defuseLines);
         TraceLine("dismiss2");
     }
     return true;
@@ -82,10 +91,10 @@ bool RobOrCallOut(FrameState& state) {
     const bool onFoot = IsPedInAnyVehicle(targetPed, 1) == 0 && IsPedOnMount(targetPed) == 0;
     if (onFoot || PedTest331550B2(targetPed, 0) != 0) {
         TraceLine("rob");
-        PlayRandomLine(lootBodyLines);
+        PlayPromptLine(lootBodyLines);
     } else {
         TraceLine("callout");
-        PlayRandomLine(slowDownLines);
+        PlayPromptLine(slowDownLines);
     }
     return true;
 }

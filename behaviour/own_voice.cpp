@@ -1,5 +1,6 @@
 #include "behaviour/own_voice.h"
 
+#include "behaviour/voice_switches.h"
 #include "game/natives.h"
 #include "speech/clock.h"
 #include "speech/trace.h"
@@ -8,10 +9,24 @@ namespace {
 
 constexpr int32_t kSpeechWindowSeconds = 5;  // open while at most this many whole seconds passed
 
+// With [Voice] QuietGameVoice off the step asks and reports as always, but leaves the game's own
+// speech and voice as the game has them.
+void Stop(int32_t playerPed, void (*stop)(int32_t ped, int32_t flags)) {
+    if (voiceSwitches.quietGameVoice) {
+        stop(playerPed, 0);
+    }
+}
+
+void SetVoice(int32_t playerPed, const char* voice) {
+    if (voiceSwitches.quietGameVoice) {
+        SetAmbientVoiceName(playerPed, voice);
+    }
+}
+
 void StopAmbientSpeechIfPlaying(int32_t playerPed) {
     if (IsAmbientSpeechPlaying(playerPed) != 0) {
         TraceLine("stopped ambinet speech");
-        StopAmbientSpeech(playerPed, 0);
+        Stop(playerPed, StopAmbientSpeech);
     }
 }
 
@@ -22,23 +37,23 @@ bool RunVoiceStep(int32_t playerPed, int64_t lastInteractTime) {
     const int32_t seconds = WholeSecondsSince(lastInteractTime, MonotonicNow());
     if (seconds <= kSpeechWindowSeconds && IsAmbientSpeechPlaying(playerPed) != 0) {
         TraceLine("stopped, time since last itneract: ", seconds);
-        StopAmbientSpeech(playerPed, 0);
+        Stop(playerPed, StopAmbientSpeech);
     }
     if (IsPedInCombat(playerPed, 0) != 0) {
-        SetAmbientVoiceName(playerPed, "sadie_adler");
+        SetVoice(playerPed, "sadie_adler");
         StopAmbientSpeechIfPlaying(playerPed);
         if (IsScriptedSpeechPlaying(playerPed) != 0) {
             TraceLine("stopped scripted speech");
-            StopScriptedSpeech(playerPed, 0);
+            Stop(playerPed, StopScriptedSpeech);
         }
         return false;
     }
     return true;
 }
 
-void SetVoiceWithoutTarget(int32_t playerPed) { SetAmbientVoiceName(playerPed, "sadie_adler"); }
+void SetVoiceWithoutTarget(int32_t playerPed) { SetVoice(playerPed, "sadie_adler"); }
 
 void SetVoiceWhileTargeting(int32_t playerPed) {
-    SetAmbientVoiceName(playerPed, "arthur");
+    SetVoice(playerPed, "arthur");
     StopAmbientSpeechIfPlaying(playerPed);
 }

@@ -16,12 +16,7 @@ else()
 endif()
 set(BRIMMALOCH_WINDOWS_DEFINITIONS WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
-# What the version resource says. The copyright is the licence's own line.
-file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE BRIMMALOCH_COPYRIGHT REGEX "^Copyright" LIMIT_COUNT 1)
-set(BRIMMALOCH_FILE_DESCRIPTION "Brimmaloch: ${PROJECT_DESCRIPTION} (ScriptHookRDR2 script)")
-set(BRIMMALOCH_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
-configure_file(${PROJECT_SOURCE_DIR}/plugin/brimmaloch_version.h.in
-               ${BRIMMALOCH_GENERATED_DIR}/brimmaloch_version.h @ONLY)
+# What the version resource says: the header the top-level CMakeLists.txt generates.
 # The resource compiler's includes are not scanned for dependencies: name the header, so that a
 # new version is compiled into the resource without a clean build.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/plugin/brimmaloch.rc PROPERTIES
@@ -148,23 +143,6 @@ add_library(brimmaloch_standin_core STATIC
     sim/host/standin/trace_capture.cpp
 )
 target_include_directories(brimmaloch_standin_core PUBLIC ${PROJECT_SOURCE_DIR})
-
-# A header-only library of the build machine is the same for every target, but the build
-# machine's include directory holds its C library too, which must not stand in for MinGW's: offer
-# only the library's own directory (the one that holds `header`), through a directory of its own,
-# <generated>/<name>-include, returned in `variable`. `found` caches where the header was found.
-function(brimmaloch_build_machine_headers variable name header found package)
-    find_path(${found} ${header} PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH
-              NO_DEFAULT_PATH)
-    if(NOT ${found})
-        message(FATAL_ERROR "${header} not found (Debian: apt-get install ${package})")
-    endif()
-    get_filename_component(library_dir ${header} DIRECTORY)
-    set(only ${BRIMMALOCH_GENERATED_DIR}/${name}-include)
-    file(MAKE_DIRECTORY ${only})
-    file(CREATE_LINK ${${found}}/${library_dir} ${only}/${library_dir} SYMBOLIC)
-    set(${variable} ${only} PARENT_SCOPE)
-endfunction()
 
 brimmaloch_build_machine_headers(BRIMMALOCH_JSON_ONLY_INCLUDE json nlohmann/json.hpp
                                  BRIMMALOCH_NLOHMANN_JSON_INCLUDE nlohmann-json3-dev)

@@ -49,3 +49,31 @@ void keyboardHandlerRegister(KeyboardHandler handler) {
 void keyboardHandlerUnregister(KeyboardHandler handler) {
     keyboardHandlerUnregister(AsHostHandler(handler));
 }
+
+namespace {
+
+// The host's exports, as game/host_imports.def names them.
+constexpr const char* kHostExports[kHostFunctionCount] = {
+    "?scriptRegister@@YAXPEAUHINSTANCE__@@P6AXXZ@Z",
+    "?scriptUnregister@@YAXPEAUHINSTANCE__@@@Z",
+    "?scriptWait@@YAXK@Z",
+    "?keyboardHandlerRegister@@YAXP6AXKGEHHHH@Z@Z",
+    "?keyboardHandlerUnregister@@YAXP6AXKGEHHHH@Z@Z",
+    "?nativeInit@@YAX_K@Z",
+    "?nativePush64@@YAX_K@Z",
+    "?nativeCall@@YAPEA_KXZ",
+};
+
+}  // namespace
+
+// The host is already loaded, as the .asi's import: look at its exports without loading anything.
+int FindMissingHostFunctions(const char* missing[kHostFunctionCount]) {
+    const HMODULE host = GetModuleHandleW(L"ScriptHookRDR2.dll");
+    int count = 0;
+    for (const char* name : kHostExports) {
+        if (host == nullptr || GetProcAddress(host, name) == nullptr) {
+            missing[count++] = name;
+        }
+    }
+    return count;
+}

@@ -9,6 +9,8 @@
 #include "speech/random.h"
 #include "speech/trace.h"
 
+uint64_t linesSpoken = 0;
+
 void PlayRandomLine(CategoryList lines) {
     const bool playable =
         !lines.empty() && std::none_of(lines.begin(), lines.end(), [](const VoiceLineEntry& entry) {
@@ -40,4 +42,5 @@ void PlayRandomLine(CategoryList lines) {
     params.optionA = 1;
     params.optionB = 0;
     PlayAmbientSpeech(GetPlayerPed(), &params);
+    ++linesSpoken;
 }

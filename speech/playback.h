@@ -31,3 +31,6 @@ static_assert(sizeof(SpeechParams) == 64, "the game reads eight 8-byte slots");
 // random and has the player ped say it to `targetPed`. The list is taken by value: the caller's
 // list is left as it was. An empty list, or an entry without variations, plays nothing.
 void PlayRandomLine(CategoryList lines);
+
+// The lines handed to the game since the library was loaded, for the log.
+extern uint64_t linesSpoken;
