@@ -101,9 +101,9 @@ if(MINGW)
     target_link_options(brimmaloch_asi PRIVATE -Wl,--undefined=__imp_rand_s)
 endif()
 
-# The player's package: Brimmaloch-<version>-win64.zip with the .asi, the guide (as Markdown, and
-# as plain text that Notepad opens with a double click), the changelog and the licence, all at
-# the top so that they unpack straight into the game's folder.
+# The player's package: Brimmaloch-<version>-win64.zip with the .asi, its commented settings file,
+# the guide (as Markdown, and as plain text that Notepad opens with a double click), the changelog
+# and the licence, all at the top so that they unpack straight into the game's folder.
 set(BRIMMALOCH_PLAIN_GUIDE ${BRIMMALOCH_GENERATED_DIR}/README.txt)
 add_custom_command(OUTPUT ${BRIMMALOCH_PLAIN_GUIDE}
     COMMAND ${CMAKE_COMMAND} -DGUIDE=${PROJECT_SOURCE_DIR}/docs/player-guide.md
@@ -114,7 +114,8 @@ add_custom_command(OUTPUT ${BRIMMALOCH_PLAIN_GUIDE}
 add_custom_target(brimmaloch_plain_guide ALL DEPENDS ${BRIMMALOCH_PLAIN_GUIDE})
 install(TARGETS brimmaloch_asi LIBRARY DESTINATION . RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/player-guide.md DESTINATION . RENAME README.md)
-install(FILES ${BRIMMALOCH_PLAIN_GUIDE} ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+install(FILES ${BRIMMALOCH_PLAIN_GUIDE} ${PROJECT_SOURCE_DIR}/docs/Brimmaloch.ini
+              ${PROJECT_SOURCE_DIR}/CHANGELOG.md
               ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Brimmaloch)
