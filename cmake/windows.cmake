@@ -180,17 +180,30 @@ foreach(variant IN ITEMS complete partial)
 endforeach()
 
 # The build's game folders, one per case, each laid out as a player's: Brimmaloch.asi beside the
-# complete stand-in host, beside the partial one, and alone.
+# complete stand-in host, beside the partial one, alone, beside the complete host with the
+# shipped Brimmaloch.ini, beside the complete host where a folder takes Brimmaloch.log's name, and
+# beside the complete host for the one test that reads the log (other tests' runs would share it).
 set(BRIMMALOCH_GAME_FOLDERS ${PROJECT_BINARY_DIR}/game)
+set(BRIMMALOCH_SHIPPED_INI ${PROJECT_SOURCE_DIR}/docs/Brimmaloch.ini)
 set(game_folder_files "")
-foreach(case IN ITEMS complete partial alone)
+foreach(case IN ITEMS complete partial alone settings unwritable_log logged)
     set(folder ${BRIMMALOCH_GAME_FOLDERS}/${case})
     set(copies COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brimmaloch_asi> ${folder}/)
     set(sources brimmaloch_asi)
+    set(host complete)
+    if(case STREQUAL "partial")
+        set(host partial)
+    elseif(case STREQUAL "settings")
+        list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${BRIMMALOCH_SHIPPED_INI} ${folder}/)
+        list(APPEND sources ${BRIMMALOCH_SHIPPED_INI})
+    endif()
+    if(case STREQUAL "unwritable_log")
+        list(APPEND copies COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/Brimmaloch.log)
+    endif()
     if(NOT case STREQUAL "alone")
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy
-             $<TARGET_FILE:brimmaloch_standin_${case}> ${folder}/)
-        list(APPEND sources brimmaloch_standin_${case})
+             $<TARGET_FILE:brimmaloch_standin_${host}> ${folder}/)
+        list(APPEND sources brimmaloch_standin_${host})
     endif()
     add_custom_command(OUTPUT ${folder}/Brimmaloch.asi
         COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder}
@@ -250,6 +263,8 @@ add_executable(brimmaloch_wine_tests
     tests/windows/refused_load_test.cpp
 )
 target_compile_options(brimmaloch_wine_tests PRIVATE ${BRIMMALOCH_WARNINGS})
+target_compile_definitions(brimmaloch_wine_tests PRIVATE
+                           BRIMMALOCH_TEST_VERSION="${PROJECT_VERSION}")
 target_link_libraries(brimmaloch_wine_tests PRIVATE brimmaloch_asi_loading brimmaloch_mingw_gtest)
 target_link_libraries(brimmaloch_wine_tests PRIVATE ${BRIMMALOCH_RAND_S_IMPORTS})
 target_link_options(brimmaloch_wine_tests PRIVATE ${BRIMMALOCH_STATIC_RUNTIME}
