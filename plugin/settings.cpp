@@ -16,8 +16,8 @@ namespace {
 
 // One key of the file: where it stands, and which setting it holds (one of the three kinds).
 struct SettingKey {
-    const char* section;
-    const char* name;
+    const char* section = nullptr;
+    const char* name = nullptr;
     bool Settings::*flag = nullptr;
     HotKey Settings::*key = nullptr;
     std::string Settings::*voice = nullptr;
@@ -119,7 +119,8 @@ size_t EditDistance(std::string_view from, std::string_view to) {
         row[0] = i;
         for (size_t j = 1; j <= b.size(); ++j) {
             const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            row[j] =
+                std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1] ? 1U : 0U)});
             diagonal = above;
         }
     }

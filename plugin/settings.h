@@ -42,7 +42,7 @@ struct SettingsRead {
 };
 
 // The largest file read; a bigger one is no settings file.
-constexpr size_t kMaxSettingsFileBytes = 64 * 1024;
+constexpr size_t kMaxSettingsFileBytes = size_t{64} * 1024;
 
 // Reads the text of a settings file. Every key that is missing or bad keeps its value in `base`
 // (the defaults at the first start, else the settings in force); text that is no INI at all

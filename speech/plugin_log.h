@@ -21,7 +21,7 @@ extern PluginLogSwitches pluginLogSwitches;
 // One line, with no allocation: what does not fit in a line is cut off.
 struct LogLineText {
     static constexpr size_t kCapacity = 512;
-    char text[kCapacity];
+    char text[kCapacity]{};
     size_t length = 0;
 
     LogLineText& Add(std::string_view part) {

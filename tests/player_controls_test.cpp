@@ -206,6 +206,43 @@ TEST_F(PlayerControlsTest, TheReloadKeyTakesChangesAndKeepsTheSettingsInForceOnB
     EXPECT_EQ(LogLinesStartingWith(game, "toggle key"), Lines{"toggle key: Sadie off"});
 }
 
+// A file that cannot be used at all: the defaults stay, the game goes on, the log says why.
+TEST_F(PlayerControlsTest, AFileThatCannotBeUsedKeepsTheDefaultsAndSaysWhy) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& file)> make;
+        std::string logged;
+    };
+    const std::vector<Case> cases = {
+        {"huge",
+         [](const std::filesystem::path& file) {
+             std::ofstream(file, std::ios::binary) << "[Voice]\nRiding = false\n"
+                                                   << std::string(70 * 1024, ';');
+         },
+         "settings problem: Brimmaloch.ini is larger than 64 KiB and is not read"},
+        {"a folder",
+         [](const std::filesystem::path& file) { std::filesystem::create_directory(file); },
+         "settings problem: Brimmaloch.ini cannot be read (is another program holding it?)"},
+        {"binary",
+         [](const std::filesystem::path& file) {
+             std::ofstream(file, std::ios::binary) << "[Voice]\nRiding = false\n"
+                                                   << std::string(1, '\0') << "\x89PNG";
+         },
+         "settings problem: line 3: the file holds binary data, not text; none of it is used (the "
+         "value in force stays)"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(Path("Brimmaloch.ini"));
+        test.make(Path("Brimmaloch.ini"));
+        sim::Simulator game(WithSettings());
+        game.RunFrames(2);
+        EXPECT_TRUE(settingsInForce.riding);
+        EXPECT_EQ(game.world.CallsOfFrame(2), expected::IdleFrameCalls());
+        EXPECT_EQ(LogLinesStartingWith(game, "settings problem"), Lines{test.logged});
+    }
+}
+
 // A frame of the simulated game set up to make Sadie speak one kind of line.
 struct SpeakingFrame {
     const char* name;
