@@ -3,11 +3,13 @@
 // script restart, and the refusal of an outdated host.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "behaviour/social_event_kind.h"
@@ -153,6 +155,43 @@ TEST_F(PlayerControlsTest, OnlyTheBoundKeyWithItsModifiersToggles) {
         game.RunFrame();
         EXPECT_EQ(LogLinesStartingWith(game, "toggle key").size(), test.toggles ? 1U : 0U);
         EXPECT_EQ(game.world.CallsOfFrame(2) == expected::IdleFrameCalls(), !test.toggles);
+    }
+}
+
+// The host's keyboard thread presses the toggle key between frames, each press and release seen
+// by the next frame and by no other. Under ThreadSanitizer (the tsan preset) this also shows that
+// the handler and the frame loop share only the atomic hand-off.
+TEST_F(PlayerControlsTest, PressesOnTheHostsThreadReachTheNextFrameOnce) {
+    WriteSettings("[General]\nToggleKey = Ctrl+F9\n");
+    sim::Simulator game(WithSettings());
+    game.RunFrame();
+    constexpr int kPresses = 12;
+    std::atomic<int> sent{0};
+    std::atomic<int> framesDone{0};
+    std::thread keyboard([&game, &sent, &framesDone] {
+        for (int press = 0; press < kPresses; ++press) {
+            game.SendKeyMessage(kControl, 0, 0, 0);
+            Tap(game, kF9);
+            game.SendKeyMessage(kControl, 0, 1, 1);
+            sent.store(press + 1);
+            while (framesDone.load() < press + 1) {
+                std::this_thread::yield();
+            }
+        }
+    });
+    for (int frame = 0; frame < kPresses; ++frame) {
+        while (sent.load() < frame + 1) {
+            std::this_thread::yield();
+        }
+        game.RunFrame();
+        framesDone.store(frame + 1);
+    }
+    keyboard.join();
+    const Lines toggles = LogLinesStartingWith(game, "toggle key");
+    ASSERT_EQ(toggles.size(), static_cast<size_t>(kPresses));
+    for (size_t index = 0; index < toggles.size(); ++index) {
+        EXPECT_EQ(toggles[index],
+                  index % 2 == 0 ? "toggle key: Sadie off" : "toggle key: Sadie on");
     }
 }
 
