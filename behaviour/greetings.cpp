@@ -94,6 +94,6 @@ void ReplyToPlayerGreeting(int32_t ped) {
     if (voiceSwitches.greetings) {
         PlayRandomLine(lines);
     }
-    TraceLine("Greet Num that Ran: ", stage);
+    TraceLine(kGreetStageTrace, stage);
     TraceLine("PedInfo Size: ", static_cast<uint64_t>(pedInfos.size()));
 }

@@ -39,8 +39,7 @@ bool FindTarget(int32_t playerId, int32_t& targetEntity) {
 
 // Rob prompt on a target the game lets the player threaten. Returns whether it answered.
 bool Threaten(FrameState& state, int32_t playerId) {
-    if (!Pressed("INPUT_INTERACT_LOCKON_ROB") ||
-        PedPlayerTestE33F98BD(targetPed, playerId, 0) == 0) {
+    if (!Pressed(kRobPrompt) || PedPlayerTestE33F98BD(targetPed, playerId, 0) == 0) {
         return false;
     }
     state.lastInteractTime = MonotonicNow();
@@ -55,7 +54,7 @@ bool Threaten(FrameState& state, int32_t playerId) {
         lines = &playerFleeingLines;
     }
     PlayPromptLine(*lines);
-    TraceLine("threaten");
+    TraceLine(kThreatenTrace);
     return true;
 }
 
@@ -68,32 +67,32 @@ bool MaySendOff(int32_t playerId) {
 // Positive prompt. Returns whether it was pressed; a press opens the speech window even when
 // nothing is said.
 bool Dismiss(FrameState& state, int32_t playerId) {
-    if (!Pressed("INPUT_INTERACT_LOCKON_POS")) {
+    if (!Pressed(kPositivePrompt)) {
         return false;
     }
     state.lastInteractTime = MonotonicNow();
     if (PedPlayerTestE33F98BD(targetPed, playerId, 0) != 0) {
         PlayPromptLine(defuseLines);
-        TraceLine("dismiss");
+        TraceLine(kDismissTrace);
     } else if (MaySendOff(playerId)) {
         PlayPromptLine(defuseLines);
-        TraceLine("dismiss2");
+        TraceLine(kSendOffTrace);
     }
     return true;
 }
 
 // Rob prompt on a target that could not be threatened: rob someone on foot, call out to a rider.
 bool RobOrCallOut(FrameState& state) {
-    if (!Pressed("INPUT_INTERACT_LOCKON_ROB")) {
+    if (!Pressed(kRobPrompt)) {
         return false;
     }
     state.lastInteractTime = MonotonicNow();
     const bool onFoot = IsPedInAnyVehicle(targetPed, 1) == 0 && IsPedOnMount(targetPed) == 0;
     if (onFoot || PedTest331550B2(targetPed, 0) != 0) {
-        TraceLine("rob");
+        TraceLine(kRobTrace);
         PlayPromptLine(lootBodyLines);
     } else {
-        TraceLine("callout");
+        TraceLine(kCalloutTrace);
         PlayPromptLine(slowDownLines);
     }
     return true;
@@ -101,8 +100,8 @@ bool RobOrCallOut(FrameState& state) {
 
 // Negative prompt: nothing is said now; the next greeting is answered as an insult.
 void Antagonize(FrameState& state) {
-    if (Pressed("INPUT_INTERACT_LOCKON_NEG")) {
-        TraceLine("antagonize ");
+    if (Pressed(kNegativePrompt)) {
+        TraceLine(kAntagonizeTrace);
         state.antagonizeMark = "F";
     }
 }

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int32_t kSpeechWindowSeconds = 5;  // open while at most this many whole seconds passed
-
 // With [Voice] QuietGameVoice off the step asks and reports as always, but leaves the game's own
 // speech and voice as the game has them.
 void Stop(int32_t playerPed, void (*stop)(int32_t ped, int32_t flags)) {
@@ -25,7 +23,7 @@ void SetVoice(int32_t playerPed, const char* voice) {
 
 void StopAmbientSpeechIfPlaying(int32_t playerPed) {
     if (IsAmbientSpeechPlaying(playerPed) != 0) {
-        TraceLine("stopped ambinet speech");
+        TraceLine(kAmbientCutTrace);
         Stop(playerPed, StopAmbientSpeech);
     }
 }
@@ -36,14 +34,14 @@ bool RunVoiceStep(int32_t playerPed, int64_t lastInteractTime) {
     // Right after an interaction the game's own chatter would talk over the answer.
     const int32_t seconds = WholeSecondsSince(lastInteractTime, MonotonicNow());
     if (seconds <= kSpeechWindowSeconds && IsAmbientSpeechPlaying(playerPed) != 0) {
-        TraceLine("stopped, time since last itneract: ", seconds);
+        TraceLine(kWindowCutTrace, seconds);
         Stop(playerPed, StopAmbientSpeech);
     }
     if (IsPedInCombat(playerPed, 0) != 0) {
         SetVoice(playerPed, "sadie_adler");
         StopAmbientSpeechIfPlaying(playerPed);
         if (IsScriptedSpeechPlaying(playerPed) != 0) {
-            TraceLine("stopped scripted speech");
+            TraceLine(kScriptedCutTrace);
             Stop(playerPed, StopScriptedSpeech);
         }
         return false;

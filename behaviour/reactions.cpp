@@ -49,7 +49,7 @@ void AnswerInsult(int32_t ped, std::string& antagonizeMark) {
     if (voiceSwitches.reactions) {
         PlayRandomLine(lines);
     }
-    TraceLine("Antagonize Num that Ran: ", stage);
+    TraceLine(kInsultStageTrace, stage);
     info.antagonizeNum += 1;
     TraceLine("PedInfo Size: ", static_cast<uint64_t>(pedInfos.size()));
 }

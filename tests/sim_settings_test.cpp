@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/sim_command.h"
 
@@ -60,11 +61,31 @@ TEST_F(SimSettingsTest, KeyboardEntriesReachTheToggleKeyOfTheSettings) {
     EXPECT_EQ(on.exitCode, 1) << "the greeting is answered without the settings";
 }
 
-TEST_F(SimSettingsTest, IniThatCannotBeReadIsRefused) {
-    const Result result =
-        Sim("run " + Bundled("ride.json") + " --ini " + simcommand::Quoted(Path("none.ini")));
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_NE(result.err.find("--ini"), std::string::npos) << result.err;
+// An --ini that cannot be read, and a --log that would replace a file the run reads, are refused
+// before anything is written.
+TEST_F(SimSettingsTest, SettingsFilesTheRunCannotUseAreRefused) {
+    const std::string settings = Write("Brimmaloch.ini", "[Voice]\nRiding = false\n");
+    // A copy: a refusal that failed would write over it.
+    const std::string scenario = Write(
+        "ride.json", simcommand::ReadWhole(std::string(BRIMMALOCH_SCENARIO_DIR) + "/ride.json"));
+    struct Case {
+        std::string arguments;
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        {"--ini " + simcommand::Quoted(Path("none.ini")), "--ini"},
+        {"--ini " + settings + " --log " + settings, "that is the --ini file"},
+        {"--log " + scenario, "that is the scenario file"},
+        {"--timeline " + settings + " --ini " + settings, "that is the --ini file"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.arguments);
+        const Result result = Sim("run " + scenario + " " + test.arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_NE(result.err.find(test.told), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(simcommand::ReadWhole(Path("Brimmaloch.ini")), "[Voice]\nRiding = false\n");
+    EXPECT_FALSE(simcommand::ReadWhole(Path("ride.json")).empty());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -114,7 +115,48 @@ std::optional<std::string> DrawsLine(const sim::World& world, int number) {
     return head + draws;
 }
 
+// Why the timeline cannot be written to `timeline`, if it cannot: no name, or the scenario file
+// itself under another name or through a link (drawing would replace the scenario).
+std::optional<std::string> RefuseTimelinePath(const std::string& scenario,
+                                              const std::string& timeline) {
+    if (timeline.empty()) {
+        return std::string("--timeline: give the SVG file to write, e.g. --timeline run.svg");
+    }
+    std::error_code error;
+    if (std::filesystem::equivalent(scenario, timeline, error)) {
+        return "--timeline " + timeline + ": that is the scenario file; give another file";
+    }
+    return std::nullopt;
+}
+
+// Why a file the run writes (--timeline, --log) would replace one it reads (the scenario,
+// --ini) or the other one it writes, if it would.
+std::optional<std::string> RefuseWritingOverInputs(const std::string& scenario,
+                                                   const RunOptions& options) {
+    const std::pair<const char*, const std::string*> written[] = {{"--timeline", &options.timeline},
+                                                                  {"--log", &options.log}};
+    const std::pair<const char*, const std::string*> others[] = {
+        {"the scenario file", &scenario},
+        {"the --ini file", &options.ini},
+        {"the --timeline file", &options.timeline}};
+    for (const auto& [option, file] : written) {
+        for (const auto& [name, other] : others) {
+            std::error_code error;
+            if (!file->empty() && file != other && !other->empty() &&
+                std::filesystem::equivalent(*file, *other, error)) {
+                return std::string(option) + " " + *file + ": that is " + name +
+                       "; give another file";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 int Run(const std::string& path, const RunOptions& options) {
+    if (const std::optional<std::string> refusal = RefuseWritingOverInputs(path, options)) {
+        std::cerr << "brimmaloch-sim: " << *refusal << '\n';
+        return kExitUnusable;
+    }
     sim::Scenario scenario;
     try {
         scenario = sim::LoadScenarioFile(path);
@@ -254,8 +296,13 @@ void PrintCatalogue() {
 int RunCommand(int argc, char** argv) {
     CLI::App app{"Plays Brimmaloch scenario files on the simulated game, or lists the catalogue.",
                  "brimmaloch-sim"};
+    // The library's messages read like the tool's own (subcommands inherit this).
+    app.failure_message([](const CLI::App* failed, const CLI::Error& error) {
+        return "brimmaloch-sim: " + CLI::FailureMessage::simple(failed, error);
+    });
     bool catalogueFlag = false;
-    app.add_flag("--catalogue", catalogueFlag, "Print every catalogue entry, as `catalogue` does");
+    CLI::Option* catalogueOption = app.add_flag(
+        "--catalogue", catalogueFlag, "Print every catalogue entry, as `catalogue` does");
 
     CLI::App* run = app.add_subcommand(
         "run", "Play a scenario file: print the plugin's trace, check the file's expectations");
@@ -282,8 +329,10 @@ int RunCommand(int argc, char** argv) {
         "--frames", framesText,
         "Print the trace, calls or transcript of frames FIRST-LAST only (every frame still runs, "
         "and every expectation is checked)");
-    run->add_option("--timeline", timelinePath,
-                    "Also draw the run as a timeline picture into FILE.svg (SVG 1.1)");
+    CLI::Option* timelineOption = run->add_option(
+        "--timeline", timelinePath,
+        "Also draw the run as a timeline picture into FILE.svg (SVG 1.1); not the scenario file");
+    run->excludes(catalogueOption);
     std::string iniPath;
     std::string logPath;
     run->add_option("--ini", iniPath,
@@ -327,6 +376,13 @@ int RunCommand(int argc, char** argv) {
                 std::cerr << "brimmaloch-sim: --frames \"" << framesText
                           << "\": give FIRST-LAST, two frame numbers from 1 with FIRST at most "
                              "LAST, e.g. --frames 100-200\n";
+                return kExitUnusable;
+            }
+        }
+        if (timelineOption->count() > 0) {
+            const std::optional<std::string> refusal = RefuseTimelinePath(path, timelinePath);
+            if (refusal) {
+                std::cerr << "brimmaloch-sim: " << *refusal << '\n';
                 return kExitUnusable;
             }
         }
