@@ -1,6 +1,7 @@
 #include "plugin/hot_keys.h"
 
 #include <atomic>
+#include <cstddef>
 
 namespace {
 

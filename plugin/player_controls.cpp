@@ -49,7 +49,7 @@ void ReadSettingsFile() {
             WriteLogLine("settings: read from Brimmaloch.ini");
             const SettingsRead read = ParseSettings(text, settingsInForce);
             for (const SettingsProblem& problem : read.problems) {
-                WriteLogLine(DescribeProblem(problem) + " (the value in force stays)");
+                WriteLogLine(DescribeProblem(problem));
             }
             next = read.settings;
             break;

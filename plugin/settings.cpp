@@ -331,13 +331,13 @@ SettingsRead ParseSettings(std::string_view text, const Settings& base) {
                 read.problems.push_back({FirstOr(lines, 1), fullName, values.back().pItem,
                                          "set more than once (first on line " +
                                              std::to_string(FirstOr(lines, 0)) +
-                                             "); none of them is used"});
+                                             "); none of them is used, the value in force stays"});
                 continue;
             }
             std::string problem;
             if (!ReadValue(*key, value, read.settings, problem)) {
                 read.problems.push_back(
-                    {FirstOr(lines, 0), fullName, value, problem + "; ignored"});
+                    {FirstOr(lines, 0), fullName, value, problem + "; the value in force stays"});
             }
         }
     }

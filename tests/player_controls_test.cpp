@@ -267,8 +267,7 @@ TEST_F(PlayerControlsTest, AFileThatCannotBeUsedKeepsTheDefaultsAndSaysWhy) {
              std::ofstream(file, std::ios::binary) << "[Voice]\nRiding = false\n"
                                                    << std::string(1, '\0') << "\x89PNG";
          },
-         "settings problem: line 3: the file holds binary data, not text; none of it is used (the "
-         "value in force stays)"},
+         "settings problem: line 3: the file holds binary data, not text; none of it is used"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

@@ -85,27 +85,30 @@ TEST(SettingsTest, BadEntriesKeepTheValueInForceAndSayWhereAndWhy) {
     };
     const std::vector<Case> cases = {
         {"[Voice]\nRiding = maybe\n",
-         {"settings problem: line 2: [Voice] Riding = \"maybe\": not true or false; ignored"}},
+         {"settings problem: line 2: [Voice] Riding = \"maybe\": not true or false; the value in "
+          "force stays"}},
         {"[Voice]\nRiding = true ; inline comment\n",
          {"settings problem: line 2: [Voice] Riding = \"true ; inline comment\": not true or "
-          "false; ignored"}},
+          "false; the value in force stays"}},
         {"[Voice]\nRiding =\n",
-         {"settings problem: line 2: [Voice] Riding = \"\": not true or false; ignored"}},
+         {"settings problem: line 2: [Voice] Riding = \"\": not true or false; the value in force "
+          "stays"}},
         {"[General]\nToggleKey = F25\n",
          {"settings problem: line 2: [General] ToggleKey = \"F25\": \"F25\" names no key (F1 to "
-          "F24, A to Z, 0 to 9, NumPad0 to NumPad9, Insert, Home, PageUp and the like); ignored"}},
+          "F24, A to Z, 0 to 9, NumPad0 to NumPad9, Insert, Home, PageUp and the like); the value "
+          "in force stays"}},
         {"\n[General]\nToggleKey = Ctrl+\n",
          {"settings problem: line 3: [General] ToggleKey = \"Ctrl+\": a key must follow the last "
-          "+; ignored"}},
+          "+; the value in force stays"}},
         {"[General]\nToggleKey = Win+F9\n",
          {"settings problem: line 2: [General] ToggleKey = \"Win+F9\": \"Win\" is not Ctrl, "
-          "Shift or Alt; ignored"}},
+          "Shift or Alt; the value in force stays"}},
         {"[General]\nToggleKey = Shift\n",
          {"settings problem: line 2: [General] ToggleKey = \"Shift\": Shift alone is no key: "
-          "give it with one, as Ctrl+F9; ignored"}},
+          "give it with one, as Ctrl+F9; the value in force stays"}},
         {"[General]\nOffVoice = Arthur Morgan\n",
          {"settings problem: line 2: [General] OffVoice = \"Arthur Morgan\": not a voice name "
-          "(letters, digits and _, as arthur); ignored"}},
+          "(letters, digits and _, as arthur); the value in force stays"}},
         // Unknown keys, with the nearest known one, or the section they belong in.
         {"[Voice]\nRidng = true\n",
          {"settings problem: line 2: [Voice] Ridng = \"true\": unknown key (did you mean "
@@ -123,10 +126,10 @@ TEST(SettingsTest, BadEntriesKeepTheValueInForceAndSayWhereAndWhy) {
         // The same key twice: neither is taken, as a player cannot tell which one counts.
         {"[Voice]\nRiding = true\nGreetings = true\nriding = true\n",
          {"settings problem: line 4: [Voice] Riding = \"true\": set more than once (first on "
-          "line 2); none of them is used"}},
+          "line 2); none of them is used, the value in force stays"}},
         {"[Voice]\nRiding = true\n[Log]\nFile = true\n[voice]\nRiding = false\n",
          {"settings problem: line 6: [Voice] Riding = \"false\": set more than once (first on "
-          "line 2); none of them is used"}},
+          "line 2); none of them is used, the value in force stays"}},
         // A line that is no setting, and a file that is no text at all.
         {"[General]\nToggleKey F9\n",
          {"settings problem: line 2: \"ToggleKey F9\": not a setting (key = value); ignored"}},
