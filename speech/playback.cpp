@@ -8,6 +8,8 @@
 #include "speech/random.h"
 #include "speech/trace.h"
 
+uint64_t linesSpoken = 0;
+
 void PlayRandomLine(CategoryView lines) {
     const VoiceLineEntry* const end = lines.entries + lines.count;
     const bool playable =
@@ -42,4 +44,5 @@ void PlayRandomLine(CategoryView lines) {
     params.optionA = 1;
     params.optionB = 0;
     PlayAmbientSpeech(GetPlayerPed(), &params);
+    ++linesSpoken;
 }

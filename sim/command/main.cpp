@@ -1,7 +1,7 @@
 // brimmaloch-sim: plays scenario files on the simulated game and lists the catalogue.
 //
 //   brimmaloch-sim run SCENARIO [--calls | --transcript] [--seed N] [--frames FIRST-LAST]
-//                               [--timeline FILE.svg]
+//                               [--timeline FILE.svg] [--ini FILE] [--log FILE]
 //   brimmaloch-sim catalogue            (or brimmaloch-sim --catalogue)
 //
 // Exit codes: 0 all expectations hold, 1 an expectation failed or a forced draw does not fit the
@@ -37,6 +37,8 @@ struct RunOptions {
     std::optional<uint64_t> seed;
     std::optional<std::pair<int, int>> frames;  // first and last frame printed
     std::string timeline;                       // the SVG file to write, or ""
+    std::string ini;                            // Brimmaloch.ini for the plugin, or ""
+    std::string log;                            // where Brimmaloch.log goes, or ""
 };
 
 const char* KindMark(sim::LogEntry::Kind kind) {
@@ -127,7 +129,34 @@ std::optional<std::string> RefuseTimelinePath(const std::string& scenario,
     return std::nullopt;
 }
 
+// Why a file the run writes (--timeline, --log) would replace one it reads (the scenario,
+// --ini) or the other one it writes, if it would.
+std::optional<std::string> RefuseWritingOverInputs(const std::string& scenario,
+                                                   const RunOptions& options) {
+    const std::pair<const char*, const std::string*> written[] = {{"--timeline", &options.timeline},
+                                                                  {"--log", &options.log}};
+    const std::pair<const char*, const std::string*> others[] = {
+        {"the scenario file", &scenario},
+        {"the --ini file", &options.ini},
+        {"the --timeline file", &options.timeline}};
+    for (const auto& [option, file] : written) {
+        for (const auto& [name, other] : others) {
+            std::error_code error;
+            if (!file->empty() && file != other && !other->empty() &&
+                std::filesystem::equivalent(*file, *other, error)) {
+                return std::string(option) + " " + *file + ": that is " + name +
+                       "; give another file";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 int Run(const std::string& path, const RunOptions& options) {
+    if (const std::optional<std::string> refusal = RefuseWritingOverInputs(path, options)) {
+        std::cerr << "brimmaloch-sim: " << *refusal << '\n';
+        return kExitUnusable;
+    }
     sim::Scenario scenario;
     try {
         scenario = sim::LoadScenarioFile(path);
@@ -150,6 +179,18 @@ int Run(const std::string& path, const RunOptions& options) {
         if (!timelineFile) {
             std::cerr << "brimmaloch-sim: --timeline " << options.timeline
                       << ": cannot be written\n";
+            return kExitUnusable;
+        }
+    }
+    if (!options.ini.empty() && !std::ifstream(options.ini, std::ios::binary)) {
+        std::cerr << "brimmaloch-sim: --ini " << options.ini << ": cannot be read\n";
+        return kExitUnusable;
+    }
+    std::ofstream logFile;
+    if (!options.log.empty()) {
+        logFile.open(options.log, std::ios::binary | std::ios::trunc);
+        if (!logFile) {
+            std::cerr << "brimmaloch-sim: --log " << options.log << ": cannot be written\n";
             return kExitUnusable;
         }
     }
@@ -178,6 +219,7 @@ int Run(const std::string& path, const RunOptions& options) {
         // The trace goes out as the plugin prints it, unless only some frames are wanted.
         simulatorOptions.echoTrace =
             options.output == Output::Trace && !options.frames ? &out : nullptr;
+        simulatorOptions.settingsPath = options.ini;
         sim::Simulator game(simulatorOptions);
         game.world.recordCalls = options.output == Output::Calls;
         sim::PlayScenario(scenario, game, [&](int number) {
@@ -212,6 +254,11 @@ int Run(const std::string& path, const RunOptions& options) {
             game.world.ClearLog();
         });
         drawFailure = sim::CheckForcedDraws(scenario, game.world);
+        // The game unloads the library at its end: the log's last line.
+        game.Detach();
+        for (const std::string& line : game.PluginLog()) {
+            logFile << line << '\n';
+        }
     }
     out.flush();
 
@@ -286,6 +333,15 @@ int RunCommand(int argc, char** argv) {
         "--timeline", timelinePath,
         "Also draw the run as a timeline picture into FILE.svg (SVG 1.1); not the scenario file");
     run->excludes(catalogueOption);
+    std::string iniPath;
+    std::string logPath;
+    run->add_option("--ini", iniPath,
+                    "Play the scenario under this Brimmaloch.ini, as if it lay beside the .asi "
+                    "(default: none, the plugin as it is without settings); the scenario's "
+                    "keyboard entries reach its toggle and reload keys");
+    run->add_option("--log", logPath,
+                    "Write the plugin's Brimmaloch.log of the run into FILE: the settings read, "
+                    "their problems, each toggle and reload");
 
     CLI::App* catalogue = app.add_subcommand(
         "catalogue", "Print every catalogue entry: list, position, line, voice, variations");
@@ -331,6 +387,8 @@ int RunCommand(int argc, char** argv) {
             }
         }
         options.timeline = timelinePath;
+        options.ini = iniPath;
+        options.log = logPath;
         return Run(path, options);
     }
     std::cerr << app.help();

@@ -1,6 +1,10 @@
 // The script host and the process, as the simulated game provides them to the plugin.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <system_error>
 
 #include "game/host.h"
 #include "game/platform.h"
@@ -55,4 +59,44 @@ uint32_t ReadTickCount() {
 }
 void ReleaseConsole() {
     Game().OnReleaseConsole();
+}
+
+int FindMissingHostFunctions(const char* missing[kHostFunctionCount]) {
+    return Game().OnFindMissingHostFunctions(missing, kHostFunctionCount);
+}
+
+bool OpenPluginLog(ModuleHandle /*module*/) {
+    return Game().OnOpenPluginLog();
+}
+void WritePluginLogLine(const char* text, size_t length) {
+    Game().OnWritePluginLogLine(std::string_view(text, length));
+}
+void ClosePluginLog() {
+    Game().OnClosePluginLog();
+}
+const char* PluginModulePath() {
+    return "(simulated game folder)/Brimmaloch.asi";
+}
+
+SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes) {
+    text.clear();
+    const std::string& path = Game().Options().settingsPath;
+    std::error_code error;
+    if (path.empty() || !std::filesystem::exists(path, error)) {
+        return SettingsFileRead::Missing;
+    }
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) {
+        return SettingsFileRead::Unreadable;
+    }
+    if (size > maxBytes) {
+        return SettingsFileRead::TooLarge;
+    }
+    std::ifstream file(path, std::ios::binary);
+    text.resize(static_cast<size_t>(size));
+    if (!file.read(text.data(), static_cast<std::streamsize>(text.size()))) {
+        text.clear();
+        return SettingsFileRead::Unreadable;
+    }
+    return SettingsFileRead::Read;
 }

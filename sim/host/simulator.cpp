@@ -176,4 +176,31 @@ void Simulator::OnReleaseConsole() {
     world.RecordHost("FreeConsole");
 }
 
+// A fresh log at every load of the library, as the game's file is.
+bool Simulator::OnOpenPluginLog() {
+    pluginLog_.clear();
+    pluginLogOpen_ = !options_.logUnopenable;
+    return pluginLogOpen_;
+}
+
+void Simulator::OnWritePluginLogLine(std::string_view line) {
+    if (pluginLogOpen_) {
+        pluginLog_.emplace_back(line);
+    }
+}
+
+void Simulator::OnClosePluginLog() {
+    pluginLogOpen_ = false;
+}
+
+int Simulator::OnFindMissingHostFunctions(const char** missing, int capacity) const {
+    int count = 0;
+    for (const std::string& name : options_.missingHostFunctions) {
+        if (count < capacity) {
+            missing[count++] = name.c_str();
+        }
+    }
+    return count;
+}
+
 }  // namespace sim

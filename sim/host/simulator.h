@@ -11,6 +11,8 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "game/host.h"
 #include "sim/host/script_fiber.h"
@@ -23,6 +25,13 @@ struct SimulatorOptions {
     // Also write the trace to the real standard output, as the game's process receives it.
     std::ostream* echoTrace = nullptr;
     bool attach = true;
+    // Brimmaloch.ini as the plugin finds it beside the .asi: this file, read afresh at every read
+    // (a test may rewrite it between reloads); "" for none.
+    std::string settingsPath;
+    // Brimmaloch.log cannot be opened (a folder of that name, a file another process holds).
+    bool logUnopenable = false;
+    // The functions an outdated host lacks, by their exported names.
+    std::vector<std::string> missingHostFunctions;
 };
 
 class Simulator {
@@ -45,6 +54,10 @@ public:
     // A keyboard message, as the host delivers it to the registered handler (any thread).
     void SendKeyMessage(uint32_t key, int32_t withAlt, int32_t wasDownBefore, int32_t isUpNow);
 
+    // Brimmaloch.log of the current load, one entry a line, as the plugin wrote it.
+    const std::vector<std::string>& PluginLog() const { return pluginLog_; }
+    bool PluginLogOpen() const { return pluginLogOpen_; }
+
     ScriptFunction RegisteredScript() const { return script_; }
     KeyboardHandler RegisteredKeyboardHandler() const { return keyboardHandler_; }
     ModuleHandle Module() const { return module_; }
@@ -57,6 +70,11 @@ public:
     void OnKeyboardHandlerUnregister(KeyboardHandler handler);
     void OnScriptWait(uint32_t milliseconds);
     void OnReleaseConsole();
+    bool OnOpenPluginLog();
+    void OnWritePluginLogLine(std::string_view line);
+    void OnClosePluginLog();
+    int OnFindMissingHostFunctions(const char** missing, int capacity) const;
+    const SimulatorOptions& Options() const { return options_; }
 
 private:
     class TraceCapture;
@@ -70,6 +88,8 @@ private:
     std::unique_ptr<TraceCapture> capture_;
     std::streambuf* savedCoutBuffer_ = nullptr;
     bool attached_ = false;
+    std::vector<std::string> pluginLog_;
+    bool pluginLogOpen_ = false;
 };
 
 }  // namespace sim
