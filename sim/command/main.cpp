@@ -15,14 +15,15 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "sim/command/catalogue_listing.h"
-#include "sim/scenario/expectations.h"
-#include "sim/scenario/scenario.h"
-#include "sim/host/simulator.h"
 #include "sim/command/timeline.h"
 #include "sim/command/transcript.h"
+#include "sim/host/simulator.h"
+#include "sim/scenario/scenario.h"
+#include "sim/scenario/scenario_run.h"
 
 namespace {
 
@@ -37,24 +38,6 @@ struct RunOptions {
     std::optional<std::pair<int, int>> frames;  // first and last frame printed
     std::string timeline;                       // the SVG file to write, or ""
 };
-
-const char* KindMark(sim::LogEntry::Kind kind) {
-    switch (kind) {
-        case sim::LogEntry::Kind::Call:
-            return "call ";
-        case sim::LogEntry::Kind::Trace:
-            return "trace";
-        case sim::LogEntry::Kind::Host:
-            return "host ";
-        case sim::LogEntry::Kind::Draw:
-            return "draw ";
-    }
-    return "?    ";
-}
-
-std::string Marked(const sim::LogEntry& entry) {
-    return "[frame " + std::to_string(entry.frame) + "] " + KindMark(entry.kind) + " " + entry.text;
-}
 
 bool AllDigits(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
@@ -92,24 +75,53 @@ std::optional<std::pair<int, int>> ParseFrames(const std::string& text) {
     return std::make_pair(firstFrame, lastFrame);
 }
 
-// The transcript's account of a frame's draws: "frame 30  20:15  draws below 4 -> 1 (forced),
-// below 27 -> 26 (forced)".
-std::optional<std::string> DrawsLine(const sim::World& world, int number) {
-    std::string draws;
-    for (const sim::Draw& draw : world.Draws()) {
-        if (draw.frame == number) {
-            draws += (draws.empty() ? "" : ", ") + std::string("below ") +
-                     std::to_string(draw.bound) + " -> " + std::to_string(draw.result) +
-                     (draw.forced ? " (forced)" : "");
-        }
+// The frames --frames lets through.
+bool Shown(const RunOptions& options, int number) {
+    return !options.frames || (number >= options.frames->first && number <= options.frames->second);
+}
+
+// What the run prints as it goes, in its output mode; nothing when the plain trace goes out
+// whole, as the plugin prints it (the simulator's trace sink).
+std::optional<sim::FrameObserver> OutputOf(const RunOptions& options, const sim::Scenario& scenario,
+                                           std::ostream& out) {
+    switch (options.output) {
+        case Output::Calls:
+            return [&options, &out](const sim::PlayedFrame& frame) {
+                if (!Shown(options, frame.number)) {
+                    return;
+                }
+                for (const sim::LogEntry& entry : frame.world.Log()) {
+                    if (Shown(options, entry.frame)) {
+                        out << sim::FormatLogLine(entry) << '\n';
+                    }
+                }
+            };
+        case Output::Transcript:
+            return [&options, &scenario, &out](const sim::PlayedFrame& frame) {
+                if (!Shown(options, frame.number)) {
+                    return;
+                }
+                for (const std::optional<std::string>& line :
+                     {sim::TranscriptLine(scenario, frame.number, frame.world, frame.output),
+                      sim::TranscriptDrawsLine(frame.world, frame.number)}) {
+                    if (line) {
+                        out << *line << '\n';
+                    }
+                }
+            };
+        case Output::Trace:
+            break;
     }
-    if (draws.empty()) {
+    if (!options.frames) {
         return std::nullopt;
     }
-    char head[48];
-    std::snprintf(head, sizeof head, "frame %d  %02d:%02d  draws ", number,
-                  static_cast<int>(world.state.hour), static_cast<int>(world.state.minute));
-    return head + draws;
+    return [&options, &out](const sim::PlayedFrame& frame) {
+        if (Shown(options, frame.number)) {
+            for (const std::string& line : frame.output.trace) {
+                out << line << '\n';
+            }
+        }
+    };
 }
 
 int Run(const std::string& path, const RunOptions& options) {
@@ -138,70 +150,39 @@ int Run(const std::string& path, const RunOptions& options) {
             return kExitUnusable;
         }
     }
-    const bool seedFixed = options.seed || scenario.seed;
-    const uint64_t seed = options.seed    ? *options.seed
-                          : scenario.seed ? *scenario.seed
-                                          : sim::FreshScenarioSeed();
-    if (!seedFixed) {
+    sim::ScenarioRun run = sim::StartRun(std::move(scenario), options.seed);
+    if (run.seed.fresh) {
         // A run with fresh entropy, good or bad, can only be looked at again with its seed.
-        std::cerr << "brimmaloch-sim: seed " << seed << " (replay with --seed " << seed << ")\n";
+        std::cerr << "brimmaloch-sim: " << sim::FreshSeedNotice(run.seed) << '\n';
     }
-    const auto shown = [&options](int number) {
-        return !options.frames ||
-               (number >= options.frames->first && number <= options.frames->second);
-    };
 
     // The simulator takes over std::cout to capture the plugin's trace; our own output goes to
     // the real standard output through this stream.
     std::ostream out(std::cout.rdbuf());
-    sim::RunRecord record;
     sim::TimelineRecord timeline;
-    std::optional<sim::ExpectationFailure> drawFailure;
     {
         sim::SimulatorOptions simulatorOptions;
-        simulatorOptions.seed = seed;
+        simulatorOptions.seed = run.seed.value;
         // The trace goes out as the plugin prints it, unless only some frames are wanted.
         simulatorOptions.echoTrace =
             options.output == Output::Trace && !options.frames ? &out : nullptr;
         sim::Simulator game(simulatorOptions);
         game.world.recordCalls = options.output == Output::Calls;
-        sim::PlayScenario(scenario, game, [&](int number) {
-            record.Take(game.world, number);
-            if (!options.timeline.empty()) {
-                sim::TakeTimelineFrame(timeline, scenario, game.world, number);
-            }
-            if (shown(number)) {
-                if (options.output == Output::Calls) {
-                    for (const sim::LogEntry& entry : game.world.Log()) {
-                        if (shown(entry.frame)) {
-                            out << Marked(entry) << '\n';
-                        }
-                    }
-                } else if (options.output == Output::Transcript) {
-                    const std::optional<std::string> line =
-                        sim::TranscriptLine(scenario, number, game.world, *record.Frame(number));
-                    if (line) {
-                        out << *line << '\n';
-                    }
-                    const std::optional<std::string> draws = DrawsLine(game.world, number);
-                    if (draws) {
-                        out << *draws << '\n';
-                    }
-                } else if (options.frames) {
-                    for (const std::string& line : game.world.TraceOfFrame(number)) {
-                        out << line << '\n';
-                    }
-                }
-            }
-            // What a frame left in the log has been taken: a long run keeps only its output.
-            game.world.ClearLog();
-        });
-        drawFailure = sim::CheckForcedDraws(scenario, game.world);
+        std::vector<sim::FrameObserver> observers;
+        if (std::optional<sim::FrameObserver> output = OutputOf(options, run.scenario, out)) {
+            observers.push_back(std::move(*output));
+        }
+        if (!options.timeline.empty()) {
+            observers.push_back([&timeline, &run](const sim::PlayedFrame& frame) {
+                sim::TakeTimelineFrame(timeline, run.scenario, frame.world, frame.number);
+            });
+        }
+        sim::PlayRun(run, game.Core(), observers);
     }
     out.flush();
 
     if (timelineFile.is_open()) {
-        timelineFile << sim::TimelineSvg(scenario, timeline);
+        timelineFile << sim::TimelineSvg(run.scenario, timeline);
         timelineFile.close();
         if (!timelineFile) {
             std::cerr << "brimmaloch-sim: --timeline " << options.timeline
@@ -209,16 +190,8 @@ int Run(const std::string& path, const RunOptions& options) {
             return kExitUnusable;
         }
     }
-    if (drawFailure) {
-        std::cerr << "brimmaloch-sim: a forced draw does not fit the plugin's draws (seed " << seed
-                  << ")\n"
-                  << drawFailure->message << '\n';
-        return kExitFailed;
-    }
-    const std::optional<sim::ExpectationFailure> failure = sim::CheckExpectations(scenario, record);
-    if (failure) {
-        std::cerr << "brimmaloch-sim: expectation not met (seed " << seed << ")\n"
-                  << failure->message << '\n';
+    if (const std::optional<sim::RunFailure> failure = sim::Failure(run)) {
+        std::cerr << "brimmaloch-sim: " << failure->headline << '\n' << failure->detail << '\n';
         return kExitFailed;
     }
     return 0;

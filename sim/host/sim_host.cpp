@@ -4,55 +4,55 @@
 
 #include "game/host.h"
 #include "game/platform.h"
-#include "sim/host/simulator.h"
+#include "sim/host/host_core.h"
 
 namespace {
 
-sim::Simulator& Game() {
-    sim::Simulator* simulator = sim::Simulator::Active();
-    if (simulator == nullptr) {
+sim::HostCore& Game() {
+    sim::HostCore* core = sim::HostCore::Active();
+    if (core == nullptr) {
         std::fputs("brimmaloch-sim: the plugin called its host with no simulated game\n", stderr);
         std::abort();
     }
-    return *simulator;
+    return *core;
 }
 
 }  // namespace
 
 void scriptRegister(ModuleHandle module, ScriptFunction script) {
-    Game().OnScriptRegister(module, script);
+    Game().ScriptRegister(module, script);
 }
 void scriptUnregister(ModuleHandle module) {
-    Game().OnScriptUnregister(module);
+    Game().ScriptUnregister(module);
 }
 void scriptWait(uint32_t milliseconds) {
-    Game().OnScriptWait(milliseconds);
+    Game().ScriptWait(milliseconds);
 }
 void keyboardHandlerRegister(KeyboardHandler handler) {
-    Game().OnKeyboardHandlerRegister(handler);
+    Game().KeyboardHandlerRegister(handler);
 }
 void keyboardHandlerUnregister(KeyboardHandler handler) {
-    Game().OnKeyboardHandlerUnregister(handler);
+    Game().KeyboardHandlerUnregister(handler);
 }
 void nativeInit(uint64_t hash) {
-    Game().world.NativeInit(hash);
+    Game().NativeInit(hash);
 }
 void nativePush64(uint64_t value) {
-    Game().world.NativePush(value);
+    Game().NativePush(value);
 }
 uint64_t* nativeCall() {
-    return Game().world.NativeCallNow();
+    return Game().NativeCall();
 }
 
 int64_t ReadSteadyClockNanos() {
-    return Game().world.ReadClock();
+    return Game().world().ReadClock();
 }
 uint32_t ReadRandomDevice(uint32_t drawBound) {
-    return Game().world.ReadEntropy(drawBound);
+    return Game().world().ReadEntropy(drawBound);
 }
 uint32_t ReadTickCount() {
-    return Game().world.ReadTickCount();
+    return Game().world().ReadTickCount();
 }
 void ReleaseConsole() {
-    Game().OnReleaseConsole();
+    Game().ReleaseConsole();
 }

@@ -90,11 +90,7 @@ int RunScenario(const ScenarioOptions& options) {
         driver->captureTrace(1);
         result = driver->playScenario(WriteToHandle, &output);
         driver->captureTrace(0);
-        if (result == 1) {
-            std::fprintf(stderr, "brimmaloch-loader: expectation not met (seed %llu)\n%s\n",
-                         static_cast<unsigned long long>(driver->scenarioSeed()),
-                         driver->errorText());
-        } else if (result != 0) {
+        if (result != 0) {
             std::fprintf(stderr, "brimmaloch-loader: %s\n", driver->errorText());
         }
     }
