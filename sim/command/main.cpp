@@ -19,6 +19,7 @@
 
 #include "catalogue/catalogue.h"
 #include "sim/command/catalogue_listing.h"
+#include "sim/command/command_line.h"
 #include "sim/command/timeline.h"
 #include "sim/command/transcript.h"
 #include "sim/host/simulator.h"
@@ -38,42 +39,6 @@ struct RunOptions {
     std::optional<std::pair<int, int>> frames;  // first and last frame printed
     std::string timeline;                       // the SVG file to write, or ""
 };
-
-bool AllDigits(const std::string& text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// A seed as the file's "seed" field takes it: a whole number from 0 to sim::kScenarioSeedMax,
-// written in decimal as JSON writes one (no sign, no leading zero, no fraction or exponent).
-std::optional<uint64_t> ParseSeed(const std::string& text) {
-    if (!AllDigits(text) || (text.size() > 1 && text[0] == '0') || text.size() > 19) {
-        return std::nullopt;
-    }
-    const uint64_t value = std::stoull(text);
-    if (value > sim::kScenarioSeedMax) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// "FIRST-LAST", both frame numbers from 1, FIRST at most LAST.
-std::optional<std::pair<int, int>> ParseFrames(const std::string& text) {
-    const size_t dash = text.find('-');
-    if (dash == std::string::npos) {
-        return std::nullopt;
-    }
-    const std::string first = text.substr(0, dash);
-    const std::string last = text.substr(dash + 1);
-    if (!AllDigits(first) || !AllDigits(last) || first.size() > 9 || last.size() > 9) {
-        return std::nullopt;
-    }
-    const int firstFrame = std::stoi(first);
-    const int lastFrame = std::stoi(last);
-    if (firstFrame < 1 || lastFrame < firstFrame) {
-        return std::nullopt;
-    }
-    return std::make_pair(firstFrame, lastFrame);
-}
 
 // The frames --frames lets through.
 bool Shown(const RunOptions& options, int number) {
@@ -215,7 +180,7 @@ int RunCommand(int argc, char** argv) {
     std::string path;
     bool calls = false;
     bool transcript = false;
-    std::string seedText;
+    std::optional<uint64_t> seed;
     std::string framesText;
     std::string timelinePath;
     run->add_option("SCENARIO", path, "The scenario file (JSON)")->required();
@@ -226,15 +191,17 @@ int RunCommand(int argc, char** argv) {
     run->add_flag("--transcript", transcript,
                   "Print a readable account instead: per frame what happened and what was said")
         ->excludes(callsOption);
-    CLI::Option* seedOption = run->add_option(
-        "--seed", seedText,
-        "Seed every random draw: a whole number from 0 to 9223372036854775807, as the file's "
-        "\"seed\" takes (default: the file's seed, else fresh entropy, printed on standard "
-        "error)");
-    CLI::Option* framesOption = run->add_option(
-        "--frames", framesText,
-        "Print the trace, calls or transcript of frames FIRST-LAST only (every frame still runs, "
-        "and every expectation is checked)");
+    run->add_option(
+           "--seed", seed,
+           "Seed every random draw: a whole number from 0 to 9223372036854775807, as the file's "
+           "\"seed\" takes (default: the file's seed, else fresh entropy, printed on standard "
+           "error)")
+        ->check(sim::SeedRule());
+    CLI::Option* framesOption = run->add_option("--frames", framesText,
+                                                "Print the trace, calls or transcript of frames "
+                                                "FIRST-LAST only (every frame still runs, "
+                                                "and every expectation is checked)")
+                                    ->check(sim::FramesRule());
     run->add_option("--timeline", timelinePath,
                     "Also draw the run as a timeline picture into FILE.svg (SVG 1.1)");
 
@@ -244,6 +211,9 @@ int RunCommand(int argc, char** argv) {
 
     try {
         app.parse(argc, argv);
+    } catch (const sim::RefusedValue& refused) {
+        std::cerr << "brimmaloch-sim: " << refused.what() << '\n';
+        return kExitUnusable;
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);
         return code == 0 ? 0 : kExitUnusable;
@@ -256,23 +226,9 @@ int RunCommand(int argc, char** argv) {
     if (run->parsed()) {
         RunOptions options;
         options.output = calls ? Output::Calls : transcript ? Output::Transcript : Output::Trace;
-        if (seedOption->count() > 0) {
-            options.seed = ParseSeed(seedText);
-            if (!options.seed) {
-                std::cerr << "brimmaloch-sim: --seed \"" << seedText
-                          << "\": a seed is a whole number from 0 to " << sim::kScenarioSeedMax
-                          << ", written in decimal, as the file's \"seed\" takes\n";
-                return kExitUnusable;
-            }
-        }
+        options.seed = seed;
         if (framesOption->count() > 0) {
-            options.frames = ParseFrames(framesText);
-            if (!options.frames) {
-                std::cerr << "brimmaloch-sim: --frames \"" << framesText
-                          << "\": give FIRST-LAST, two frame numbers from 1 with FIRST at most "
-                             "LAST, e.g. --frames 100-200\n";
-                return kExitUnusable;
-            }
+            options.frames = sim::FrameRange(framesText);
         }
         options.timeline = timelinePath;
         return Run(path, options);

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/scenario/scenario_seed.h"
 #include "sim/world/world.h"
 
 namespace sim {
@@ -30,11 +31,8 @@ struct ScenarioError : std::runtime_error {
 // Larger files are refused unread.
 constexpr uint64_t kScenarioMaxBytes = 16ULL * 1024 * 1024;
 
-// The largest seed a file's "seed" field (and the commands' --seed) takes: any signed 64-bit
-// whole number from 0, so that every editor and JSON reader keeps it exact.
-constexpr uint64_t kScenarioSeedMax = 9223372036854775807ULL;
-// A seed from the machine's entropy for a run whose file fixes none, in the range above so that
-// the run can be replayed.
+// A seed from the machine's entropy for a run whose file fixes none, up to kScenarioSeedMax so
+// that the run can be replayed.
 uint64_t FreshScenarioSeed();
 
 // A keyboard message the host delivers to the plugin's handler during a frame.
