@@ -196,6 +196,7 @@ int RunCommand(int argc, char** argv) {
            "Seed every random draw: a whole number from 0 to 9223372036854775807, as the file's "
            "\"seed\" takes (default: the file's seed, else fresh entropy, printed on standard "
            "error)")
+        ->type_name("TEXT")  // as the help and CLI11's own messages have always named it
         ->check(sim::SeedRule());
     CLI::Option* framesOption = run->add_option("--frames", framesText,
                                                 "Print the trace, calls or transcript of frames "
