@@ -19,7 +19,7 @@
 #include "sim/host/host_core.h"
 #include "sim/host/standin/import_patch.h"
 #include "sim/host/standin/standin_driver.h"
-#include "sim/host/standin/trace_capture.h"
+#include "sim/host/standin/windows_platform.h"
 #include "sim/scenario/scenario.h"
 #include "sim/scenario/scenario_run.h"
 #include "sim/world/log_line.h"
@@ -47,61 +47,6 @@ namespace {
     std::abort();
 }
 
-// The Windows platform: the script's fibre, and the process's standard output read back.
-class WindowsPlatform : public sim::HostPlatform {
-public:
-    void ResumeScript() override {
-        if (hostFiber_ == nullptr) {
-            // The loader's thread becomes a fibre once, so that scriptWait can switch back to it.
-            hostFiber_ = ConvertThreadToFiber(nullptr);
-            if (hostFiber_ == nullptr) {
-                Fail("cannot turn the loader's thread into a fibre");
-            }
-        }
-        if (scriptFiber_ == nullptr) {
-            scriptFiber_ = CreateFiber(0, ScriptFiberMain, this);
-            if (scriptFiber_ == nullptr) {
-                Fail("cannot create the script fibre");
-            }
-        }
-        onScriptFiber_ = true;
-        SwitchToFiber(scriptFiber_);
-        onScriptFiber_ = false;
-    }
-    bool YieldScript() override {
-        if (!onScriptFiber_) {
-            return false;
-        }
-        SwitchToFiber(hostFiber_);
-        return true;
-    }
-    bool OnScriptFibre() const override { return onScriptFiber_; }
-    void DropScript() override {
-        if (scriptFiber_ != nullptr && !onScriptFiber_) {
-            DeleteFiber(scriptFiber_);
-            scriptFiber_ = nullptr;
-        }
-    }
-    void CollectTrace() override { capture.Collect(); }
-
-    standin::TraceCapture capture{
-        [](const std::string& line) { sim::HostCore::Active()->TraceLine(line); }};
-
-private:
-    static VOID CALLBACK ScriptFiberMain(LPVOID parameter) {
-        sim::HostCore::RunScript();
-        // The fibre must never run off its end.
-        for (;;) {
-            SwitchToFiber(static_cast<WindowsPlatform*>(parameter)->hostFiber_);
-        }
-    }
-
-    LPVOID hostFiber_ = nullptr;
-    LPVOID scriptFiber_ = nullptr;
-    // Whether the script fibre is the one running now.
-    bool onScriptFiber_ = false;
-};
-
 sim::HostOptions CoreOptions() {
     sim::HostOptions options;
     options.who = "ScriptHookRDR2 stand-in";
@@ -109,7 +54,7 @@ sim::HostOptions CoreOptions() {
 }
 
 struct Host {
-    WindowsPlatform platform;
+    standin::WindowsPlatform platform;
     sim::HostCore core{platform, CoreOptions()};
     // The scenario loaded for the loader, ready to play.
     std::optional<sim::ScenarioRun> run;
