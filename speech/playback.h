@@ -28,6 +28,6 @@ static_assert(sizeof(void*) == 8, "the game's speech block holds 64-bit addresse
 static_assert(sizeof(SpeechParams) == 64, "the game reads eight 8-byte slots");
 
 // Stops the player's current speech, picks an entry of `lines` and one of its variations at
-// random and has the player ped say it to `targetPed`. The list is taken by value: the caller's
-// list is left as it was. An empty list, or an entry without variations, plays nothing.
-void PlayRandomLine(CategoryList lines);
+// random and has the player ped say it to `targetPed`. The list is read in place and left as it
+// was. An empty list, or an entry without variations, plays nothing.
+void PlayRandomLine(CategoryView lines);
