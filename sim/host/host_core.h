@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -38,6 +39,15 @@ public:
     // Hands what the plugin has written since the last call, line by line, to HostCore::TraceLine.
     // A platform that reads the output as it is written has nothing to do here.
     virtual void CollectTrace() {}
+
+    // The process's clock, random device and tick count, as the plugin reads them
+    // (game/platform.h). The world answers them, unless the platform has answers of its own,
+    // such as a recorded session's. `drawBound` is the bound of the plugin's draw, when known.
+    virtual int64_t ReadClock(const World& world) { return world.ReadClock(); }
+    virtual uint32_t ReadEntropy(World& world, std::optional<uint32_t> drawBound) {
+        return world.ReadEntropy(drawBound);
+    }
+    virtual uint32_t ReadTickCount(const World& world) { return world.ReadTickCount(); }
 };
 
 struct HostOptions {
@@ -75,6 +85,13 @@ public:
     uint64_t* NativeCall();
     // The process's console release: only noted, in its place among the host's requests.
     void ReleaseConsole();
+    // The process's services (HostPlatform::ReadClock and the rest).
+    int64_t ReadClock() { return platform_.ReadClock(*world_); }
+    uint32_t ReadEntropy(std::optional<uint32_t> drawBound) {
+        return platform_.ReadEntropy(*world_, drawBound);
+    }
+    // Safe from any thread, as keyboard messages may arrive on another one.
+    uint32_t ReadTickCount() { return platform_.ReadTickCount(*world_); }
 
     // One game frame: the world's inputs for the frame are set before, and cleared after.
     void RunFrame();

@@ -45,13 +45,13 @@ uint64_t* nativeCall() {
 }
 
 int64_t ReadSteadyClockNanos() {
-    return Game().world().ReadClock();
+    return Game().ReadClock();
 }
 uint32_t ReadRandomDevice(uint32_t drawBound) {
-    return Game().world().ReadEntropy(drawBound);
+    return Game().ReadEntropy(drawBound);
 }
 uint32_t ReadTickCount() {
-    return Game().world().ReadTickCount();
+    return Game().ReadTickCount();
 }
 void ReleaseConsole() {
     Game().ReleaseConsole();

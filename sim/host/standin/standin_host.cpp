@@ -124,7 +124,7 @@ void DriverCaptureTrace(int32_t on) {
 constexpr LONGLONG kWorldCounterFrequency = 1000000000;
 
 BOOL WINAPI WorldQueryPerformanceCounter(LARGE_INTEGER* count) {
-    count->QuadPart = Game().world().ReadClock();
+    count->QuadPart = Game().core.ReadClock();
     return TRUE;
 }
 
@@ -139,12 +139,12 @@ int __cdecl WorldRandS(unsigned int* value) {
     if (value == nullptr) {
         return EINVAL;
     }
-    *value = Game().world().ReadEntropy();
+    *value = Game().core.ReadEntropy(std::nullopt);
     return 0;
 }
 
 DWORD WINAPI WorldGetTickCount() {
-    return Game().world().ReadTickCount();
+    return Game().core.ReadTickCount();
 }
 
 // The process keeps its console: the release is only noted, in its place among the host's
