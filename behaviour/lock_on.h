@@ -7,4 +7,18 @@
 
 #include "behaviour/frame_state.h"
 
+// The prompts. A press of the rob or the positive prompt that the step sees is an interaction:
+// it opens the speech window (own_voice.h), whether or not a line is said.
+inline constexpr char kRobPrompt[] = "INPUT_INTERACT_LOCKON_ROB";
+inline constexpr char kPositivePrompt[] = "INPUT_INTERACT_LOCKON_POS";
+inline constexpr char kNegativePrompt[] = "INPUT_INTERACT_LOCKON_NEG";
+
+// The trace of each answer.
+inline constexpr char kThreatenTrace[] = "threaten";
+inline constexpr char kDismissTrace[] = "dismiss";
+inline constexpr char kSendOffTrace[] = "dismiss2";
+inline constexpr char kRobTrace[] = "rob";
+inline constexpr char kCalloutTrace[] = "callout";
+inline constexpr char kAntagonizeTrace[] = "antagonize ";  // the next greeting is an insult
+
 void RunLockOnStep(FrameState& state, int32_t playerPed, int32_t playerId);

@@ -27,6 +27,12 @@ struct SpeechParams {
 static_assert(sizeof(void*) == 8, "the game's speech block holds 64-bit addresses");
 static_assert(sizeof(SpeechParams) == 64, "the game reads eight 8-byte slots");
 
+// Traced before each line is said, each followed by its value: the line, the voice and the
+// variation.
+inline constexpr char kLineTrace[] = "VoiceLine ";
+inline constexpr char kVoiceTrace[] = "VoiceName ";
+inline constexpr char kVariationTrace[] = "Varation ";
+
 // Stops the player's current speech, picks an entry of `lines` and one of its variations at
 // random and has the player ped say it to `targetPed`. The list is read in place and left as it
 // was. An empty list, or an entry without variations, plays nothing.

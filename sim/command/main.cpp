@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -86,6 +87,20 @@ std::optional<sim::FrameObserver> OutputOf(const RunOptions& options, const sim:
             }
         }
     };
+}
+
+// Why the timeline cannot be written to `timeline`, if it cannot: no name, or the scenario file
+// itself under another name or through a link (drawing would replace the scenario).
+std::optional<std::string> RefuseTimelinePath(const std::string& scenario,
+                                              const std::string& timeline) {
+    if (timeline.empty()) {
+        return std::string("--timeline: give the SVG file to write, e.g. --timeline run.svg");
+    }
+    std::error_code error;
+    if (std::filesystem::equivalent(scenario, timeline, error)) {
+        return "--timeline " + timeline + ": that is the scenario file; give another file";
+    }
+    return std::nullopt;
 }
 
 int Run(const std::string& path, const RunOptions& options) {
@@ -171,8 +186,13 @@ void PrintCatalogue() {
 int RunCommand(int argc, char** argv) {
     CLI::App app{"Plays Brimmaloch scenario files on the simulated game, or lists the catalogue.",
                  "brimmaloch-sim"};
+    // The library's messages read like the tool's own (subcommands inherit this).
+    app.failure_message([](const CLI::App* failed, const CLI::Error& error) {
+        return "brimmaloch-sim: " + CLI::FailureMessage::simple(failed, error);
+    });
     bool catalogueFlag = false;
-    app.add_flag("--catalogue", catalogueFlag, "Print every catalogue entry, as `catalogue` does");
+    CLI::Option* catalogueOption = app.add_flag("--catalogue", catalogueFlag,
+                                                "Print every catalogue entry, as `catalogue` does");
 
     CLI::App* run = app.add_subcommand(
         "run", "Play a scenario file: print the plugin's trace, check the file's expectations");
@@ -202,8 +222,10 @@ int RunCommand(int argc, char** argv) {
                                                 "FIRST-LAST only (every frame still runs, "
                                                 "and every expectation is checked)")
                                     ->check(sim::FramesRule());
-    run->add_option("--timeline", timelinePath,
-                    "Also draw the run as a timeline picture into FILE.svg (SVG 1.1)");
+    CLI::Option* timelineOption = run->add_option(
+        "--timeline", timelinePath,
+        "Also draw the run as a timeline picture into FILE.svg (SVG 1.1); not the scenario file");
+    run->excludes(catalogueOption);
 
     CLI::App* catalogue = app.add_subcommand(
         "catalogue", "Print every catalogue entry: list, position, line, voice, variations");
@@ -229,6 +251,13 @@ int RunCommand(int argc, char** argv) {
         options.seed = seed;
         if (framesOption->count() > 0) {
             options.frames = sim::FrameRange(framesText);
+        }
+        if (timelineOption->count() > 0) {
+            const std::optional<std::string> refusal = RefuseTimelinePath(path, timelinePath);
+            if (refusal) {
+                std::cerr << "brimmaloch-sim: " << *refusal << '\n';
+                return kExitUnusable;
+            }
         }
         options.timeline = timelinePath;
         return Run(path, options);

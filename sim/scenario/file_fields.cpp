@@ -62,6 +62,65 @@ void ReadFrames(ScenarioReader& reader, const Where& where, const json& value, S
     }
 }
 
+// One expected spoken line, "LINE #VARIATION VOICE" with " to LISTENER" (a name or a handle)
+// when the line is said to someone.
+SpokenLine ReadSpokenLine(ScenarioReader& reader, const Where& at, const json& value) {
+    const std::string text = reader.Text(at, value);
+    std::vector<std::string> words;
+    for (size_t start = 0;;) {
+        const size_t blank = text.find(' ', start);
+        words.push_back(text.substr(start, blank - start));
+        if (blank == std::string::npos) {
+            break;
+        }
+        start = blank + 1;
+    }
+    const std::string form =
+        "\"" + text +
+        "\": a spoken line is written LINE #VARIATION VOICE, then \"to\" and the listener's "
+        "name or handle if it has one, e.g. \"GET_AWAY_FROM_ME #5 SADIE_ADLER to Stranger\"";
+    const bool blanksRight = std::none_of(words.begin(), words.end(),
+                                          [](const std::string& word) { return word.empty(); });
+    // The variation: "#" and a whole number from 0, in plain decimal.
+    int32_t variation = -1;
+    if (words.size() > 1 && words[1].size() > 1 && words[1][0] == '#' && words[1][1] != '-') {
+        variation = ScenarioReader::HandleText(words[1].substr(1)).value_or(-1);
+    }
+    if (!blanksRight || (words.size() != 3 && (words.size() < 5 || words[3] != "to")) ||
+        variation < 0) {
+        reader.Fail(at, form);
+    }
+    SpokenLine line;
+    line.line = words[0];
+    line.variation = variation;
+    line.voice = words[2];
+    if (words.size() >= 5) {  // "to" and the listener
+        std::string listener = words[4];
+        for (size_t index = 5; index < words.size(); ++index) {
+            listener += " " + words[index];
+        }
+        line.listener = reader.Reference(at, listener);
+        if (line.listener == 0) {
+            reader.Fail(at, "\"" + text + "\": a line said to no one is written without \"to\"");
+        }
+        if (ScenarioReader::HandleText(listener) && reader.declared.count(line.listener) == 0) {
+            reader.Warn(at, "the listener " + listener +
+                                " is not a ped of this file; declare it in \"peds\"");
+        }
+    }
+    return line;
+}
+
+std::vector<SpokenLine> ReadSpokenLines(ScenarioReader& reader, const Where& at,
+                                        const json& value) {
+    reader.List(at, value);
+    std::vector<SpokenLine> lines;
+    for (size_t index = 0; index < value.size(); ++index) {
+        lines.push_back(ReadSpokenLine(reader, at.Element(index), value[index]));
+    }
+    return lines;
+}
+
 const std::vector<Field<Expectation>>& ExpectationFields() {
     static const std::vector<Field<Expectation>> fields = {
         {"frame",
@@ -84,7 +143,7 @@ const std::vector<Field<Expectation>>& ExpectationFields() {
         {"trace", [](ScenarioReader& r, const Where& at, const json& v,
                      Expectation& e) { e.trace = r.Lines(at, v); }},
         {"spoken", [](ScenarioReader& r, const Where& at, const json& v,
-                      Expectation& e) { e.spoken = r.Lines(at, v); }},
+                      Expectation& e) { e.spoken = ReadSpokenLines(r, at, v); }},
         {"silent",  // after "spoken", which it may not stand beside
          [](ScenarioReader& r, const Where& at, const json& v, Expectation& e) {
              if (!r.Flag(at, v)) {
@@ -93,7 +152,7 @@ const std::vector<Field<Expectation>>& ExpectationFields() {
              if (e.spoken) {
                  r.Fail(at, "\"silent\" and \"spoken\" together; \"silent\" is \"spoken\": []");
              }
-             e.spoken = std::vector<std::string>{};
+             e.spoken = std::vector<SpokenLine>{};
          }},
         {"note", [](ScenarioReader& r, const Where& at, const json& v,
                     Expectation& /*e*/) { r.Text(at, v); }},
@@ -130,6 +189,7 @@ void ReadObjects(ScenarioReader& reader, const Where& where, const json& value,
         if (!handle || *handle == 0) {
             reader.Fail(at, "an entity is declared by its handle number, e.g. \"900\"");
         }
+        reader.OneSpelling(at, member.key(), *handle);
         const std::string name = reader.Text(at, member.value());
         reader.Name(at, name, *handle);
         reader.declared.insert(*handle);

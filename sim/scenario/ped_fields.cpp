@@ -100,6 +100,7 @@ std::vector<PedChange> ReadPeds(ScenarioReader& reader, const Where& where, cons
             if (!number) {
                 reader.Fail(pedAt, "a ped is declared by its handle number, e.g. \"101\"");
             }
+            reader.OneSpelling(pedAt, member.key(), *number);
             ped.handle = *number;
         } else {
             ped.handle = reader.Reference(pedAt, member.key());

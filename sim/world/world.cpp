@@ -24,6 +24,7 @@ World::World(uint64_t seed) : entropy_(seed) {}
 
 void World::BeginFrame() {
     ++frame;
+    pressedSeen.clear();
     if (frame > 1) {
         clockNanos += stepNanos;
     }
@@ -71,13 +72,17 @@ const Ped* World::FindPed(int32_t handle) const {
     return found == state.peds.end() ? nullptr : &found->second;
 }
 
-int32_t World::ControlTest(const std::set<std::string>& controls, uint32_t hash) const {
+const std::string* World::FindControl(const std::set<std::string>& controls, uint32_t hash) {
     for (const std::string& name : controls) {
         if (JoaatHash(name) == hash) {
-            return 1;
+            return &name;
         }
     }
-    return 0;
+    return nullptr;
+}
+
+int32_t World::ControlTest(const std::set<std::string>& controls, uint32_t hash) const {
+    return FindControl(controls, hash) != nullptr ? 1 : 0;
 }
 
 int32_t World::WriteTarget(const Target& target, uint64_t slotAddress) const {
@@ -156,9 +161,14 @@ uint64_t World::Answer(NativeCall& call) {
                        : 0;
         case NativeId::GetEntitySpeed:
             return FloatSlot(arg(0) == state.mount && state.mount != 0 ? state.mountSpeed : 0.0F);
-        case NativeId::ControlPressedThisFrame:
-            return static_cast<uint32_t>(
-                ControlTest(state.controlsPressed, static_cast<uint32_t>(arg(1))));
+        case NativeId::ControlPressedThisFrame: {
+            const std::string* pressed =
+                FindControl(state.controlsPressed, static_cast<uint32_t>(arg(1)));
+            if (pressed != nullptr) {
+                pressedSeen.insert(*pressed);
+            }
+            return pressed != nullptr ? 1 : 0;
+        }
         case NativeId::ControlHeld:
             return static_cast<uint32_t>(
                 ControlTest(state.controlsHeld, static_cast<uint32_t>(arg(1))));

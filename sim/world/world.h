@@ -131,6 +131,10 @@ public:
     bool recordDraws = true;
     NativeOverride nativeOverride;
 
+    // The controls the plugin asked about in the frame and was told were just pressed: what the
+    // plugin saw, kept until the next frame begins.
+    std::set<std::string> pressedSeen;
+
     // Frame boundaries, called by whoever drives the script.
     void BeginFrame();
     void EndFrame();
@@ -171,6 +175,7 @@ private:
     uint64_t Answer(NativeCall& call);
     void FillNearbyPeds(uint64_t blockAddress);
     void RecordSpeech(NativeCall& call);
+    static const std::string* FindControl(const std::set<std::string>& controls, uint32_t hash);
     int32_t ControlTest(const std::set<std::string>& controls, uint32_t hash) const;
     int32_t WriteTarget(const Target& target, uint64_t slotAddress) const;
     const Ped* FindPed(int32_t handle) const;
