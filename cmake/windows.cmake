@@ -142,6 +142,7 @@ add_library(brimmaloch_standin_core STATIC
     sim/host/standin/import_patch.cpp
     sim/host/standin/standin_host.cpp
     sim/host/standin/trace_capture.cpp
+    sim/host/standin/windows_platform.cpp
 )
 target_include_directories(brimmaloch_standin_core PUBLIC ${PROJECT_SOURCE_DIR})
 
