@@ -26,7 +26,8 @@ sim::HostCore& Game() {
 sim::Simulator& Process() {
     sim::Simulator* simulator = sim::Simulator::Active();
     if (simulator == nullptr) {
-        std::fputs("brimmaloch-sim: the plugin asked for its files with no simulated game\n", stderr);
+        std::fputs("brimmaloch-sim: the plugin asked for its files with no simulated game\n",
+                   stderr);
         std::abort();
     }
     return *simulator;
