@@ -26,15 +26,6 @@ static_assert(sizeof(TitleCardOptions) == NativeBlockBytes(NativeId::ShowTitleCa
 static_assert(sizeof(NearbyPeds::slots) == NativeBlockBytes(NativeId::GetNearbyPeds, 1),
               "the list of natives gives the nearby-peds block's size");
 
-void ShowStartupTitleCard() {
-    TitleCardOptions options{};
-    options.slots[0] = 1000;
-    TitleCardTexts texts{};
-    texts.slots[1] = MakeVarString(10, "LITERAL_STRING", "Brimmaloch");
-    texts.slots[2] = MakeVarString(10, "LITERAL_STRING", "by Quillith");
-    ShowTitleCard(&options, &texts, 1, 1);
-}
-
 void SampleFrame(FrameSample& sample) {
     sample.playerPed = GetPlayerPed();
     sample.playerId = GetPlayerId();
@@ -45,9 +36,20 @@ void SampleFrame(FrameSample& sample) {
 
 }  // namespace
 
+uint64_t framesRun = 0;
+
+void ShowBrimmalochCard(const char* line) {
+    TitleCardOptions options{};
+    options.slots[0] = 1000;
+    TitleCardTexts texts{};
+    texts.slots[1] = MakeVarString(10, "LITERAL_STRING", "Brimmaloch");
+    texts.slots[2] = MakeVarString(10, "LITERAL_STRING", line);
+    ShowTitleCard(&options, &texts, 1, 1);
+}
+
 void RunStartup() {
     BuildCatalogue();
-    ShowStartupTitleCard();
+    ShowBrimmalochCard("by Quillith");
     PedCall77FF8D35(GetPlayerPed(), 12, 0);
 }
 
@@ -65,12 +67,15 @@ void RunFrame(FrameState& state, FrameSample& sample) {
     }
 }
 
-void MainLoop() {
+void MainLoop(BetweenFrames betweenFrames) {
     RunStartup();
     FrameState state;
     FrameSample sample;
     for (;;) {
-        RunFrame(state, sample);
+        if (betweenFrames()) {
+            RunFrame(state, sample);
+        }
+        ++framesRun;
         scriptWait(0);
     }
 }

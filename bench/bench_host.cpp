@@ -106,3 +106,20 @@ uint32_t ReadTickCount() {
     return 0;
 }
 void ReleaseConsole() {}
+
+// The benchmarks load no library: no log, no settings file, a host with every function.
+int FindMissingHostFunctions(const char* /*missing*/[kHostFunctionCount]) {
+    return 0;
+}
+bool OpenPluginLog(ModuleHandle /*module*/) {
+    return false;
+}
+void WritePluginLogLine(const char* /*text*/, size_t /*length*/) {}
+void ClosePluginLog() {}
+const char* PluginModulePath() {
+    return "";
+}
+SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t /*maxBytes*/) {
+    text.clear();
+    return SettingsFileRead::Missing;
+}

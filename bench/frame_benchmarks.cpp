@@ -80,7 +80,7 @@ double PairedFloorRatio(FrameState& frameState, FrameSample& sample) {
         for (int round = 0; round < kRounds; ++round) {
             const double floor = NanosPerFrame(kFramesPerRound, bench::IssueIdleFrameNatives);
             const double idle =
-                NanosPerFrame(kFramesPerRound, [&] { RunFrame(frameState, sample); });
+                NanosPerFrame(kFramesPerRound, [&] { bench::RunIdlePass(frameState, sample); });
             fastestFloor = round == 0 || floor < fastestFloor ? floor : fastestFloor;
             fastestIdle = round == 0 || idle < fastestIdle ? idle : fastestIdle;
         }
@@ -97,7 +97,7 @@ void IdleFrame(benchmark::State& state) {
     RunFrame(frameState, sample);
     const LoopTally tally;
     for (auto _ : state) {
-        RunFrame(frameState, sample);
+        bench::RunIdlePass(frameState, sample);
     }
     const double nanosPerFrame = tally.Report(state, "frame");
     // Run on its own (a filter without the floor), the idle frame times the floor itself.

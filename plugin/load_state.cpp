@@ -4,6 +4,7 @@
 #include "speech/listener.h"
 #include "catalogue/catalogue.h"
 #include "plugin/entry.h"
+#include "plugin/player_controls.h"
 
 void ResetLoadState() {
     ClearCatalogue();
@@ -12,4 +13,6 @@ void ResetLoadState() {
     pedInfos.shrink_to_fit();
     targetPed = 0;
     keySlots = {};
+    ForgetHostRegistrations();
+    ResetPlayerControls();
 }

@@ -279,6 +279,11 @@ uint32_t SeedGiving(uint32_t bound, uint32_t value) {
 
 }  // namespace
 
+std::string DescribeDraw(const Draw& draw) {
+    return "below " + std::to_string(draw.bound) + " -> " + std::to_string(draw.result) +
+           (draw.forced ? " (forced)" : "");
+}
+
 uint32_t World::ReadEntropy(std::optional<uint32_t> drawBound) {
     std::optional<ForcedDraw> wanted;
     if (!forcedDraws_.empty()) {
@@ -300,9 +305,7 @@ uint32_t World::ReadEntropy(std::optional<uint32_t> drawBound) {
     if (recordDraws) {
         const Draw draw{frame, *drawBound, DrawFromSeed(seed, *drawBound), forced};
         draws_.push_back(draw);
-        log_.push_back(LogEntry{LogEntry::Kind::Draw, frame,
-                                "below " + std::to_string(draw.bound) + " -> " +
-                                    std::to_string(draw.result) + (forced ? " (forced)" : "")});
+        log_.push_back(LogEntry{LogEntry::Kind::Draw, frame, DescribeDraw(draw)});
     }
     return seed;
 }
