@@ -1,16 +1,15 @@
 #include "behaviour/lock_on.h"
 
 #include "behaviour/own_voice.h"
-#include "behaviour/target_ped.h"
 #include "behaviour/voice_switches.h"
 #include "catalogue/catalogue.h"
+#include "game/controls.h"
 #include "game/natives.h"
 #include "speech/clock.h"
+#include "speech/listener.h"
 #include "speech/playback.h"
 #include "speech/random.h"
 #include "speech/trace.h"
-
-int32_t targetPed = 0;
 
 namespace {
 
@@ -30,7 +29,11 @@ bool Pressed(const char* control) {
 // slot; the handle is its low half. Returns false when the player has no target.
 bool FindTarget(int32_t playerId, int32_t& targetEntity) {
     uint64_t entitySlot = 0;
-    if (GetLockOnEntity(playerId, &entitySlot) == 0 && GetFreeAimEntity(playerId, &entitySlot) == 0) {
+    static_assert(sizeof entitySlot == NativeBlockBytes(NativeId::GetLockOnEntity, 1) &&
+                      sizeof entitySlot == NativeBlockBytes(NativeId::GetFreeAimEntity, 1),
+                  "the list of natives gives the entity slot's size");
+    if (GetLockOnEntity(playerId, &entitySlot) == 0 &&
+        GetFreeAimEntity(playerId, &entitySlot) == 0) {
         return false;
     }
     targetEntity = static_cast<int32_t>(static_cast<uint32_t>(entitySlot));

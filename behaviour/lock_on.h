@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "behaviour/frame_state.h"
+#include "game/controls.h"
 
 // The prompts. A press of the rob or the positive prompt that the step sees is an interaction:
 // it opens the speech window (own_voice.h), whether or not a line is said.
-inline constexpr char kRobPrompt[] = "INPUT_INTERACT_LOCKON_ROB";
-inline constexpr char kPositivePrompt[] = "INPUT_INTERACT_LOCKON_POS";
-inline constexpr char kNegativePrompt[] = "INPUT_INTERACT_LOCKON_NEG";
+inline constexpr const auto& kRobPrompt = control_name::InteractLockOnRob;
+inline constexpr const auto& kPositivePrompt = control_name::InteractLockOnPos;
+inline constexpr const auto& kNegativePrompt = control_name::InteractLockOnNeg;
 
 // The trace of each answer.
 inline constexpr char kThreatenTrace[] = "threaten";

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "behaviour/target_ped.h"
 #include "game/natives.h"
+#include "speech/listener.h"
 #include "speech/random.h"
 #include "speech/trace.h"
 
+int32_t targetPed = 0;
 uint64_t linesSpoken = 0;
 
 void PlayRandomLine(CategoryView lines) {

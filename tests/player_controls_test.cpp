@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "behaviour/social_event_kind.h"
+#include "game/social_events.h"
 #include "plugin/player_controls.h"
 #include "sim/host/script_fiber.h"
 #include "sim/host/simulator.h"

@@ -12,7 +12,7 @@
 #include "behaviour/own_voice.h"
 #include "behaviour/reactions.h"
 #include "behaviour/riding.h"
-#include "behaviour/social_event_kind.h"
+#include "game/social_events.h"
 #include "sim/command/trace_reading.h"
 
 namespace sim {

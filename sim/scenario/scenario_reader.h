@@ -79,6 +79,17 @@ public:
         }
     }
 
+    // Refuses an object that lacks a field its table requires, with the object's `message`.
+    template <class Row>
+    void RequireFields(const Where& where, const nlohmann::json& object,
+                       const std::vector<Row>& rows, const std::string& message) const {
+        for (const Row& row : rows) {
+            if (row.required && !object.contains(row.key)) {
+                Fail(where, message);
+            }
+        }
+    }
+
     // One value of each kind, or a refusal naming what was expected and what was found.
     void OnlyFields(const Where& where, const nlohmann::json& object,
                     const std::vector<std::string>& allowed) const;

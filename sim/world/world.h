@@ -21,6 +21,8 @@
 
 #include "sim/world/call_decoding.h"
 #include "sim/world/log_line.h"
+#include "sim/world/ped_fields.h"
+#include "sim/world/world_fields.h"
 
 namespace sim {
 
@@ -28,22 +30,18 @@ namespace sim {
 // own layout (a 32-bit size padded to 8 bytes, then one 8-byte slot per handle).
 enum class NearbyLayout { Slots32, Game64 };
 
-// Everything the natives ask about one ped. The six unnamed tests answer with these values.
+// Everything the natives ask about one ped (sim/world/ped_fields.h).
 struct Ped {
     int32_t handle = 0;
-    std::string name;   // for the transcript, e.g. "Dutch"
-    std::string model;  // the game's model name, e.g. "CS_dutch"
-    bool human = true;
-    bool fleeing = false;
-    bool onMount = false;
-    bool inVehicle = false;
-    bool inCombat = false;
-    int32_t test57779B55 = 0;
-    int32_t testA454D234 = 0;
-    int32_t test331550B2 = 0;
-    int32_t test77525BBF = 0;
-    int32_t test6D9F5FAA = 0;
-    int32_t testE33F98BD = 0;
+#define BRIMMALOCH_PED_TEXT_MEMBER(member, ...) std::string member;
+#define BRIMMALOCH_PED_FLAG_MEMBER(member, byDefault, ...) bool member = byDefault;
+#define BRIMMALOCH_PED_ANSWER_MEMBER(member, native) int32_t member = 0;
+    BRIMMALOCH_PED_FIELDS(BRIMMALOCH_PED_TEXT_MEMBER, BRIMMALOCH_PED_TEXT_MEMBER,
+                          BRIMMALOCH_PED_FLAG_MEMBER, BRIMMALOCH_PED_ANSWER_MEMBER,
+                          BRIMMALOCH_PED_FIELD_NONE)
+#undef BRIMMALOCH_PED_TEXT_MEMBER
+#undef BRIMMALOCH_PED_FLAG_MEMBER
+#undef BRIMMALOCH_PED_ANSWER_MEMBER
 };
 
 // A target the player aims at: a ped's handle, a non-ped entity's handle, or 0 for none.
@@ -55,10 +53,15 @@ struct Target {
 struct WorldState {
     int32_t playerPed = 1;
     int32_t playerId = 0;
-    bool playerOnMount = false;
-    int32_t mount = 0;
-    float mountSpeed = 0.0F;
-    bool playerInCombat = false;
+    // Riding, the mount, its speed, a fight and speech playing (sim/world/world_fields.h).
+#define BRIMMALOCH_PLAYER_FLAG_MEMBER(member, ...) bool member = false;
+#define BRIMMALOCH_PLAYER_REFERENCE_MEMBER(member, ...) int32_t member = 0;
+#define BRIMMALOCH_PLAYER_SPEED_MEMBER(member, ...) float member = 0.0F;
+    BRIMMALOCH_PLAYER_FIELDS(BRIMMALOCH_PLAYER_FLAG_MEMBER, BRIMMALOCH_PLAYER_REFERENCE_MEMBER,
+                             BRIMMALOCH_PLAYER_SPEED_MEMBER)
+#undef BRIMMALOCH_PLAYER_FLAG_MEMBER
+#undef BRIMMALOCH_PLAYER_REFERENCE_MEMBER
+#undef BRIMMALOCH_PLAYER_SPEED_MEMBER
     int32_t hour = 12;
     int32_t minute = 0;
     // Peds the world knows by handle, and entities that are not peds.
@@ -71,8 +74,6 @@ struct WorldState {
     Target freeAim;
     // The voice the game uses for the player ped's own ambient speech, as last set.
     std::string playerVoice;
-    bool ambientSpeechPlaying = false;
-    bool scriptedSpeechPlaying = false;
     // Controls by name. Held persists; pressed and released are for the current frame only.
     std::set<std::string> controlsHeld;
     std::set<std::string> controlsPressed;
@@ -179,6 +180,11 @@ private:
     int32_t ControlTest(const std::set<std::string>& controls, uint32_t hash) const;
     int32_t WriteTarget(const Target& target, uint64_t slotAddress) const;
     const Ped* FindPed(int32_t handle) const;
+    // A ped field's answer for the ped in the call's first argument; the player's own ped is
+    // answered from `player` when the field has one.
+    uint64_t FlagAnswer(const NativeCall& call, bool Ped::*field, bool WorldState::*player) const;
+    uint64_t TestAnswer(const NativeCall& call, int32_t Ped::*field) const;
+    uint64_t TextAnswer(const NativeCall& call, std::string Ped::*field) const;
 
     std::atomic<uint32_t> tickCount_{0};
     NativeCall pending_;
