@@ -26,7 +26,7 @@ std::string Join(const std::vector<std::string>& parts, const char* separator) {
 }
 
 // A sticky value that the world keeps as it is.
-template <class T, std::optional<T> ScenarioFrame::*From, T WorldState::*To>
+template <class T, std::optional<T> ScenarioFrame::*From, T WorldFields::*To>
 void Keep(const ScenarioFrame& frame, World& world) {
     if (frame.*From) {
         world.state.*To = *(frame.*From);
@@ -70,7 +70,7 @@ void ReadPlayer(ScenarioReader& reader, const Where& at, const json& value, Scen
 
 void ApplyPlayer(const ScenarioFrame& frame, World& world) {
 #define BRIMMALOCH_HANDLE_KEEP(member, key, frameMember, ...) \
-    Keep<int32_t, &ScenarioFrame::frameMember, &WorldState::member>(frame, world);
+    Keep<int32_t, &ScenarioFrame::frameMember, &WorldFields::member>(frame, world);
     BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_HANDLE_KEEP)
 #undef BRIMMALOCH_HANDLE_KEEP
 }
@@ -353,24 +353,24 @@ const std::vector<FrameField>& StateFields() {
      [] { return ObjectSchema(PlayerFields()); }},
 #define BRIMMALOCH_FLAG_ROW(member, key, frameMember, native, answer, whenTrue, whenFalse) \
     {#key, ReadFlag<&ScenarioFrame::frameMember>,                                          \
-     Keep<bool, &ScenarioFrame::frameMember, &WorldState::member>,                         \
+     Keep<bool, &ScenarioFrame::frameMember, &WorldFields::member>,                        \
      [](const Scenario&, const ScenarioFrame& f, Words& words) {                           \
          TellFlag(words, f.frameMember, whenTrue, whenFalse);                              \
      },                                                                                    \
      [] { return schema::Boolean(); }},
-#define BRIMMALOCH_REFERENCE_ROW(member, key, frameMember, native)             \
-    {#key,                                                                     \
-     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) { \
-         f.frameMember = r.Reference(at, v);                                   \
-     },                                                                        \
-     Keep<int32_t, &ScenarioFrame::frameMember, &WorldState::member>, nullptr, \
+#define BRIMMALOCH_REFERENCE_ROW(member, key, frameMember, native)              \
+    {#key,                                                                      \
+     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {  \
+         f.frameMember = r.Reference(at, v);                                    \
+     },                                                                         \
+     Keep<int32_t, &ScenarioFrame::frameMember, &WorldFields::member>, nullptr, \
      [] { return schema::Ref("reference"); }},
 #define BRIMMALOCH_SPEED_ROW(member, key, frameMember, native, words)               \
     {#key,                                                                          \
      [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {      \
          f.frameMember = ReadSpeed(r, at, v);                                       \
      },                                                                             \
-     Keep<float, &ScenarioFrame::frameMember, &WorldState::member>,                 \
+     Keep<float, &ScenarioFrame::frameMember, &WorldFields::member>,                \
      [](const Scenario&, const ScenarioFrame& f, Words& told) {                     \
          if (f.frameMember) {                                                       \
              told.push_back(std::string(words) + " " + SpeedWords(*f.frameMember)); \
@@ -383,8 +383,8 @@ const std::vector<FrameField>& StateFields() {
          ReadClock(r, at, v, f.hour, f.minute);                                             \
      },                                                                                     \
      [](const ScenarioFrame& f, World& world) {                                             \
-         Keep<int32_t, &ScenarioFrame::hour, &WorldState::hour>(f, world);                  \
-         Keep<int32_t, &ScenarioFrame::minute, &WorldState::minute>(f, world);              \
+         Keep<int32_t, &ScenarioFrame::hour, &WorldFields::hour>(f, world);                 \
+         Keep<int32_t, &ScenarioFrame::minute, &WorldFields::minute>(f, world);             \
      },                                                                                     \
      [](const Scenario&, const ScenarioFrame& f, Words& told) {                             \
          if (f.hour && f.number > 1) { /* frame 1's clock is where the story starts */      \
@@ -401,7 +401,7 @@ const std::vector<FrameField>& StateFields() {
          f.frameMember = ReadHandles(r, at, v, most, what);                                      \
          r.nearby = *f.frameMember;                                                              \
      },                                                                                          \
-     Keep<std::vector<int32_t>, &ScenarioFrame::frameMember, &WorldState::member>,               \
+     Keep<std::vector<int32_t>, &ScenarioFrame::frameMember, &WorldFields::member>,              \
      [](const Scenario& scenario, const ScenarioFrame& f, Words& words) {                        \
          TellHandles(scenario, f.frameMember, whenSome, whenNone, words);                        \
      },                                                                                          \
@@ -415,7 +415,7 @@ const std::vector<FrameField>& StateFields() {
      [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {   \
          f.frameMember = r.ReadTarget(at, v);                                    \
      },                                                                          \
-     Keep<Target, &ScenarioFrame::frameMember, &WorldState::member>,             \
+     Keep<Target, &ScenarioFrame::frameMember, &WorldFields::member>,            \
      [](const Scenario& scenario, const ScenarioFrame& f, Words& words) {        \
          if (f.frameMember) {                                                    \
              words.push_back(TargetWords(scenario, *f.frameMember, verb, lost)); \

@@ -24,9 +24,9 @@
     TEXT(model, IsPedModel, "model", "The game's model name, e.g. CS_dutch.")                         \
     FLAG(human, true, IsPedHuman, nullptr, "human", "not human", "Default true.")                     \
     FLAG(fleeing, false, IsPedFleeing, nullptr, "fleeing", "not fleeing", "")                         \
-    FLAG(onMount, false, IsPedOnMount, &WorldState::playerOnMount, "on a mount", "on foot", "")       \
+    FLAG(onMount, false, IsPedOnMount, &WorldFields::playerOnMount, "on a mount", "on foot", "")       \
     FLAG(inVehicle, false, IsPedInAnyVehicle, nullptr, "in a vehicle", "out of any vehicle", "")      \
-    FLAG(inCombat, false, IsPedInCombat, &WorldState::playerInCombat, "in combat", "out of combat",   \
+    FLAG(inCombat, false, IsPedInCombat, &WorldFields::playerInCombat, "in combat", "out of combat",   \
          "")                                                                                          \
     ANSWER(test57779B55, PedTest57779B55)                                                             \
     ANSWER(testA454D234, PedPlayerTestA454D234)                                                       \

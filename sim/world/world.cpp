@@ -126,7 +126,7 @@ void World::RecordSpeech(NativeCall& call) {
 }
 
 uint64_t World::FlagAnswer(const NativeCall& call, bool Ped::*field,
-                           bool WorldState::*player) const {
+                           bool WorldFields::*player) const {
     const int32_t handle = Low32(call.args[0]);
     if (player != nullptr && handle == state.playerPed) {
         return state.*player ? 1 : 0;

@@ -50,9 +50,10 @@ struct Target {
     bool writesSlot = true;  // false: the game reports a target but leaves the slot alone
 };
 
-struct WorldState {
-    // The player's handles, riding, the mount, its speed, a fight, speech playing, the clock, the
-    // nearby peds, the two targets and the held controls (sim/world/world_fields.h).
+// The world's state that has rows in sim/world/world_fields.h: the player's handles, riding,
+// the mount, its speed, a fight, speech playing, the clock, the nearby peds, the two targets and
+// the held controls. A frame's timeline keeps a copy of it.
+struct WorldFields {
 #define BRIMMALOCH_WORLD_HANDLE_MEMBER(member, key, frameMember, native, byDefault) \
     int32_t member = byDefault;
 #define BRIMMALOCH_WORLD_PLAYER_MEMBER(...) \
@@ -79,6 +80,9 @@ struct WorldState {
 #undef BRIMMALOCH_WORLD_HANDLES_MEMBER
 #undef BRIMMALOCH_WORLD_TARGET_MEMBER
 #undef BRIMMALOCH_WORLD_CONTROLS_MEMBER
+};
+
+struct WorldState : WorldFields {
     // Peds the world knows by handle, and entities that are not peds.
     std::map<int32_t, Ped> peds;
     std::set<int32_t> objects;
@@ -194,7 +198,7 @@ private:
     const Ped* FindPed(int32_t handle) const;
     // A ped field's answer for the ped in the call's first argument; the player's own ped is
     // answered from `player` when the field has one.
-    uint64_t FlagAnswer(const NativeCall& call, bool Ped::*field, bool WorldState::*player) const;
+    uint64_t FlagAnswer(const NativeCall& call, bool Ped::*field, bool WorldFields::*player) const;
     uint64_t TestAnswer(const NativeCall& call, int32_t Ped::*field) const;
     uint64_t TextAnswer(const NativeCall& call, std::string Ped::*field) const;
 
