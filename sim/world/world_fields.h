@@ -10,8 +10,8 @@
 
 // BRIMMALOCH_WORLD_FIELDS(PLAYER, FLAG, REFERENCE, SPEED, CLOCK, HANDLES, TARGET, CONTROLS)
 // expands one macro per field, in the order the reader reads them and the transcript tells them.
-// `member` is WorldState's, `key` the state's JSON key, `frameMember` ScenarioFrame's (optional:
-// given or not), `native` the native that asks it.
+// `member` is WorldFields' (the rows' part of WorldState), `key` the state's JSON key,
+// `frameMember` ScenarioFrame's (optional: given or not), `native` the native that asks it.
 //   PLAYER(key, words): an object of the player's own handles, one per row of
 //     BRIMMALOCH_PLAYER_HANDLES below; told as `words` when the frame gives any.
 //   FLAG(member, key, frameMember, native, answer, whenTrue, whenFalse): a yes or no, false at
@@ -23,7 +23,7 @@
 //   SPEED(member, key, frameMember, native, words): a speed, 0 at first, from -kMountSpeedMax to
 //     kMountSpeedMax; told as "words SPEED".
 //   CLOCK(hour, minute, key, hourNative, minuteNative, startHour, words): the game's time of day,
-//     written "HH:MM"; WorldState's and ScenarioFrame's members are `hour` and `minute`. The
+//     written "HH:MM"; WorldFields' and ScenarioFrame's members are `hour` and `minute`. The
 //     world starts at startHour:00; told as "words HH:MM" after frame 1.
 //   HANDLES(member, key, frameMember, native, most, what, whenSome, whenNone): a list of peds'
 //     handles (or names), at most `most` (`what` in the message), empty at first; the game writes
@@ -35,19 +35,19 @@
 //   CONTROLS(member, key, frameMember, native, verb, none): a set of controls by name, empty at
 //     first; `native` asks whether one is in it. Told as "verb A, B" or `none`.
 // clang-format off
-#define BRIMMALOCH_WORLD_FIELDS(PLAYER, FLAG, REFERENCE, SPEED, CLOCK, HANDLES, TARGET, CONTROLS)    \
+#define BRIMMALOCH_WORLD_FIELDS(PLAYER, FLAG, REFERENCE, SPEED, CLOCK, HANDLES, TARGET, CONTROLS)  \
     PLAYER(player, "the player changes")                                                           \
-    FLAG(playerOnMount, riding, riding, IsPedOnMount, PedRow, "the player rides",                   \
+    FLAG(playerOnMount, riding, riding, IsPedOnMount, PedRow, "the player rides",                  \
          "the player is on foot")                                                                  \
     REFERENCE(mount, mount, mount, GetMountOf)                                                     \
-    SPEED(mountSpeed, mountSpeed, mountSpeed, GetEntitySpeed, "the horse runs at")                \
-    FLAG(playerInCombat, inCombat, playerInCombat, IsPedInCombat, PedRow, "the player is in combat", \
-         "the player is out of combat")                                                            \
+    SPEED(mountSpeed, mountSpeed, mountSpeed, GetEntitySpeed, "the horse runs at")                 \
+    FLAG(playerInCombat, inCombat, playerInCombat, IsPedInCombat, PedRow,                          \
+         "the player is in combat", "the player is out of combat")                                 \
     FLAG(ambientSpeechPlaying, ambientSpeech, ambientSpeech, IsAmbientSpeechPlaying, Player,       \
          "the game's own ambient speech plays", "the game's ambient speech ends")                  \
     FLAG(scriptedSpeechPlaying, scriptedSpeech, scriptedSpeech, IsScriptedSpeechPlaying, Player,   \
          "scripted speech plays", "scripted speech ends")                                          \
-    CLOCK(hour, minute, clock, GetClockHours, GetClockMinutes, 12, "the clock is set to")         \
+    CLOCK(hour, minute, clock, GetClockHours, GetClockMinutes, 12, "the clock is set to")          \
     HANDLES(nearby, nearby, nearby, GetNearbyPeds, kScenarioMaxNearby, "nearby peds", "near",      \
             "nobody is near")                                                                      \
     TARGET(lockOn, lockOn, lockOn, GetLockOnEntity, "locks on to", "no lock-on")                   \
