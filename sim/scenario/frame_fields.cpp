@@ -436,7 +436,7 @@ const std::vector<FrameField>& StateFields() {
      [](const Scenario&, const ScenarioFrame& f, Words& words) {                          \
          if (f.frameMember) {                                                             \
              words.push_back(f.frameMember->empty()                                       \
-                                 ? none                                                   \
+                                 ? (none)                                                 \
                                  : std::string(verb) + " " + Join(*f.frameMember, ", ")); \
          }                                                                                \
      },                                                                                   \
