@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,10 +77,11 @@ inline std::string Quoted(const fs::path& path) {
 class SimCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process id keeps two test runs at once (two build trees, two checkouts) apart.
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ =
-            fs::temp_directory_path() /
-            ("brimmaloch_simcommand_" + std::string(test->test_suite_name()) + "_" + test->name());
+            fs::temp_directory_path() / ("brimmaloch_simcommand_" + std::to_string(getpid()) + "_" +
+                                         std::string(test->test_suite_name()) + "_" + test->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
