@@ -1,15 +1,14 @@
 #include "behaviour/lock_on.h"
 
 #include "behaviour/own_voice.h"
-#include "behaviour/target_ped.h"
 #include "catalogue/catalogue.h"
+#include "game/controls.h"
 #include "game/natives.h"
 #include "speech/clock.h"
+#include "speech/listener.h"
 #include "speech/playback.h"
 #include "speech/random.h"
 #include "speech/trace.h"
-
-int32_t targetPed = 0;
 
 namespace {
 
@@ -21,7 +20,11 @@ bool Pressed(const char* control) {
 // slot; the handle is its low half. Returns false when the player has no target.
 bool FindTarget(int32_t playerId, int32_t& targetEntity) {
     uint64_t entitySlot = 0;
-    if (GetLockOnEntity(playerId, &entitySlot) == 0 && GetFreeAimEntity(playerId, &entitySlot) == 0) {
+    static_assert(sizeof entitySlot == NativeBlockBytes(NativeId::GetLockOnEntity, 1) &&
+                      sizeof entitySlot == NativeBlockBytes(NativeId::GetFreeAimEntity, 1),
+                  "the list of natives gives the entity slot's size");
+    if (GetLockOnEntity(playerId, &entitySlot) == 0 &&
+        GetFreeAimEntity(playerId, &entitySlot) == 0) {
         return false;
     }
     targetEntity = static_cast<int32_t>(static_cast<uint32_t>(entitySlot));
@@ -30,7 +33,7 @@ bool FindTarget(int32_t playerId, int32_t& targetEntity) {
 
 // Rob prompt on a target the game lets the player threaten. Returns whether it answered.
 bool Threaten(FrameState& state, int32_t playerId) {
-    if (!Pressed("INPUT_INTERACT_LOCKON_ROB") ||
+    if (!Pressed(control_name::InteractLockOnRob) ||
         PedPlayerTestE33F98BD(targetPed, playerId, 0) == 0) {
         return false;
     }
@@ -59,7 +62,7 @@ bool MaySendOff(int32_t playerId) {
 // Positive prompt. Returns whether it was pressed; a press opens the speech window even when
 // nothing is said.
 bool Dismiss(FrameState& state, int32_t playerId) {
-    if (!Pressed("INPUT_INTERACT_LOCKON_POS")) {
+    if (!Pressed(control_name::InteractLockOnPos)) {
         return false;
     }
     state.lastInteractTime = MonotonicNow();
@@ -75,7 +78,7 @@ bool Dismiss(FrameState& state, int32_t playerId) {
 
 // Rob prompt on a target that could not be threatened: rob someone on foot, call out to a rider.
 bool RobOrCallOut(FrameState& state) {
-    if (!Pressed("INPUT_INTERACT_LOCKON_ROB")) {
+    if (!Pressed(control_name::InteractLockOnRob)) {
         return false;
     }
     state.lastInteractTime = MonotonicNow();
@@ -92,7 +95,7 @@ bool RobOrCallOut(FrameState& state) {
 
 // Negative prompt: nothing is said now; the next greeting is answered as an insult.
 void Antagonize(FrameState& state) {
-    if (Pressed("INPUT_INTERACT_LOCKON_NEG")) {
+    if (Pressed(control_name::InteractLockOnNeg)) {
         TraceLine("antagonize ");
         state.antagonizeMark = "F";
     }

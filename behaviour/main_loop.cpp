@@ -20,6 +20,11 @@ struct TitleCardOptions {
 struct TitleCardTexts {
     uint64_t slots[8];
 };
+static_assert(sizeof(TitleCardOptions) == NativeBlockBytes(NativeId::ShowTitleCard, 0) &&
+                  sizeof(TitleCardTexts) == NativeBlockBytes(NativeId::ShowTitleCard, 1),
+              "the list of natives gives the title card blocks' size");
+static_assert(sizeof(NearbyPeds::slots) == NativeBlockBytes(NativeId::GetNearbyPeds, 1),
+              "the list of natives gives the nearby-peds block's size");
 
 void ShowStartupTitleCard() {
     TitleCardOptions options{};

@@ -1,6 +1,7 @@
 #include "behaviour/riding.h"
 
 #include "catalogue/catalogue.h"
+#include "game/controls.h"
 #include "game/natives.h"
 #include "speech/clock.h"
 #include "speech/playback.h"
@@ -25,7 +26,8 @@ void EndCooldowns(FrameState& state) {
 }
 
 void UrgeHorseOn(FrameState& state) {
-    if (ControlPressedThisFrame(0, HashOfName("INPUT_HORSE_SPRINT")) != 0 && !state.sprintLatch) {
+    if (ControlPressedThisFrame(0, HashOfName(control_name::HorseSprint)) != 0 &&
+        !state.sprintLatch) {
         TraceLine("", state.sprintLatch);
         TraceLine("horse sprint");
         PlayRandomLine(giddyUpLines);
@@ -36,7 +38,7 @@ void UrgeHorseOn(FrameState& state) {
 
 void StopHorse(FrameState& state, int32_t playerPed) {
     const float speed = GetEntitySpeed(GetMountOf(playerPed));
-    if (speed > kStopSpeed && ControlHeld(0, HashOfName("INPUT_HORSE_STOP")) != 0) {
+    if (speed > kStopSpeed && ControlHeld(0, HashOfName(control_name::HorseStop)) != 0) {
         TraceLine("HI");
         if (!state.stopHoldActive) {
             state.stopHoldStart = MonotonicNow();
@@ -52,7 +54,7 @@ void StopHorse(FrameState& state, int32_t playerPed) {
         }
     }
     // A release seen in a frame without a mount is missed: the hold then stays active.
-    if (ControlReleasedThisFrame(0, HashOfName("INPUT_HORSE_STOP")) != 0) {
+    if (ControlReleasedThisFrame(0, HashOfName(control_name::HorseStop)) != 0) {
         state.stopHoldActive = false;
     }
 }

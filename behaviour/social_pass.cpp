@@ -3,16 +3,19 @@
 #include "behaviour/greetings.h"
 #include "behaviour/ped_info.h"
 #include "behaviour/reactions.h"
-#include "behaviour/social_event_kind.h"
 #include "game/natives.h"
+#include "game/social_events.h"
 #include "speech/trace.h"
 
 namespace {
 
-bool HoldsAntagonizeMark(const std::string& antagonizeMark) { return antagonizeMark == "F"; }
+bool HoldsAntagonizeMark(const std::string& antagonizeMark) {
+    return antagonizeMark == "F";
+}
 
 bool Reported(int32_t ped, int32_t playerId, SocialEventKind kind) {
-    return HasSocialEvent(ped, playerId, kind) != 0;
+    // The game's fourth argument is always 1.
+    return HasSocialEvent(ped, playerId, kind, 1) != 0;
 }
 
 // The events of one slot, in the order the game's reports are answered. An empty slot (0) is

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "behaviour/main_loop.h"
-#include "behaviour/social_event_kind.h"
+#include "game/social_events.h"
 #include "bench/alloc_counter.h"
 #include "bench/bench_host.h"
 #include "bench/frames.h"

@@ -18,104 +18,14 @@ void Append(CategoryList& list, std::initializer_list<VoiceLineEntry> rows) {
 
 }  // namespace
 
-CategoryList greetLines;
-CategoryList howsItGoingLines;
-CategoryList goodbyeLines;
-CategoryList irritatedLines;
-CategoryList takingTooLongLines;
-CategoryList dismissiveLines;
-CategoryList angryLines;
-CategoryList thrownLines;
-CategoryList excuseLines;
-CategoryList threatenLines;
-CategoryList playerFleeingLines;
-CategoryList postKnockoutLines;
-CategoryList defuseLines;
-CategoryList slowDownLines;
-CategoryList morningGreetLines;
-CategoryList eveningGreetLines;
-CategoryList lootBodyLines;
-CategoryList bedtimeLines;
-CategoryList angeredInCoverLines;
-CategoryList tauntEnemyLines;
-CategoryList greetDutchLines;
-CategoryList greetHoseaLines;
-CategoryList greetJohnLines;
-CategoryList greetJavierLines;
-CategoryList greetBillLines;
-CategoryList greetMicahLines;
-CategoryList greetCharlesLines;
-CategoryList greetSeanLines;
-CategoryList greetLennyLines;
-CategoryList greetKarenLines;
-CategoryList greetTillyLines;
-CategoryList greetMaryBethLines;
-CategoryList greetUncleLines;
-CategoryList greetAbigailLines;
-CategoryList greetGrimshawLines;
-CategoryList greetPearsonLines;
-CategoryList greetStraussLines;
-CategoryList greetSwansonLines;
-CategoryList greetKieranLines;
-CategoryList greetMollyLines;
-CategoryList greetJackLines;
-CategoryList giddyUpLines;
-CategoryList nearMissLines;
-CategoryList allyTauntLines;
-CategoryList meleeKoLines;
-CategoryList allyIsShotLines;
-CategoryList whoaLines;
-CategoryList bumpLines;
+#define BRIMMALOCH_CATEGORY_LIST_DEFINITION(name) CategoryList name;
+BRIMMALOCH_CATEGORY_LISTS(BRIMMALOCH_CATEGORY_LIST_DEFINITION)
+#undef BRIMMALOCH_CATEGORY_LIST_DEFINITION
 
 const NamedCategoryList categoryLists[kCategoryListCount] = {
-    {"greetLines", &greetLines},
-    {"howsItGoingLines", &howsItGoingLines},
-    {"goodbyeLines", &goodbyeLines},
-    {"irritatedLines", &irritatedLines},
-    {"takingTooLongLines", &takingTooLongLines},
-    {"dismissiveLines", &dismissiveLines},
-    {"angryLines", &angryLines},
-    {"thrownLines", &thrownLines},
-    {"excuseLines", &excuseLines},
-    {"threatenLines", &threatenLines},
-    {"playerFleeingLines", &playerFleeingLines},
-    {"postKnockoutLines", &postKnockoutLines},
-    {"defuseLines", &defuseLines},
-    {"slowDownLines", &slowDownLines},
-    {"morningGreetLines", &morningGreetLines},
-    {"eveningGreetLines", &eveningGreetLines},
-    {"lootBodyLines", &lootBodyLines},
-    {"bedtimeLines", &bedtimeLines},
-    {"angeredInCoverLines", &angeredInCoverLines},
-    {"tauntEnemyLines", &tauntEnemyLines},
-    {"greetDutchLines", &greetDutchLines},
-    {"greetHoseaLines", &greetHoseaLines},
-    {"greetJohnLines", &greetJohnLines},
-    {"greetJavierLines", &greetJavierLines},
-    {"greetBillLines", &greetBillLines},
-    {"greetMicahLines", &greetMicahLines},
-    {"greetCharlesLines", &greetCharlesLines},
-    {"greetSeanLines", &greetSeanLines},
-    {"greetLennyLines", &greetLennyLines},
-    {"greetKarenLines", &greetKarenLines},
-    {"greetTillyLines", &greetTillyLines},
-    {"greetMaryBethLines", &greetMaryBethLines},
-    {"greetUncleLines", &greetUncleLines},
-    {"greetAbigailLines", &greetAbigailLines},
-    {"greetGrimshawLines", &greetGrimshawLines},
-    {"greetPearsonLines", &greetPearsonLines},
-    {"greetStraussLines", &greetStraussLines},
-    {"greetSwansonLines", &greetSwansonLines},
-    {"greetKieranLines", &greetKieranLines},
-    {"greetMollyLines", &greetMollyLines},
-    {"greetJackLines", &greetJackLines},
-    {"giddyUpLines", &giddyUpLines},
-    {"nearMissLines", &nearMissLines},
-    {"allyTauntLines", &allyTauntLines},
-    {"meleeKoLines", &meleeKoLines},
-    {"allyIsShotLines", &allyIsShotLines},
-    {"whoaLines", &whoaLines},
-    {"bumpLines", &bumpLines},
+#define BRIMMALOCH_CATEGORY_LIST_ENTRY(name) {#name, &name},
+    BRIMMALOCH_CATEGORY_LISTS(BRIMMALOCH_CATEGORY_LIST_ENTRY)
+#undef BRIMMALOCH_CATEGORY_LIST_ENTRY
 };
 
 void ClearCatalogue() {

@@ -6,54 +6,62 @@
 
 #include "catalogue/voice_line.h"
 
-extern CategoryList greetLines;
-extern CategoryList howsItGoingLines;
-extern CategoryList goodbyeLines;
-extern CategoryList irritatedLines;
-extern CategoryList takingTooLongLines;
-extern CategoryList dismissiveLines;
-extern CategoryList angryLines;
-extern CategoryList thrownLines;
-extern CategoryList excuseLines;
-extern CategoryList threatenLines;
-extern CategoryList playerFleeingLines;
-extern CategoryList postKnockoutLines;
-extern CategoryList defuseLines;
-extern CategoryList slowDownLines;
-extern CategoryList morningGreetLines;
-extern CategoryList eveningGreetLines;
-extern CategoryList lootBodyLines;
-extern CategoryList bedtimeLines;
-extern CategoryList angeredInCoverLines;
-extern CategoryList tauntEnemyLines;
-extern CategoryList greetDutchLines;
-extern CategoryList greetHoseaLines;
-extern CategoryList greetJohnLines;
-extern CategoryList greetJavierLines;
-extern CategoryList greetBillLines;
-extern CategoryList greetMicahLines;
-extern CategoryList greetCharlesLines;
-extern CategoryList greetSeanLines;
-extern CategoryList greetLennyLines;
-extern CategoryList greetKarenLines;
-extern CategoryList greetTillyLines;
-extern CategoryList greetMaryBethLines;
-extern CategoryList greetUncleLines;
-extern CategoryList greetAbigailLines;
-extern CategoryList greetGrimshawLines;
-extern CategoryList greetPearsonLines;
-extern CategoryList greetStraussLines;
-extern CategoryList greetSwansonLines;
-extern CategoryList greetKieranLines;
-extern CategoryList greetMollyLines;
-extern CategoryList greetJackLines;
-extern CategoryList giddyUpLines;
-extern CategoryList nearMissLines;
-extern CategoryList allyTauntLines;
-extern CategoryList meleeKoLines;
-extern CategoryList allyIsShotLines;
-extern CategoryList whoaLines;
-extern CategoryList bumpLines;
+// BRIMMALOCH_CATEGORY_LISTS(LIST) expands LIST(name) once per list, in build order.
+// clang-format off
+#define BRIMMALOCH_CATEGORY_LISTS(LIST) \
+    LIST(greetLines)                    \
+    LIST(howsItGoingLines)              \
+    LIST(goodbyeLines)                  \
+    LIST(irritatedLines)                \
+    LIST(takingTooLongLines)            \
+    LIST(dismissiveLines)               \
+    LIST(angryLines)                    \
+    LIST(thrownLines)                   \
+    LIST(excuseLines)                   \
+    LIST(threatenLines)                 \
+    LIST(playerFleeingLines)            \
+    LIST(postKnockoutLines)             \
+    LIST(defuseLines)                   \
+    LIST(slowDownLines)                 \
+    LIST(morningGreetLines)             \
+    LIST(eveningGreetLines)             \
+    LIST(lootBodyLines)                 \
+    LIST(bedtimeLines)                  \
+    LIST(angeredInCoverLines)           \
+    LIST(tauntEnemyLines)               \
+    LIST(greetDutchLines)               \
+    LIST(greetHoseaLines)               \
+    LIST(greetJohnLines)                \
+    LIST(greetJavierLines)              \
+    LIST(greetBillLines)                \
+    LIST(greetMicahLines)               \
+    LIST(greetCharlesLines)             \
+    LIST(greetSeanLines)                \
+    LIST(greetLennyLines)               \
+    LIST(greetKarenLines)               \
+    LIST(greetTillyLines)               \
+    LIST(greetMaryBethLines)            \
+    LIST(greetUncleLines)               \
+    LIST(greetAbigailLines)             \
+    LIST(greetGrimshawLines)            \
+    LIST(greetPearsonLines)             \
+    LIST(greetStraussLines)             \
+    LIST(greetSwansonLines)             \
+    LIST(greetKieranLines)              \
+    LIST(greetMollyLines)               \
+    LIST(greetJackLines)                \
+    LIST(giddyUpLines)                  \
+    LIST(nearMissLines)                 \
+    LIST(allyTauntLines)                \
+    LIST(meleeKoLines)                  \
+    LIST(allyIsShotLines)               \
+    LIST(whoaLines)                     \
+    LIST(bumpLines)            
+// clang-format on
+
+#define BRIMMALOCH_CATEGORY_LIST_DECLARATION(name) extern CategoryList name;
+BRIMMALOCH_CATEGORY_LISTS(BRIMMALOCH_CATEGORY_LIST_DECLARATION)
+#undef BRIMMALOCH_CATEGORY_LIST_DECLARATION
 
 // Fills every list, in catalogue order. It runs at each start of the script; only the first start
 // of a load builds, so a restarted script finds the same 209 entries.
@@ -68,5 +76,8 @@ struct NamedCategoryList {
     CategoryList* lines;
 };
 
-constexpr std::size_t kCategoryListCount = 48;
+#define BRIMMALOCH_CATEGORY_LIST_ONE(name) +1
+constexpr std::size_t kCategoryListCount = 0 BRIMMALOCH_CATEGORY_LISTS(BRIMMALOCH_CATEGORY_LIST_ONE);
+#undef BRIMMALOCH_CATEGORY_LIST_ONE
+static_assert(kCategoryListCount == 48, "the catalogue's 48 lists");
 extern const NamedCategoryList categoryLists[kCategoryListCount];

@@ -1,7 +1,7 @@
 #include "plugin/load_state.h"
 
 #include "behaviour/ped_info.h"
-#include "behaviour/target_ped.h"
+#include "speech/listener.h"
 #include "catalogue/catalogue.h"
 #include "plugin/entry.h"
 

@@ -4,10 +4,12 @@
 #include <string>
 #include <utility>
 
-#include "behaviour/target_ped.h"
 #include "game/natives.h"
+#include "speech/listener.h"
 #include "speech/random.h"
 #include "speech/trace.h"
+
+int32_t targetPed = 0;
 
 void PlayRandomLine(CategoryList lines) {
     const bool playable =

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "catalogue/voice_line.h"
+#include "game/native_list.h"
 
 // The block the game's speech native reads. The game declares it as eight 8-byte slots, so it may
 // read all 64 bytes: the last slot is kept zero. 32-bit values sit in the low half of their slot;
@@ -26,6 +27,8 @@ struct SpeechParams {
 
 static_assert(sizeof(void*) == 8, "the game's speech block holds 64-bit addresses");
 static_assert(sizeof(SpeechParams) == 64, "the game reads eight 8-byte slots");
+static_assert(sizeof(SpeechParams) == NativeBlockBytes(NativeId::PlayAmbientSpeech, 1),
+              "the list of natives gives the speech block's size");
 
 // Stops the player's current speech, picks an entry of `lines` and one of its variations at
 // random and has the player ped say it to `targetPed`. The list is taken by value: the caller's

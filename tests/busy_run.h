@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "behaviour/social_event_kind.h"
+#include "game/social_events.h"
 #include "sim/host/simulator.h"
 
 namespace busy_run {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "behaviour/social_event_kind.h"
+#include "game/social_events.h"
 #include "sim/world/joaat.h"
 
 namespace expected {

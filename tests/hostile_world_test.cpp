@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "behaviour/ped_info.h"
-#include "behaviour/social_event_kind.h"
+#include "game/social_events.h"
 #include "catalogue/catalogue.h"
 #include "sim/world/hostile_world.h"
 #include "sim/host/script_fiber.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "behaviour/target_ped.h"
+#include "speech/listener.h"
 #include "game/natives.h"
 #include "tests/social_fixture.h"
 

@@ -14,10 +14,10 @@
 
 #include "game/native_list.h"
 #include "game/natives.h"
+#include "sim/host/simulator.h"
 #include "sim/world/call_decoding.h"
 #include "sim/world/hostile_world.h"
 #include "sim/world/joaat.h"
-#include "sim/host/simulator.h"
 #include "sim/world/world.h"
 
 namespace {
@@ -103,7 +103,7 @@ const std::vector<KnownNative>& KnownNatives() {
         {"GetClockHours", kGetClockHours, 0, [] { GetClockHours(); }},
         {"GetClockMinutes", kGetClockMinutes, 0, [] { GetClockMinutes(); }},
         {"IsPedModel", kIsPedModel, 2, [] { IsPedModel(20, 5); }},
-        {"HasSocialEvent", kHasSocialEvent, 4, [] { HasSocialEvent(20, 0, 53); }},
+        {"HasSocialEvent", kHasSocialEvent, 4, [] { HasSocialEvent(20, 0, 53, 1); }},
         {"IsPedFleeing", kIsPedFleeing, 1, [] { IsPedFleeing(20); }},
         {"IsPedInAnyVehicle", kIsPedInAnyVehicle, 2, [] { IsPedInAnyVehicle(20, 1); }},
         {"PedTest57779B55", kPedTest57779B55, 1, [] { PedTest57779B55(20); }},

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "behaviour/social_event_kind.h"
+#include "game/social_events.h"
 #include "catalogue/catalogue.h"
 #include "sim/host/simulator.h"
 #include "tests/expected_calls.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "behaviour/target_ped.h"
+#include "speech/listener.h"
 #include "tests/social_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <set>
 
-#include "behaviour/social_event_kind.h"
+#include "game/social_events.h"
 
 namespace sim {
 namespace {

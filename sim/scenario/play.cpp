@@ -1,29 +1,30 @@
 // Playing a read scenario: putting its frames into the world, and naming what it holds.
 #include <algorithm>
+#include <iterator>
 #include <random>
 
-#include "behaviour/social_event_kind.h"
-#include "sim/scenario/scenario.h"
+#include "game/controls.h"
+#include "game/social_events.h"
 #include "sim/scenario/fields.h"
+#include "sim/scenario/scenario.h"
 
 namespace sim {
 namespace {
 
+// The simulator's words for each kind the plugin asks about, in the game's list order.
 constexpr SocialEventWords kEvents[] = {
-    {PedGreetedPlayer, "PedGreetedPlayer", "greeted the player", "greets player"},
-    {GroupGreet, "GroupGreet", "greeted the group", "greets group"},
-    {PlayerGreetedPed, "PlayerGreetedPed", "was greeted", "greeted"},
-    {DefusedByPlayer, "DefusedByPlayer", "was calmed down", "calmed"},
-    {InsultedByPlayer, "InsultedByPlayer", "was insulted", "insulted"},
-    {Bump, "Bump", "was bumped into", "bumped"},
-    {PlayerHogtiedPed, "PlayerHogtiedPed", "was hogtied", "hogtied"},
+    {PedGreetedPlayer, "greeted the player", "greets player"},
+    {GroupGreet, "greeted the group", "greets group"},
+    {PlayerGreetedPed, "was greeted", "greeted"},
+    {DefusedByPlayer, "was calmed down", "calmed"},
+    {InsultedByPlayer, "was insulted", "insulted"},
+    {Bump, "was bumped into", "bumped"},
+    {PlayerHogtiedPed, "was hogtied", "hogtied"},
 };
+static_assert(sizeof kEvents / sizeof kEvents[0] == sizeof kSocialEvents / sizeof kSocialEvents[0],
+              "words for every social event kind");
 
-// The controls the plugin asks about.
-const std::vector<std::string> kControls = {
-    "INPUT_HORSE_SPRINT",        "INPUT_HORSE_STOP",          "INPUT_INTERACT_LOCKON_ROB",
-    "INPUT_INTERACT_LOCKON_POS", "INPUT_INTERACT_LOCKON_NEG",
-};
+const std::vector<std::string> kControls(std::begin(kControlNames), std::end(kControlNames));
 
 // The first name and model that the file gives a ped, wherever it gives them.
 void FindNames(const Scenario& scenario, int32_t handle, std::string& name, std::string& model) {
@@ -59,14 +60,14 @@ const std::vector<std::string>& KnownControlNames() {
 
 std::vector<std::string> SocialEventNames() {
     std::vector<std::string> names;
-    for (const SocialEventWords& event : kEvents) {
+    for (const SocialEventEntry& event : kSocialEvents) {
         names.emplace_back(event.name);
     }
     return names;
 }
 
 std::optional<int32_t> SocialEventByName(const std::string& name) {
-    for (const SocialEventWords& event : kEvents) {
+    for (const SocialEventEntry& event : kSocialEvents) {
         if (name == event.name) {
             return event.kind;
         }
@@ -84,8 +85,12 @@ const SocialEventWords* FindSocialEvent(int32_t kind) {
 }
 
 std::string SocialEventName(int32_t kind) {
-    const SocialEventWords* event = FindSocialEvent(kind);
-    return event != nullptr ? event->name : "event " + std::to_string(kind);
+    for (const SocialEventEntry& event : kSocialEvents) {
+        if (kind == event.kind) {
+            return event.name;
+        }
+    }
+    return "event " + std::to_string(kind);
 }
 
 const ScenarioFrame* Scenario::FrameEntry(int number) const {

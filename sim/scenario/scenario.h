@@ -160,11 +160,10 @@ void PlayScenario(const Scenario& scenario, Game& game, AfterFrame afterFrame) {
 
 // The names the format knows.
 const std::vector<std::string>& KnownControlNames();
-// One social event kind as the simulator speaks of it: its name in scenario files, the
-// transcript's words for it and the timeline's short label.
+// One social event kind as the simulator speaks of it: the transcript's words for it and the
+// timeline's short label. Its name in scenario files is the game's (game/social_events.h).
 struct SocialEventWords {
     int32_t kind;
-    const char* name;        // "PlayerGreetedPed"
     const char* transcript;  // "was greeted"
     const char* label;       // "greeted"
 };

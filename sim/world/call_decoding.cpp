@@ -9,40 +9,6 @@
 namespace sim {
 namespace {
 
-struct ArgList {
-    std::array<ArgKind, 4> kinds{};
-    int count = 0;
-};
-
-template <typename... Kinds>
-constexpr ArgList Args(Kinds... kinds) {
-    static_assert(sizeof...(Kinds) <= 4, "a native takes at most four arguments here");
-    return ArgList{{kinds...}, static_cast<int>(sizeof...(Kinds))};
-}
-
-constexpr NativeSignature MakeSignature(const char* name, ArgList args, ResultKind result) {
-    return NativeSignature{name, args.kinds, args.count, result};
-}
-
-// The list's words for argument kinds, in force where the list is expanded; result kinds are
-// spelled as ResultKind's.
-namespace argument_words {
-constexpr ArgKind Int = ArgKind::Int;
-constexpr ArgKind Text = ArgKind::Text;
-constexpr ArgKind Block = ArgKind::Block;
-constexpr ArgKind NameHash = ArgKind::NameHash;
-
-// In NativeId order.
-#define BRIMMALOCH_NATIVE_SIGNATURE(name, hash, args, result) \
-    MakeSignature(#name, Args args, ResultKind::result),
-constexpr NativeSignature kSignatures[] = {BRIMMALOCH_NATIVES(BRIMMALOCH_NATIVE_SIGNATURE)};
-#undef BRIMMALOCH_NATIVE_SIGNATURE
-}  // namespace argument_words
-
-using argument_words::kSignatures;
-static_assert(sizeof kSignatures / sizeof kSignatures[0] == kNativeCount,
-              "one signature per native");
-
 const NativeSignature* FindSignature(uint64_t hash) {
     const std::optional<NativeId> id = NativeIdOf(hash);
     return id ? &SignatureOf(*id) : nullptr;
@@ -93,6 +59,7 @@ std::string ShowResult(ResultKind kind, uint64_t result) {
     switch (kind) {
         case ResultKind::Int:
             return " -> " + std::to_string(Low32(result));
+        case ResultKind::Hash:
         case ResultKind::Hex:
             return " -> " + Hex(result);
         case ResultKind::Float: {
@@ -110,10 +77,6 @@ std::string ShowResult(ResultKind kind, uint64_t result) {
 }
 
 }  // namespace
-
-const NativeSignature& SignatureOf(NativeId id) {
-    return kSignatures[static_cast<std::size_t>(id)];
-}
 
 std::string NativeName(uint64_t hash) {
     const NativeSignature* signature = FindSignature(hash);
@@ -152,7 +115,7 @@ void CallDecoder::Learn(const NativeCall& call) {
 std::string CallDecoder::DecodeArg(const NativeSignature* signature, int index,
                                    uint64_t value) const {
     const ArgKind kind = signature != nullptr && index < signature->argCount
-                             ? signature->args[static_cast<size_t>(index)]
+                             ? signature->args[static_cast<size_t>(index)].kind
                              : ArgKind::Int;
     switch (kind) {
         case ArgKind::Text:
@@ -172,10 +135,10 @@ std::string CallDecoder::DecodeArg(const NativeSignature* signature, int index,
     return ShowValue(value);
 }
 
-// The title card's two blocks, slot by slot: the options (13 slots), then the texts (8 slots),
-// whose text handles are shown as their text.
+// The title card's two blocks, slot by slot: the options, then the texts, whose text handles are
+// shown as their text.
 std::string CallDecoder::DecodeTitleCardBlock(int index, uint64_t blockAddress) const {
-    const int slots = index == 0 ? 13 : 8;
+    const int slots = static_cast<int>(NativeBlockBytes(NativeId::ShowTitleCard, index) / 8);
     std::string text = "{";
     for (int slot = 0; slot < slots; ++slot) {
         const uint64_t content = ReadSlot(blockAddress, slot);

@@ -41,18 +41,11 @@ struct SpokenLine {
     std::array<uint32_t, 7> highHalves{};  // of slots 2 to 6, and both halves of slot 7
 };
 
-// How the log shows an argument and a result; the words of the list of natives.
-enum class ArgKind : uint8_t { Int, Text, Block, NameHash };
-enum class ResultKind : uint8_t { Int, Float, Hex, None };
-
-struct NativeSignature {
-    const char* name = "";
-    std::array<ArgKind, 4> args{};
-    int argCount = 0;
-    ResultKind result = ResultKind::None;
-};
-
-const NativeSignature& SignatureOf(NativeId id);
+// The list's shapes of arguments and results (game/native_list.h), as the log reads them.
+using ::ArgKind;
+using ::NativeSignature;
+using ::ResultKind;
+using ::SignatureOf;
 
 // Name of a native by hash, or "Native<hex>" for one not in the list.
 std::string NativeName(uint64_t hash);

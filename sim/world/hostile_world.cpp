@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-#include "behaviour/social_event_kind.h"
+#include "game/social_events.h"
 #include "game/native_call.h"
 #include "game/native_list.h"
 #include "sim/world/slot_values.h"

@@ -1,0 +1,27 @@
+// The game's controls the plugin asks about, by the names the game hashes (HashOfName), named once.
+// The simulator's scenario files press them by the same names.
+#pragma once
+
+// BRIMMALOCH_CONTROLS(CONTROL) expands CONTROL(name, the game's name) once per control.
+// clang-format off
+#define BRIMMALOCH_CONTROLS(CONTROL)                         \
+    CONTROL(HorseSprint,        "INPUT_HORSE_SPRINT")        \
+    CONTROL(HorseStop,          "INPUT_HORSE_STOP")          \
+    CONTROL(InteractLockOnRob,  "INPUT_INTERACT_LOCKON_ROB") \
+    CONTROL(InteractLockOnPos,  "INPUT_INTERACT_LOCKON_POS") \
+    CONTROL(InteractLockOnNeg,  "INPUT_INTERACT_LOCKON_NEG")
+// clang-format on
+
+// Each control's name, e.g. control_name::HorseSprint is "INPUT_HORSE_SPRINT".
+namespace control_name {
+#define BRIMMALOCH_CONTROL_NAME(name, gameName) inline constexpr char name[] = gameName;
+BRIMMALOCH_CONTROLS(BRIMMALOCH_CONTROL_NAME)
+#undef BRIMMALOCH_CONTROL_NAME
+}  // namespace control_name
+
+// The names in the list's order.
+inline constexpr const char* kControlNames[] = {
+#define BRIMMALOCH_CONTROL_ENTRY(name, gameName) control_name::name,
+    BRIMMALOCH_CONTROLS(BRIMMALOCH_CONTROL_ENTRY)
+#undef BRIMMALOCH_CONTROL_ENTRY
+};
