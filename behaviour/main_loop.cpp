@@ -5,8 +5,10 @@
 #include "behaviour/lock_on.h"
 #include "behaviour/own_voice.h"
 #include "behaviour/riding.h"
+#include "behaviour/session_recording.h"
 #include "behaviour/social_pass.h"
 #include "catalogue/catalogue.h"
+#include "game/frame_wait.h"
 #include "game/host.h"
 #include "game/natives.h"
 
@@ -65,12 +67,29 @@ void RunFrame(FrameState& state, FrameSample& sample) {
     }
 }
 
-void MainLoop() {
-    RunStartup();
-    FrameState state;
+namespace {
+
+[[noreturn]] void RunFramesFrom(FrameState& state) {
     FrameSample sample;
     for (;;) {
         RunFrame(state, sample);
-        scriptWait(0);
+        WaitForNextFrame();
     }
+}
+
+}  // namespace
+
+void MainLoop() {
+    FrameState state;
+    // From the script's start: the start-up's calls are the first frame's.
+    if (recordSettings.enabled) {
+        StartRecordingSession(state, false);
+    }
+    RunStartup();
+    RunFramesFrom(state);
+}
+
+void ContinueMainLoop(FrameState state) {
+    BuildCatalogue();
+    RunFramesFrom(state);
 }

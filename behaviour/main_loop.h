@@ -12,3 +12,7 @@ void RunFrame(FrameState& state, FrameSample& sample);
 
 // Start-up, then RunFrame and scriptWait(0) for ever.
 [[noreturn]] void MainLoop();
+
+// The loop of a game whose start-up ran before: the catalogue is built (it makes no call) and
+// the frames go on from `state`. A replay of a recording begun in the middle of a game runs this.
+[[noreturn]] void ContinueMainLoop(FrameState state);

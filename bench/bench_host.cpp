@@ -106,3 +106,12 @@ uint32_t ReadTickCount() {
     return 0;
 }
 void ReleaseConsole() {}
+
+// A recording goes nowhere: the benchmarks measure the frame, not the disk.
+bool CreateRecordingFile() {
+    return true;
+}
+bool AppendRecordingFile(const uint8_t* /*bytes*/, std::size_t /*size*/) {
+    return true;
+}
+void CloseRecordingFile() {}

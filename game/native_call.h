@@ -11,16 +11,45 @@
 #include <cstring>
 
 #include "game/host.h"
+#include "game/record/recorder.h"
 
-inline uint64_t ArgSlot(int32_t value) { return static_cast<uint32_t>(value); }
-inline uint64_t ArgSlot(uint32_t value) { return value; }
-inline uint64_t ArgSlot(const void* address) { return reinterpret_cast<uintptr_t>(address); }
+inline uint64_t ArgSlot(int32_t value) {
+    return static_cast<uint32_t>(value);
+}
+inline uint64_t ArgSlot(uint32_t value) {
+    return value;
+}
+inline uint64_t ArgSlot(const void* address) {
+    return reinterpret_cast<uintptr_t>(address);
+}
+
+// One argument slot. The recorder, when one runs, keeps what a text or block holds now, before
+// the game sees it.
+inline void PushNativeArg(uint64_t slot) {
+    nativePush64(slot);
+    if (recorderActive) {
+        RecordNativePush(slot);
+    }
+}
 
 // Starts a native call and pushes its arguments in order.
 template <typename... Args>
 inline void BeginNative(uint64_t hash, Args... args) {
     nativeInit(hash);
-    (nativePush64(ArgSlot(args)), ...);
+    if (recorderActive) {
+        RecordNativeInit(hash);
+    }
+    (PushNativeArg(ArgSlot(args)), ...);
+}
+
+// Runs the started call and gives its result slot; the recorder keeps the slot and what the game
+// wrote into the call's blocks.
+inline uint64_t* FinishNative() {
+    uint64_t* slot = nativeCall();
+    if (recorderActive) {
+        RecordNativeResult(slot);
+    }
+    return slot;
 }
 
 inline int32_t ResultInt(const uint64_t* slot) {
@@ -34,29 +63,31 @@ inline float ResultFloat(const uint64_t* slot) {
     return value;
 }
 
-inline uint64_t Result64(const uint64_t* slot) { return *slot; }
+inline uint64_t Result64(const uint64_t* slot) {
+    return *slot;
+}
 
 // A native whose result is not used: the slot is not read.
 template <typename... Args>
 inline void CallNativeVoid(uint64_t hash, Args... args) {
     BeginNative(hash, args...);
-    nativeCall();
+    FinishNative();
 }
 
 template <typename... Args>
 inline int32_t CallNativeInt(uint64_t hash, Args... args) {
     BeginNative(hash, args...);
-    return ResultInt(nativeCall());
+    return ResultInt(FinishNative());
 }
 
 template <typename... Args>
 inline float CallNativeFloat(uint64_t hash, Args... args) {
     BeginNative(hash, args...);
-    return ResultFloat(nativeCall());
+    return ResultFloat(FinishNative());
 }
 
 template <typename... Args>
 inline uint64_t CallNative64(uint64_t hash, Args... args) {
     BeginNative(hash, args...);
-    return Result64(nativeCall());
+    return Result64(FinishNative());
 }

@@ -19,7 +19,7 @@ template <uint64_t HashValue, typename Result, typename... Args>
 struct NativeWrapper<HashValue, Result, void(Args...)> {
     typename Result::type operator()(typename Args::type... args) const {
         BeginNative(HashValue, args...);
-        return Result::Read(nativeCall());
+        return Result::Read(FinishNative());
     }
 };
 

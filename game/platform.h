@@ -5,7 +5,10 @@
 // from its world, so that a run is reproducible.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "game/record/recorder.h"
 
 // The steady clock (on Windows the performance counter) in nanoseconds since its own origin.
 int64_t ReadSteadyClockNanos();
@@ -17,3 +20,26 @@ uint32_t ReadRandomDevice(uint32_t drawBound);
 uint32_t ReadTickCount();
 // Detach the process from its console, if it has one (FreeConsole).
 void ReleaseConsole();
+
+// Recording files (game/record/recorder.h): a new Brimmaloch-recordings/<date>_<time>.bmrec beside
+// the plugin, never one that exists already, written a batch of chunks at a time. False when the
+// file cannot be made, or a write fails (a full disk).
+bool CreateRecordingFile();
+bool AppendRecordingFile(const uint8_t* bytes, std::size_t size);
+void CloseRecordingFile();
+
+// What the plugin's services read: the platform's answers, kept by the recorder while it runs.
+inline int64_t SteadyClockNanos() {
+    const int64_t nanos = ReadSteadyClockNanos();
+    if (recorderActive) {
+        RecordClockReading(nanos);
+    }
+    return nanos;
+}
+inline uint32_t RandomDeviceValue(uint32_t drawBound) {
+    const uint32_t value = ReadRandomDevice(drawBound);
+    if (recorderActive) {
+        RecordRandomValue(drawBound, value);
+    }
+    return value;
+}

@@ -2,6 +2,7 @@
 
 #include "behaviour/main_loop.h"
 #include "game/platform.h"
+#include "game/record/recorder.h"
 
 std::array<KeySlot, 255> keySlots{};
 
@@ -13,11 +14,13 @@ void AttachToHost(ModuleHandle module) {
 }
 
 // The console goes first, then the script and the handler are withdrawn, always: the host came in
-// with the library and is there until it is unloaded.
+// with the library and is there until it is unloaded. A recording still running is finished last,
+// with kernel32's file calls only, which are safe under the loader lock.
 void DetachFromHost(ModuleHandle module) {
     ReleaseConsole();
     scriptUnregister(module);
     keyboardHandlerUnregister(RecordKeyMessage);
+    StopSessionRecording(recording::EndReason::Unloaded);
 }
 
 }  // namespace

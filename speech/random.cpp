@@ -7,7 +7,7 @@
 
 int32_t DrawBelow(uint32_t bound) {
     const uint32_t highest = bound == 0 ? 0 : bound - 1;
-    std::mt19937 generator(ReadRandomDevice(highest + 1));
+    std::mt19937 generator(RandomDeviceValue(highest + 1));
     std::uniform_int_distribution<uint32_t> distribution(0, highest);
     return static_cast<int32_t>(distribution(generator));
 }

@@ -56,3 +56,27 @@ uint32_t ReadTickCount() {
 void ReleaseConsole() {
     Game().OnReleaseConsole();
 }
+
+bool CreateRecordingFile() {
+    sim::World& world = Game().world;
+    world.recordingFiles.emplace_back();
+    world.recordingFileOpen = true;
+    return true;
+}
+bool AppendRecordingFile(const uint8_t* bytes, size_t size) {
+    sim::World& world = Game().world;
+    if (!world.recordingFileOpen) {
+        return false;
+    }
+    if (world.recordingDiskRoom) {
+        if (*world.recordingDiskRoom < size) {
+            return false;
+        }
+        *world.recordingDiskRoom -= size;
+    }
+    world.recordingFiles.back().append(reinterpret_cast<const char*>(bytes), size);
+    return true;
+}
+void CloseRecordingFile() {
+    Game().world.recordingFileOpen = false;
+}

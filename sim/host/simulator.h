@@ -46,6 +46,9 @@ public:
     void SendKeyMessage(uint32_t key, int32_t withAlt, int32_t wasDownBefore, int32_t isUpNow);
 
     ScriptFunction RegisteredScript() const { return script_; }
+    // Runs `script` on the fibre instead of the registered one (before the first frame): a replay
+    // that resumes a game begun before the recording.
+    void ReplaceScript(ScriptFunction script) { script_ = script; }
     KeyboardHandler RegisteredKeyboardHandler() const { return keyboardHandler_; }
     ModuleHandle Module() const { return module_; }
 

@@ -440,22 +440,19 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
                     call.result = cursor.Varint();
                 }
                 if ((flags & recording::kSameWrites) == 0) {
+                    const std::size_t writesAt = cursor.Offset();
                     ReadWrites(cursor, call.args);
-                } else if ((flags & recording::kSameArgs) == 0) {
-                    // New arguments with the old writes: the old writes must fit the new blocks.
-                    const RecordedCall& before = previous_[index];
-                    const bool fits =
-                        before.args.size() == call.args.size() &&
-                        std::equal(before.args.begin(), before.args.end(), call.args.begin(),
-                                   [](const RecordedArg& a, const RecordedArg& b) {
-                                       return a.encoding == b.encoding &&
-                                              a.block.size() == b.block.size();
-                                   });
-                    if (!fits) {
-                        cursor.Fail("a call keeps the writes of blocks it no longer passes");
+                    call.writes = bytes_.substr(writesAt, cursor.Offset() - writesAt);
+                } else {
+                    // The same changes as before, made to this call's blocks.
+                    Cursor writes(call.writes, 0, call.writes.size(), name_);
+                    try {
+                        ReadWrites(writes, call.args);
+                    } catch (const RecordingError&) {
+                        cursor.Fail("a call's writes do not fit its blocks");
                     }
-                    for (std::size_t i = 0; i < call.args.size(); ++i) {
-                        call.args[i].written = before.args[i].written;
+                    if (!writes.AtEnd()) {
+                        cursor.Fail("a call's writes do not fit its blocks");
                     }
                 }
                 addCall(std::move(call));

@@ -46,6 +46,8 @@ struct RecordedCall {
     uint64_t hash = 0;
     std::vector<RecordedArg> args;
     uint64_t result = 0;
+    std::string writes;  // the changes to its blocks, as the file keeps them
+    // The hash, the arguments and the result.
     bool operator==(const RecordedCall& other) const;
 };
 
@@ -99,6 +101,7 @@ public:
     RecordingReader(std::string bytes, std::string name);
 
     const RecordingStartInfo& Start() const { return start_; }
+    const std::string& Name() const { return name_; }
 
     // The next frame into `frame`; false when the recording is over.
     bool NextFrame(RecordedFrame& frame);

@@ -53,7 +53,7 @@ uint64_t* World::NativeCallNow() {
     NativeCall& call = pending_;
     call.result = nativeOverride ? nativeOverride(call) : Answer(call);
     resultSlot_ = call.result;
-    if (!nativeOverride) {
+    if (!nativeOverride || learnFromOverride) {
         // The log shows this world's text handles and name hashes by their text; an override's
         // answers are not learned.
         decoder_.Learn(call);
@@ -259,7 +259,25 @@ uint32_t SeedGiving(uint32_t bound, uint32_t value) {
 
 }  // namespace
 
+void World::NoteDraw(uint32_t bound, uint32_t seed, bool forced) {
+    if (!recordDraws) {
+        return;
+    }
+    const Draw draw{frame, bound, DrawFromSeed(seed, bound), forced};
+    draws_.push_back(draw);
+    log_.push_back(LogEntry{LogEntry::Kind::Draw, frame,
+                            "below " + std::to_string(draw.bound) + " -> " +
+                                std::to_string(draw.result) + (forced ? " (forced)" : "")});
+}
+
 uint32_t World::ReadEntropy(std::optional<uint32_t> drawBound) {
+    if (entropyOverride) {
+        const uint32_t seed = entropyOverride(drawBound.value_or(0));
+        if (drawBound) {
+            NoteDraw(*drawBound, seed, false);
+        }
+        return seed;
+    }
     std::optional<ForcedDraw> wanted;
     if (!forcedDraws_.empty()) {
         wanted = forcedDraws_.front();
@@ -277,13 +295,7 @@ uint32_t World::ReadEntropy(std::optional<uint32_t> drawBound) {
     }
     const uint32_t seed =
         forced ? SeedGiving(*drawBound, wanted->value) : static_cast<uint32_t>(entropy_());
-    if (recordDraws) {
-        const Draw draw{frame, *drawBound, DrawFromSeed(seed, *drawBound), forced};
-        draws_.push_back(draw);
-        log_.push_back(LogEntry{LogEntry::Kind::Draw, frame,
-                                "below " + std::to_string(draw.bound) + " -> " +
-                                    std::to_string(draw.result) + (forced ? " (forced)" : "")});
-    }
+    NoteDraw(*drawBound, seed, forced);
     return seed;
 }
 

@@ -135,6 +135,17 @@ public:
     // turns this off.
     bool recordDraws = true;
     NativeOverride nativeOverride;
+    // Learn the names and texts behind an override's answers for the log, as this world's own:
+    // the answers of a replayed recording are the game's.
+    bool learnFromOverride = false;
+    // The recordings the plugin wrote (Brimmaloch-recordings/), each file's bytes in order, and
+    // how many more bytes the disk takes (none: no limit), for a disk that fills up.
+    std::vector<std::string> recordingFiles;
+    bool recordingFileOpen = false;
+    std::optional<std::size_t> recordingDiskRoom;
+    // Answer the clock and the random device instead of the world: a replayed recording.
+    std::function<int64_t()> clockOverride;
+    std::function<uint32_t(uint32_t drawBound)> entropyOverride;
 
     // Frame boundaries, called by whoever drives the script.
     void BeginFrame();
@@ -146,7 +157,7 @@ public:
     uint64_t* NativeCallNow();
 
     // The process around the plugin.
-    int64_t ReadClock() const { return clockNanos; }
+    int64_t ReadClock() const { return clockOverride ? clockOverride() : clockNanos; }
     // The random device, read for a draw below `drawBound` (the plugin's platform passes it), or
     // with no bound known (msvcrt's rand_s under the Windows stand-in host): such a read uses the
     // next forced draw unchecked and is not recorded as a draw.
@@ -174,6 +185,7 @@ public:
 
 private:
     uint64_t Answer(NativeCall& call);
+    void NoteDraw(uint32_t bound, uint32_t seed, bool forced);
     void FillNearbyPeds(uint64_t blockAddress);
     void RecordSpeech(NativeCall& call);
     int32_t ControlTest(const std::set<std::string>& controls, uint32_t hash) const;

@@ -1,0 +1,58 @@
+// The recorder at the host seam: while a recording runs, every native call the plugin makes (its
+// arguments, the result slot, the bytes the game wrote into its blocks), every reading of the
+// clock and the random device, and the plugin's own keys go into a .bmrec file beside the .asi.
+//
+// It only watches: the calls, their order and their answers are the same whether it runs or not.
+// With no recording running each hook costs one test of recorderActive. Everything runs on the
+// script fibre; the keyboard handler never touches it.
+#pragma once
+
+#include <cstdint>
+
+#include "game/record/recording_writer.h"
+
+extern bool recorderActive;
+
+// [Record] in Brimmaloch.ini.
+struct RecordSettings {
+    bool enabled = false;        // record from the script's start until unload
+    uint32_t maxMegabytes = 64;  // at most 1024
+};
+extern RecordSettings recordSettings;
+
+// The hooks of game/native_call.h and game/platform.h.
+void RecordNativeInit(uint64_t hash);
+void RecordNativePush(uint64_t slot);
+void RecordNativeResult(const uint64_t* slot);
+void RecordClockReading(int64_t nanos);
+void RecordRandomValue(uint32_t bound, uint32_t value);
+// A key of the plugin's own, as the frame takes it.
+void RecordKeyPress(uint32_t key, bool withAlt, bool wasDownBefore, bool isUpNow);
+// The frame ends: closes its chunk, and writes the gathered chunks to the file in one write once
+// a whole batch (64 KB) has gathered, never a write per frame.
+void RecordFrameEnd();
+
+// Starts a recording into a new file, capped at `maxBytes`. False when no file can be made; the
+// game goes on unrecorded.
+bool StartSessionRecording(const recording::RecordingStart& start, uint64_t maxBytes);
+// Ends it, writes what is left and closes the file.
+void StopSessionRecording(recording::EndReason reason);
+
+// Drops a running recording unwritten, as a fresh load of the library has none.
+void ResetRecorder();
+
+// Why the last recording stopped, once it has; and whether that was the recorder's own doing
+// (the size limit, a full disk, a frame too large) rather than the player's or the unload.
+struct RecorderStop {
+    bool stopped = false;
+    bool fileFailed = false;  // a write failed: the disk is full or the file went away
+    recording::EndReason reason = recording::EndReason::Unloaded;
+};
+// Takes the news of a stop the recorder made itself, once.
+RecorderStop TakeRecorderStop();
+
+// The 8-byte slots of a block argument that hold the addresses of texts: the speech block's line
+// and voice names, slots 0 and 1 (speech/playback.h). They are recorded by their contents.
+constexpr uint64_t BlockTextSlots(uint64_t hash, int argIndex) {
+    return hash == 0x8E04FEDD28D42462ULL && argIndex == 1 ? 0b11U : 0U;
+}
