@@ -1,15 +1,20 @@
-// brimmaloch-sim: plays scenario files on the simulated game and lists the catalogue.
+// brimmaloch-sim: plays scenario files and game recordings on the simulated game, and lists the
+// catalogue.
 //
 //   brimmaloch-sim run SCENARIO [--calls | --transcript] [--seed N] [--frames FIRST-LAST]
-//                               [--timeline FILE.svg]
+//                               [--timeline FILE.svg] [--record FILE.bmrec]
+//   brimmaloch-sim replay RECORDING [--calls | --transcript] [--frames FIRST-LAST]
+//                                   [--timeline FILE.svg]
 //   brimmaloch-sim catalogue            (or brimmaloch-sim --catalogue)
 //
-// Exit codes: 0 all expectations hold, 1 an expectation failed or a forced draw does not fit the
-// plugin's draws, 2 the scenario file or the command line cannot be used.
+// Exit codes: 0 all expectations hold (a replay followed its recording), 1 an expectation failed,
+// a forced draw does not fit the plugin's draws or the replayed plugin left its recording, 2 the
+// scenario or recording file or the command line cannot be used.
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -17,12 +22,15 @@
 #include <utility>
 
 #include "catalogue/catalogue.h"
+#include "game/record/recorder.h"
 #include "sim/command/catalogue_listing.h"
-#include "sim/scenario/expectations.h"
-#include "sim/scenario/scenario.h"
-#include "sim/host/simulator.h"
 #include "sim/command/timeline.h"
 #include "sim/command/transcript.h"
+#include "sim/host/simulator.h"
+#include "sim/replay/recording_reader.h"
+#include "sim/replay/replay.h"
+#include "sim/scenario/expectations.h"
+#include "sim/scenario/scenario.h"
 
 namespace {
 
@@ -36,6 +44,7 @@ struct RunOptions {
     std::optional<uint64_t> seed;
     std::optional<std::pair<int, int>> frames;  // first and last frame printed
     std::string timeline;                       // the SVG file to write, or ""
+    std::string record;                         // the recording to write, or ""
 };
 
 const char* KindMark(sim::LogEntry::Kind kind) {
@@ -112,6 +121,36 @@ std::optional<std::string> DrawsLine(const sim::World& world, int number) {
     return head + draws;
 }
 
+bool Shown(const RunOptions& options, int number) {
+    return !options.frames || (number >= options.frames->first && number <= options.frames->second);
+}
+
+// What the options ask to see of frame `number`, after it ran.
+void PrintFrame(const RunOptions& options, const sim::Scenario& scenario, const sim::World& world,
+                const sim::RunRecord& record, int number, std::ostream& out) {
+    if (options.output == Output::Calls) {
+        for (const sim::LogEntry& entry : world.Log()) {
+            if (Shown(options, entry.frame)) {
+                out << Marked(entry) << '\n';
+            }
+        }
+    } else if (options.output == Output::Transcript) {
+        const std::optional<std::string> line =
+            sim::TranscriptLine(scenario, number, world, *record.Frame(number));
+        if (line) {
+            out << *line << '\n';
+        }
+        const std::optional<std::string> draws = DrawsLine(world, number);
+        if (draws) {
+            out << *draws << '\n';
+        }
+    } else if (options.frames) {
+        for (const std::string& line : world.TraceOfFrame(number)) {
+            out << line << '\n';
+        }
+    }
+}
+
 int Run(const std::string& path, const RunOptions& options) {
     sim::Scenario scenario;
     try {
@@ -146,10 +185,6 @@ int Run(const std::string& path, const RunOptions& options) {
         // A run with fresh entropy, good or bad, can only be looked at again with its seed.
         std::cerr << "brimmaloch-sim: seed " << seed << " (replay with --seed " << seed << ")\n";
     }
-    const auto shown = [&options](int number) {
-        return !options.frames ||
-               (number >= options.frames->first && number <= options.frames->second);
-    };
 
     // The simulator takes over std::cout to capture the plugin's trace; our own output goes to
     // the real standard output through this stream.
@@ -157,6 +192,7 @@ int Run(const std::string& path, const RunOptions& options) {
     sim::RunRecord record;
     sim::TimelineRecord timeline;
     std::optional<sim::ExpectationFailure> drawFailure;
+    std::string recordingBytes;
     {
         sim::SimulatorOptions simulatorOptions;
         simulatorOptions.seed = seed;
@@ -165,40 +201,36 @@ int Run(const std::string& path, const RunOptions& options) {
             options.output == Output::Trace && !options.frames ? &out : nullptr;
         sim::Simulator game(simulatorOptions);
         game.world.recordCalls = options.output == Output::Calls;
+        recordSettings.enabled = !options.record.empty();
         sim::PlayScenario(scenario, game, [&](int number) {
             record.Take(game.world, number);
             if (!options.timeline.empty()) {
                 sim::TakeTimelineFrame(timeline, scenario, game.world, number);
             }
-            if (shown(number)) {
-                if (options.output == Output::Calls) {
-                    for (const sim::LogEntry& entry : game.world.Log()) {
-                        if (shown(entry.frame)) {
-                            out << Marked(entry) << '\n';
-                        }
-                    }
-                } else if (options.output == Output::Transcript) {
-                    const std::optional<std::string> line =
-                        sim::TranscriptLine(scenario, number, game.world, *record.Frame(number));
-                    if (line) {
-                        out << *line << '\n';
-                    }
-                    const std::optional<std::string> draws = DrawsLine(game.world, number);
-                    if (draws) {
-                        out << *draws << '\n';
-                    }
-                } else if (options.frames) {
-                    for (const std::string& line : game.world.TraceOfFrame(number)) {
-                        out << line << '\n';
-                    }
-                }
+            if (Shown(options, number)) {
+                PrintFrame(options, scenario, game.world, record, number, out);
             }
             // What a frame left in the log has been taken: a long run keeps only its output.
             game.world.ClearLog();
         });
         drawFailure = sim::CheckForcedDraws(scenario, game.world);
+        if (!options.record.empty()) {
+            // As the game unloads the plugin: the recording is finished.
+            game.Detach();
+            recordingBytes = game.world.recordingFiles.empty() ? std::string()
+                                                               : game.world.recordingFiles.front();
+        }
     }
     out.flush();
+    if (!options.record.empty()) {
+        std::ofstream recordingFile(options.record, std::ios::binary | std::ios::trunc);
+        recordingFile << recordingBytes;
+        recordingFile.close();
+        if (!recordingFile) {
+            std::cerr << "brimmaloch-sim: --record " << options.record << ": cannot be written\n";
+            return kExitUnusable;
+        }
+    }
 
     if (timelineFile.is_open()) {
         timelineFile << sim::TimelineSvg(scenario, timeline);
@@ -219,6 +251,94 @@ int Run(const std::string& path, const RunOptions& options) {
     if (failure) {
         std::cerr << "brimmaloch-sim: expectation not met (seed " << seed << ")\n"
                   << failure->message << '\n';
+        return kExitFailed;
+    }
+    return 0;
+}
+
+// Plays the plugin against a recording made in the game. Exit 1 at the first call, reading or
+// frame end that differs from the recording; 2 for a file that is no sound recording.
+int Replay(const std::string& path, const RunOptions& options) {
+    int frameCount = 0;
+    std::optional<std::string> cutShort;
+    try {
+        // Read through once first: a damaged chunk is refused before anything plays.
+        sim::RecordingReader check = sim::OpenRecording(path);
+        sim::RecordedFrame frame;
+        while (check.NextFrame(frame)) {
+            ++frameCount;
+        }
+        if (check.CutShort()) {
+            cutShort = check.CutShortWarning();
+        }
+    } catch (const sim::RecordingError& error) {
+        std::cerr << "brimmaloch-sim: " << error.what() << '\n';
+        return kExitUnusable;
+    }
+    if (cutShort) {
+        std::cerr << "brimmaloch-sim: warning: " << *cutShort << '\n';
+    }
+    if (options.frames && options.frames->first > frameCount) {
+        std::cerr << "brimmaloch-sim: --frames " << options.frames->first << "-"
+                  << options.frames->second << ": the recording ends at frame " << frameCount
+                  << '\n';
+        return kExitUnusable;
+    }
+    std::ofstream timelineFile;
+    if (!options.timeline.empty()) {
+        timelineFile.open(options.timeline, std::ios::binary | std::ios::trunc);
+        if (!timelineFile) {
+            std::cerr << "brimmaloch-sim: --timeline " << options.timeline
+                      << ": cannot be written\n";
+            return kExitUnusable;
+        }
+    }
+    // The transcript and the timeline tell the run by a scenario's names; a recording has none.
+    sim::Scenario scenario;
+    scenario.file = path;
+    scenario.lastFrame = frameCount;
+
+    std::ostream out(std::cout.rdbuf());
+    sim::RunRecord record;
+    sim::TimelineRecord timeline;
+    std::optional<sim::ReplayDivergence> divergence;
+    {
+        sim::RecordingReader reader = sim::OpenRecording(path);
+        sim::SimulatorOptions simulatorOptions;
+        simulatorOptions.echoTrace =
+            options.output == Output::Trace && !options.frames ? &out : nullptr;
+        sim::Simulator game(simulatorOptions);
+        game.world.recordCalls = options.output == Output::Calls;
+        sim::Replayer replayer(reader, game);
+        while (replayer.RunFrame() || replayer.Divergence()) {
+            const int number = replayer.FrameNumber();
+            record.Take(game.world, number);
+            if (!options.timeline.empty()) {
+                sim::TakeTimelineFrame(timeline, scenario, game.world, number);
+            }
+            if (Shown(options, number)) {
+                PrintFrame(options, scenario, game.world, record, number, out);
+            }
+            game.world.ClearLog();
+            if (replayer.Divergence()) {
+                break;
+            }
+        }
+        divergence = replayer.Divergence();
+    }
+    out.flush();
+    if (timelineFile.is_open()) {
+        timelineFile << sim::TimelineSvg(scenario, timeline);
+        timelineFile.close();
+        if (!timelineFile) {
+            std::cerr << "brimmaloch-sim: --timeline " << options.timeline
+                      << ": cannot be written\n";
+            return kExitUnusable;
+        }
+    }
+    if (divergence) {
+        std::cerr << "brimmaloch-sim: the plugin left the recording\n"
+                  << divergence->message << '\n';
         return kExitFailed;
     }
     return 0;
@@ -264,6 +384,30 @@ int RunCommand(int argc, char** argv) {
         "and every expectation is checked)");
     run->add_option("--timeline", timelinePath,
                     "Also draw the run as a timeline picture into FILE.svg (SVG 1.1)");
+    std::string recordPath;
+    run->add_option("--record", recordPath,
+                    "Also record the run into FILE.bmrec, as the plugin records a game session "
+                    "(for replay and import)");
+
+    CLI::App* replay = app.add_subcommand(
+        "replay",
+        "Play the plugin against a recording made in the game (.bmrec): every call "
+        "must be the recorded one, and gets the game's recorded answer");
+    std::string recordingPath;
+    bool replayCalls = false;
+    bool replayTranscript = false;
+    std::string replayFramesText;
+    std::string replayTimelinePath;
+    replay->add_option("FILE", recordingPath, "The recording (Brimmaloch-recordings/*.bmrec)")
+        ->required();
+    CLI::Option* replayCallsOption = replay->add_flag(
+        "--calls", replayCalls, "Also print every native call, host request and random draw");
+    replay->add_flag("--transcript", replayTranscript, "Print a readable account instead")
+        ->excludes(replayCallsOption);
+    CLI::Option* replayFramesOption = replay->add_option(
+        "--frames", replayFramesText, "Print frames FIRST-LAST only (every frame still replays)");
+    replay->add_option("--timeline", replayTimelinePath,
+                       "Also draw the replay as a timeline picture into FILE.svg (SVG 1.1)");
 
     CLI::App* catalogue = app.add_subcommand(
         "catalogue", "Print every catalogue entry: list, position, line, voice, variations");
@@ -302,7 +446,31 @@ int RunCommand(int argc, char** argv) {
             }
         }
         options.timeline = timelinePath;
+        options.record = recordPath;
+        if (!options.record.empty() && std::filesystem::exists(options.record) &&
+            std::filesystem::equivalent(options.record, path)) {
+            std::cerr << "brimmaloch-sim: --record " << options.record
+                      << ": that is the scenario itself\n";
+            return kExitUnusable;
+        }
         return Run(path, options);
+    }
+    if (replay->parsed()) {
+        RunOptions options;
+        options.output = replayCalls        ? Output::Calls
+                         : replayTranscript ? Output::Transcript
+                                            : Output::Trace;
+        if (replayFramesOption->count() > 0) {
+            options.frames = ParseFrames(replayFramesText);
+            if (!options.frames) {
+                std::cerr << "brimmaloch-sim: --frames \"" << replayFramesText
+                          << "\": give FIRST-LAST, two frame numbers from 1 with FIRST at most "
+                             "LAST, e.g. --frames 100-200\n";
+                return kExitUnusable;
+            }
+        }
+        options.timeline = replayTimelinePath;
+        return Replay(recordingPath, options);
     }
     std::cerr << app.help();
     return kExitUnusable;

@@ -527,6 +527,12 @@ RecordingReader OpenRecording(const std::filesystem::path& path) {
     if (std::filesystem::is_directory(path, error)) {
         throw RecordingError(name + ": is a directory, not a recording", 0);
     }
+    if (!std::filesystem::exists(path, error)) {
+        throw RecordingError(name + ": no such file", 0);
+    }
+    if (!std::filesystem::is_regular_file(path, error)) {
+        throw RecordingError(name + ": not a regular file", 0);
+    }
     const uintmax_t size = std::filesystem::file_size(path, error);
     if (error) {
         throw RecordingError(name + ": cannot be read: " + error.message(), 0);

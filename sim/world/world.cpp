@@ -55,8 +55,11 @@ uint64_t* World::NativeCallNow() {
     resultSlot_ = call.result;
     if (!nativeOverride || learnFromOverride) {
         // The log shows this world's text handles and name hashes by their text; an override's
-        // answers are not learned.
+        // answers are not learned, unless they are the game's.
         decoder_.Learn(call);
+    }
+    if (nativeOverride && learnFromOverride && call.hash == native_hash::PlayAmbientSpeech) {
+        RecordSpeech(call);
     }
     if (recordCalls) {
         call.decoded = decoder_.Decode(call);

@@ -135,8 +135,8 @@ public:
     // turns this off.
     bool recordDraws = true;
     NativeOverride nativeOverride;
-    // Learn the names and texts behind an override's answers for the log, as this world's own:
-    // the answers of a replayed recording are the game's.
+    // Take an override's answers as the game's (a replayed recording): learn the names and texts
+    // behind them for the log, and keep the lines spoken, as this world's own.
     bool learnFromOverride = false;
     // The recordings the plugin wrote (Brimmaloch-recordings/), each file's bytes in order, and
     // how many more bytes the disk takes (none: no limit), for a disk that fills up.
