@@ -24,10 +24,7 @@ constexpr int32_t kEventOfPed[] = {PlayerGreetedPed, DefusedByPlayer, InsultedBy
 constexpr int kEventCount = sizeof kEventOfPed / sizeof kEventOfPed[0];
 
 bench::BusyTally tally{};
-uint64_t allocationsSeen = 0;
-// The allocations made before the latest native call, attributed once the next call shows
-// whether that one was the player-ped query that opens a playback.
-uint64_t allocationsHeld = 0;
+uint64_t allocationsAtEntry = 0;
 
 int32_t LowInt(uint64_t slot) {
     return static_cast<int32_t>(static_cast<uint32_t>(slot));
@@ -38,21 +35,7 @@ Block* BlockAt(uint64_t slot) {
     return reinterpret_cast<Block*>(static_cast<uintptr_t>(slot));
 }
 
-// A playback opens with GetPlayerPed and then the stop request; the list was copied just before
-// that GetPlayerPed, as the argument of the call.
-void NoteAllocations(uint64_t hash) {
-    const uint64_t now = bench::AllocationCount();
-    if (hash == native_hash::StopScriptedSpeech) {
-        tally.allocationsBeforeStopRequests += allocationsHeld;
-    } else {
-        tally.allocationsElsewhere += allocationsHeld;
-    }
-    allocationsHeld = now - allocationsSeen;
-    allocationsSeen = now;
-}
-
 uint64_t AnswerBusyNative(const bench::PendingNative& call) {
-    NoteAllocations(call.hash);
     switch (call.hash) {
         case native_hash::GetPlayerPed:
             return kPlayerPed;
@@ -103,8 +86,7 @@ namespace bench {
 
 void EnterBusyWorld() {
     tally = BusyTally{};
-    allocationsSeen = AllocationCount();
-    allocationsHeld = 0;
+    allocationsAtEntry = AllocationCount();
     SetNativeAnswer(AnswerBusyNative);
 }
 
@@ -122,11 +104,7 @@ void LeaveBusyWorld() {
 }
 
 BusyTally ReadBusyTally() {
-    // Allocations after the last native call count as elsewhere, too.
-    const uint64_t now = AllocationCount();
-    tally.allocationsElsewhere += allocationsHeld + (now - allocationsSeen);
-    allocationsHeld = 0;
-    allocationsSeen = now;
+    tally.allocations = AllocationCount() - allocationsAtEntry;
     return tally;
 }
 

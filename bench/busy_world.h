@@ -23,12 +23,8 @@ void LeaveBusyWorld();
 
 struct BusyTally {
     uint64_t linesPlayed;
-    // A playback opens with the player-ped query and the stop request: the allocations made just
-    // before that query are the copy of the category list (with whatever the reaction did since
-    // its previous native call).
-    uint64_t allocationsBeforeStopRequests;
-    // All other allocations made while the world was installed: work the behaviour does not need.
-    uint64_t allocationsElsewhere;
+    // Heap allocations since the world was installed.
+    uint64_t allocations;
 };
 
 BusyTally ReadBusyTally();

@@ -3,17 +3,20 @@
 
 #include <chrono>
 #include <cstdint>
+#include <random>
 #include <string>
 
 #include "behaviour/main_loop.h"
 #include "behaviour/ped_info.h"
 #include "bench/alloc_counter.h"
 #include "bench/bench_host.h"
+#include "bench/busy_floor.h"
 #include "bench/busy_world.h"
 #include "bench/discarded_trace.h"
 #include "bench/frames.h"
 #include "bench/idle_floor.h"
 #include "catalogue/catalogue.h"
+#include "game/platform.h"
 #include "speech/playback.h"
 #include "speech/random.h"
 
@@ -21,8 +24,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Nanoseconds per frame of the floor's latest run; the idle frame divides its own by it.
+// Nanoseconds per frame of each floor's latest run; the idle and the busy frame divide their own
+// by them.
 double floorNanosPerFrame = 0.0;
+double busyFloorNanosPerFrame = 0.0;
 
 // Counts what a benchmark's timed loop asked of the game and of the heap, and its wall time.
 struct LoopTally {
@@ -103,7 +108,19 @@ void IdleFrame(benchmark::State& state) {
     state.counters["x_floor_paired"] = PairedFloorRatio(frameState, sample);
 }
 
+void BusyFrameFloor(benchmark::State& state) {
+    bench::RecordBusyFrameNatives();
+    bench::SetNativeAnswer(nullptr);
+    const LoopTally tally;
+    for (auto _ : state) {
+        bench::IssueBusyFrameNatives();
+    }
+    busyFloorNanosPerFrame = tally.Report(state, "frame");
+}
+
 void BusyFrame(benchmark::State& state) {
+    // Before the busy frames: recording runs busy frames of its own.
+    bench::RecordBusyFrameNatives();
     const bench::DiscardedTrace discarded;
     FrameState frameState;
     FrameSample sample;
@@ -117,19 +134,21 @@ void BusyFrame(benchmark::State& state) {
     // Before the report, whose counters allocate.
     const bench::BusyTally after = bench::ReadBusyTally();
     const uint64_t draws = bench::RandomDeviceReadCount() - drawsBefore;
-    tally.Report(state, "frame");
+    const double nanosPerFrame = tally.Report(state, "frame");
     bench::LeaveBusyWorld();
     state.counters["lines/frame"] =
         benchmark::Counter(static_cast<double>(after.linesPlayed - before.linesPlayed),
                            benchmark::Counter::kAvgIterations);
     state.counters["draws/frame"] =
         benchmark::Counter(static_cast<double>(draws), benchmark::Counter::kAvgIterations);
-    state.counters["allocs_elsewhere/frame"] = benchmark::Counter(
-        static_cast<double>(after.allocationsElsewhere - before.allocationsElsewhere),
-        benchmark::Counter::kAvgIterations);
+    // Run on its own (a filter without the floor), the busy frame times the floor itself.
+    if (busyFloorNanosPerFrame == 0.0) {
+        busyFloorNanosPerFrame = NanosPerFrame(20000, bench::IssueBusyFrameNatives);
+    }
+    state.counters["x_floor"] = nanosPerFrame / busyFloorNanosPerFrame;
 }
 
-// The largest category list: every call copies all of it.
+// The largest category list, read in place.
 void PlayRandomLineOfAngryLines(benchmark::State& state) {
     BuildCatalogue();
     const bench::DiscardedTrace discarded;
@@ -143,10 +162,20 @@ void PlayRandomLineOfAngryLines(benchmark::State& state) {
     state.counters["entries"] = static_cast<double>(angryLines.size());
 }
 
-// One draw as the behaviour makes it: a freshly seeded mt19937 and the uniform distribution.
+// One draw as the behaviour makes it: a freshly seeded mt19937 sequence and the uniform
+// distribution.
 void FreshGeneratorDraw(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(DrawBelow(37));
+    }
+}
+
+// The same draw with a freshly seeded std::mt19937, which seeds and twists its whole state first.
+void FreshStdGeneratorDraw(benchmark::State& state) {
+    for (auto _ : state) {
+        std::mt19937 generator(ReadRandomDevice(37));
+        std::uniform_int_distribution<uint32_t> distribution(0, 36);
+        benchmark::DoNotOptimize(distribution(generator));
     }
 }
 
@@ -173,8 +202,10 @@ namespace bench {
 void RegisterFrameBenchmarks() {
     benchmark::RegisterBenchmark("IdleFrameFloor", IdleFrameFloor);
     benchmark::RegisterBenchmark("IdleFrame", IdleFrame);
+    benchmark::RegisterBenchmark("BusyFrameFloor", BusyFrameFloor);
     benchmark::RegisterBenchmark("BusyFrame", BusyFrame);
     benchmark::RegisterBenchmark("PlayRandomLine/angryLines", PlayRandomLineOfAngryLines);
+    benchmark::RegisterBenchmark("DrawBelowStd/37", FreshStdGeneratorDraw);
     benchmark::RegisterBenchmark("DrawBelow/37", FreshGeneratorDraw);
     benchmark::RegisterBenchmark("FindOrAddPedInfo/records", FindOrAddPedInfoOfLastPed)
         ->Arg(1000)

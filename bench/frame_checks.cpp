@@ -1,6 +1,6 @@
 // The counts behind the benchmarks, checked without any timing: what an idle frame asks of the
-// game must be exactly the floor, with no allocation; a busy frame allocates only the copies of
-// the category lists it plays.
+// game must be exactly the floor, with no allocation; a busy frame plays its lines without any
+// allocation either.
 #include <cstdint>
 #include <cstdio>
 
@@ -82,14 +82,10 @@ bool CheckBusyFrame() {
     const bench::BusyTally after = bench::ReadBusyTally();
     bench::LeaveBusyWorld();
     const uint64_t lines = after.linesPlayed - before.linesPlayed;
-    const uint64_t copies =
-        after.allocationsBeforeStopRequests - before.allocationsBeforeStopRequests;
-    const uint64_t elsewhere = after.allocationsElsewhere - before.allocationsElsewhere;
+    const uint64_t allocations = after.allocations - before.allocations;
     // Several lines each frame: the reactions, the riding commands and the prompt all speak.
     bool passed = Expect(lines >= 4ULL * kCheckedFrames, "busy frame: lines are played", lines);
-    passed = Expect(copies > 0, "busy frame: each line copies its category list", copies) && passed;
-    return Expect(elsewhere == 0, "busy frame: no allocation besides the list copies", elsewhere) &&
-           passed;
+    return Expect(allocations == 0, "busy frame: no heap allocation", allocations) && passed;
 }
 
 }  // namespace

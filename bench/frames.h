@@ -11,12 +11,13 @@ namespace bench {
 // frame.
 constexpr int64_t kClockStepNanos = int64_t{20} * 1000000000;
 
-// Registers the benchmarks, the floor first: the idle frame reports its cost against it.
+// Registers the benchmarks, each floor before its frame: the idle and the busy frame report their
+// cost against their floors.
 void RegisterFrameBenchmarks();
 
 // Returns 0 when an idle frame makes exactly the floor's native calls, as many as the tests expect,
-// and no allocation, and a busy frame allocates only for the category lists it plays; otherwise
-// prints what differs.
+// and no allocation, and a busy frame plays lines with no allocation either; otherwise prints what
+// differs.
 int CheckFrames();
 
 }  // namespace bench

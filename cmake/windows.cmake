@@ -263,9 +263,11 @@ target_include_directories(brimmaloch_mingw_gtest SYSTEM BEFORE PUBLIC
 target_include_directories(brimmaloch_mingw_gtest PRIVATE ${BRIMMALOCH_GTEST_SOURCE})
 
 # The Windows-only truths, tested on the real .asi, the real stand-in host and the plugin's real
-# platform code: loading and unloading, a refused .asi, the clock and the random device.
+# platform code: loading and unloading, a refused .asi, the clock and the random device; and the
+# draws' generator against this toolchain's own std::mt19937 and distribution.
 add_executable(brimmaloch_wine_tests
     game/platform_windows.cpp
+    tests/lazy_mt19937_test.cpp
     tests/windows/loading_test.cpp
     tests/windows/platform_test.cpp
     tests/windows/refused_load_test.cpp

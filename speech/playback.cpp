@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 
 #include "game/natives.h"
 #include "speech/listener.h"
@@ -11,9 +10,10 @@
 
 int32_t targetPed = 0;
 
-void PlayRandomLine(CategoryList lines) {
+void PlayRandomLine(CategoryView lines) {
+    const VoiceLineEntry* const end = lines.entries + lines.count;
     const bool playable =
-        !lines.empty() && std::none_of(lines.begin(), lines.end(), [](const VoiceLineEntry& entry) {
+        lines.count != 0 && std::none_of(lines.entries, end, [](const VoiceLineEntry& entry) {
             return entry.Variations.empty();
         });
     if (!playable) {
@@ -22,10 +22,12 @@ void PlayRandomLine(CategoryList lines) {
     // The new line cuts off whatever the player ped is saying.
     StopScriptedSpeech(GetPlayerPed(), 0);
 
-    const int32_t entryIndex = RandomIndex(static_cast<uint32_t>(lines.size()));
-    VoiceLineEntry& entry = lines[static_cast<size_t>(entryIndex)];
-    const std::string line = std::move(entry.VoiceLine);
-    const std::string voice = std::move(entry.VoiceName);
+    const int32_t entryIndex = RandomIndex(static_cast<uint32_t>(lines.count));
+    const VoiceLineEntry& entry = lines.entries[static_cast<size_t>(entryIndex)];
+    // The speech block points at the list's own texts: the game reads them during the speech
+    // native, and the list does not change meanwhile.
+    const std::string& line = entry.VoiceLine;
+    const std::string& voice = entry.VoiceName;
     const int32_t variationIndex = DrawBelow(static_cast<uint32_t>(entry.Variations.size()));
     const int32_t variation = entry.Variations[static_cast<size_t>(variationIndex)];
 

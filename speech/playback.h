@@ -31,6 +31,6 @@ static_assert(sizeof(SpeechParams) == NativeBlockBytes(NativeId::PlayAmbientSpee
               "the list of natives gives the speech block's size");
 
 // Stops the player's current speech, picks an entry of `lines` and one of its variations at
-// random and has the player ped say it to `targetPed`. The list is taken by value: the caller's
-// list is left as it was. An empty list, or an entry without variations, plays nothing.
-void PlayRandomLine(CategoryList lines);
+// random and has the player ped say it to `targetPed`. The list is read in place and left as it
+// was. An empty list, or an entry without variations, plays nothing.
+void PlayRandomLine(CategoryView lines);

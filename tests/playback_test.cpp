@@ -169,7 +169,7 @@ TEST_F(PlaybackTest, OnlyTheListedVariationsAreEverAskedFor) {
         SCOPED_TRACE(testCase.entry.VoiceLine);
         game.world.ClearLog();
         for (int playback = 0; playback < testCase.playbacks; ++playback) {
-            PlayRandomLine({testCase.entry});
+            PlayRandomLine(CategoryList{testCase.entry});
         }
         std::map<int32_t, int> asked;
         for (const sim::SpokenLine& spoken : game.world.Spoken()) {

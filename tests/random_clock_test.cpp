@@ -81,6 +81,25 @@ TEST(RandomIndexTest, EachDrawComesFromOneFreshlySeededGenerator) {
     social::ExpectForcedDrawsUsed(game.world);
 }
 
+// Whatever the device gives, the draw is what std::mt19937 seeded with that value and the
+// standard distribution give: the simulated world works each draw out that way on its side.
+TEST(RandomIndexTest, EveryDrawIsStdMt19937sDrawOfTheDeviceValue) {
+    sim::Simulator game(Unattached(77));
+    for (const uint32_t bound : {1U, 2U, 3U, 8U, 37U, 0x80000001U, 0xFFFFFFFFU}) {
+        SCOPED_TRACE("bound " + std::to_string(bound));
+        game.world.ClearLog();
+        std::vector<uint32_t> drawn;
+        for (int draw = 0; draw < 500; ++draw) {
+            drawn.push_back(static_cast<uint32_t>(DrawBelow(bound)));
+        }
+        const std::vector<sim::Draw>& answered = game.world.Draws();
+        ASSERT_EQ(answered.size(), drawn.size());
+        for (size_t draw = 0; draw < drawn.size(); ++draw) {
+            ASSERT_EQ(drawn[draw], answered[draw].result) << "draw " << draw;
+        }
+    }
+}
+
 TEST(RandomIndexTest, TheVariationDrawIsTheSameDrawWithoutATraceLine) {
     sim::Simulator game(Unattached(5));
     game.world.ForceDraws({{27, 26}, {4, 2}});
