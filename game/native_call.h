@@ -23,33 +23,24 @@ inline uint64_t ArgSlot(const void* address) {
     return reinterpret_cast<uintptr_t>(address);
 }
 
-// One argument slot. The recorder, when one runs, keeps what a text or block holds now, before
-// the game sees it.
-inline void PushNativeArg(uint64_t slot) {
-    nativePush64(slot);
-    if (recorderActive) {
-        RecordNativePush(slot);
-    }
-}
-
 // Starts a native call and pushes its arguments in order.
 template <typename... Args>
 inline void BeginNative(uint64_t hash, Args... args) {
     nativeInit(hash);
-    if (recorderActive) {
-        RecordNativeInit(hash);
-    }
-    (PushNativeArg(ArgSlot(args)), ...);
+    (nativePush64(ArgSlot(args)), ...);
 }
 
-// Runs the started call and gives its result slot; the recorder keeps the slot and what the game
-// wrote into the call's blocks.
-inline uint64_t* FinishNative() {
-    uint64_t* slot = nativeCall();
+// Makes a whole native call and gives its result slot. While a recording runs, the recorder makes
+// it instead (game/record/recorder.h), the same pushes in the same order, keeping what it sends
+// and what comes back; otherwise the call is the protocol alone, after one test.
+template <typename... Args>
+inline uint64_t* MakeNativeCall(uint64_t hash, Args... args) {
+    static_assert(sizeof...(Args) <= 4, "the recorder takes at most four arguments");
     if (recorderActive) {
-        RecordNativeResult(slot);
+        return RecordedNativeCall(hash, static_cast<int>(sizeof...(Args)), ArgSlot(args)...);
     }
-    return slot;
+    BeginNative(hash, args...);
+    return nativeCall();
 }
 
 inline int32_t ResultInt(const uint64_t* slot) {
@@ -70,24 +61,20 @@ inline uint64_t Result64(const uint64_t* slot) {
 // A native whose result is not used: the slot is not read.
 template <typename... Args>
 inline void CallNativeVoid(uint64_t hash, Args... args) {
-    BeginNative(hash, args...);
-    FinishNative();
+    MakeNativeCall(hash, args...);
 }
 
 template <typename... Args>
 inline int32_t CallNativeInt(uint64_t hash, Args... args) {
-    BeginNative(hash, args...);
-    return ResultInt(FinishNative());
+    return ResultInt(MakeNativeCall(hash, args...));
 }
 
 template <typename... Args>
 inline float CallNativeFloat(uint64_t hash, Args... args) {
-    BeginNative(hash, args...);
-    return ResultFloat(FinishNative());
+    return ResultFloat(MakeNativeCall(hash, args...));
 }
 
 template <typename... Args>
 inline uint64_t CallNative64(uint64_t hash, Args... args) {
-    BeginNative(hash, args...);
-    return Result64(FinishNative());
+    return Result64(MakeNativeCall(hash, args...));
 }

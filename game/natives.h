@@ -18,8 +18,7 @@ struct NativeWrapper;
 template <uint64_t HashValue, typename Result, typename... Args>
 struct NativeWrapper<HashValue, Result, void(Args...)> {
     typename Result::type operator()(typename Args::type... args) const {
-        BeginNative(HashValue, args...);
-        return Result::Read(FinishNative());
+        return Result::Read(MakeNativeCall(HashValue, args...));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "game/record/recorder.h"
 
+#include "game/host.h"
 #include "game/native_list.h"
 #include "game/platform.h"
 
@@ -9,11 +10,10 @@ RecordSettings recordSettings;
 namespace {
 
 recording::RecordingWriter writer;
-const NativeSignature* callSignature = nullptr;
-int pushIndex = 0;
-uint64_t callHash = 0;
 bool fileOpen = false;
 RecorderStop pendingStop;
+// Whether the call at each place of the previous frame passed only values.
+bool onlyValuesAt[recording::kMaxCallsPerFrame];
 
 bool WritePending() {
     const bool written =
@@ -43,34 +43,79 @@ void FinishStoppedWriter(bool fileFailed) {
 
 }  // namespace
 
-void RecordNativeInit(uint64_t hash) {
-    const std::optional<NativeId> id = NativeIdOf(hash);
-    callSignature = id ? &SignatureOf(*id) : nullptr;
-    callHash = hash;
-    pushIndex = 0;
+// Whether a native passes no text and no block: such calls (most of a frame's) take the writer's
+// quick way.
+constexpr bool PassesOnlyValues(const NativeSignature& signature) {
+    for (int index = 0; index < signature.argCount; ++index) {
+        if (signature.args[index].kind == ArgKind::Text ||
+            signature.args[index].kind == ArgKind::Block) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct OnlyValuesTable {
+    bool byId[kNativeCount];
+};
+constexpr OnlyValuesTable MakeOnlyValuesTable() {
+    OnlyValuesTable table{};
+    for (std::size_t id = 0; id < kNativeCount; ++id) {
+        table.byId[id] = PassesOnlyValues(native_words::kNativeSignatures[id]);
+    }
+    return table;
+}
+constexpr OnlyValuesTable kOnlyValues = MakeOnlyValuesTable();
+
+uint64_t* RecordedNativeCall(uint64_t hash, int count, uint64_t slot0, uint64_t slot1,
+                             uint64_t slot2, uint64_t slot3) {
+    const uint64_t slots[4] = {slot0, slot1, slot2, slot3};
+    nativeInit(hash);
+    for (int index = 0; index < count; ++index) {
+        nativePush64(slots[index]);
+    }
+    // Most calls are the previous frame's at their place: the writer's model knows their hash.
+    const bool likeBefore = writer.callIndex < writer.modelCount &&
+                            writer.model[writer.callIndex].hash == hash &&
+                            onlyValuesAt[writer.callIndex];
+    const std::optional<NativeId> id = likeBefore ? std::nullopt : NativeIdOf(hash);
+    const bool onlyValues = likeBefore || !id || kOnlyValues.byId[static_cast<std::size_t>(*id)];
+    if (writer.callIndex < recording::kMaxCallsPerFrame) {
+        onlyValuesAt[writer.callIndex] = onlyValues;
+    }
+    if (onlyValues) {
+        uint64_t* result = nativeCall();
+        if (!recording::RepeatsValueCall(writer, hash, slots, count, *result)) {
+            recording::BeginCall(writer, hash);
+            for (int index = 0; index < count; ++index) {
+                recording::AddValueArg(writer, slots[index]);
+            }
+            recording::EndCall(writer, *result);
+        }
+        return result;
+    }
+    const NativeSignature& signature = SignatureOf(*id);
     recording::BeginCall(writer, hash);
-}
-
-void RecordNativePush(uint64_t slot) {
-    const int index = pushIndex++;
-    if (callSignature == nullptr || index >= callSignature->argCount) {
-        recording::AddValueArg(writer, slot);
-        return;
+    for (int index = 0; index < count; ++index) {
+        const uint64_t slot = slots[index];
+        if (index >= signature.argCount) {
+            recording::AddValueArg(writer, slot);
+            continue;
+        }
+        const ArgShape& shape = signature.args[index];
+        const void* address = reinterpret_cast<const void*>(static_cast<uintptr_t>(slot));
+        if (shape.kind == ArgKind::Text) {
+            recording::AddTextArg(writer, static_cast<const char*>(address));
+        } else if (shape.kind == ArgKind::Block) {
+            recording::AddBlockArg(writer, address, shape.blockBytes, shape.use != BlockUse::Read,
+                                   BlockTextSlots(hash, index));
+        } else {
+            recording::AddValueArg(writer, slot);
+        }
     }
-    const ArgShape& shape = callSignature->args[index];
-    const void* address = reinterpret_cast<const void*>(static_cast<uintptr_t>(slot));
-    if (shape.kind == ArgKind::Text) {
-        recording::AddTextArg(writer, static_cast<const char*>(address));
-    } else if (shape.kind == ArgKind::Block) {
-        recording::AddBlockArg(writer, address, shape.blockBytes, shape.use != BlockUse::Read,
-                               BlockTextSlots(callHash, index));
-    } else {
-        recording::AddValueArg(writer, slot);
-    }
-}
-
-void RecordNativeResult(const uint64_t* slot) {
-    recording::EndCall(writer, *slot);
+    uint64_t* result = nativeCall();
+    recording::EndCall(writer, *result);
+    return result;
 }
 
 void RecordClockReading(int64_t nanos) {

@@ -20,10 +20,11 @@ struct RecordSettings {
 };
 extern RecordSettings recordSettings;
 
-// The hooks of game/native_call.h and game/platform.h.
-void RecordNativeInit(uint64_t hash);
-void RecordNativePush(uint64_t slot);
-void RecordNativeResult(const uint64_t* slot);
+// The hooks of game/native_call.h and game/platform.h. RecordedNativeCall makes the call (init,
+// the first `count` of the four slots pushed, call) and keeps it: the texts and blocks as they
+// are before the game sees them, the result slot, and what the game wrote into the blocks.
+uint64_t* RecordedNativeCall(uint64_t hash, int count, uint64_t slot0 = 0, uint64_t slot1 = 0,
+                             uint64_t slot2 = 0, uint64_t slot3 = 0);
 void RecordClockReading(int64_t nanos);
 void RecordRandomValue(uint32_t bound, uint32_t value);
 // A key of the plugin's own, as the frame takes it.

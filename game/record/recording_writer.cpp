@@ -168,11 +168,6 @@ void FlushRepeats(RecordingWriter& writer) {
     writer.pendingRepeats = 0;
 }
 
-bool SameBytes(const ByteSink& a, uint32_t aOffset, uint32_t aLength, const ByteSink& b,
-               uint32_t bOffset, uint32_t bLength) {
-    return aLength == bLength && std::memcmp(a.data + aOffset, b.data + bOffset, aLength) == 0;
-}
-
 }  // namespace
 
 bool StartRecording(RecordingWriter& writer, const RecordingStart& start,
@@ -180,18 +175,16 @@ bool StartRecording(RecordingWriter& writer, const RecordingStart& start,
     writer = RecordingWriter{};
     writer.limits = limits;
     writer.limits.callsPerFrame = std::min(limits.callsPerFrame, kMaxCallsPerFrame);
-    const std::size_t payloadBytes = limits.bytesPerFrame + limits.callsPerFrame * 24 + 1024;
+    const std::size_t payloadBytes = limits.bytesPerFrame + writer.limits.callsPerFrame * 24 + 1024;
     const std::size_t outBytes = limits.drainBytes + ChunkSize(payloadBytes) + kEndChunkSize;
     const std::size_t scratchBytes = static_cast<std::size_t>(kMaxBlockBytes) * kMaxCallArgs;
-    writer.storage.assign(2 * limits.bytesPerFrame + payloadBytes + outBytes + scratchBytes, 0);
+    writer.storage.assign(limits.bytesPerFrame + payloadBytes + outBytes + scratchBytes, 0);
+    writer.model.assign(writer.limits.callsPerFrame, ModelCall{});
     std::size_t offset = 0;
-    for (FrameMemory& frame : writer.frames) {
-        frame.calls.assign(writer.limits.callsPerFrame, StoredCall{});
-        frame.bytes = Carve(writer.storage, offset, limits.bytesPerFrame);
-    }
+    writer.modelBytes = Carve(writer.storage, offset, limits.bytesPerFrame);
     writer.payload = Carve(writer.storage, offset, payloadBytes);
     writer.out = Carve(writer.storage, offset, outBytes);
-    writer.blockInputScratch = Carve(writer.storage, offset, scratchBytes).data;
+    writer.blockScratch = Carve(writer.storage, offset, scratchBytes).data;
 
     PutBytes(writer.out, kMagic.data(), kMagic.size());
     PutLittleEndian(writer.out, kVersion, 2);
@@ -210,32 +203,132 @@ bool StartRecording(RecordingWriter& writer, const RecordingStart& start,
     return true;
 }
 
-void BeginCall(RecordingWriter& writer, uint64_t hash) {
-    if (!writer.active) {
-        return;
+namespace {
+
+// The previous frame's call at the place of the call being made, if it made one there.
+const ModelCall* Before(const RecordingWriter& writer) {
+    if (writer.callIndex >= writer.modelCount) {
+        return nullptr;
     }
-    ByteSink& bytes = writer.frames[writer.current].bytes;
+    const ModelCall& call = writer.model[writer.callIndex];
+    // A place forgotten when the model memory ran out is as good as none.
+    return call.argCount >= 0 ? &call : nullptr;
+}
+
+// Takes the next argument's place; false when the call has more than the writer keeps.
+LiveArg* NextArg(RecordingWriter& writer) {
+    if (writer.argCount >= kMaxCallArgs) {
+        writer.overflowed = true;
+        return nullptr;
+    }
+    return &writer.live[writer.argCount++];
+}
+
+const uint8_t* ModelData(const RecordingWriter& writer, uint32_t at) {
+    return writer.modelBytes.data + at;
+}
+
+void PutArgs(ByteSink& sink, const RecordingWriter& writer) {
+    PutByte(sink, static_cast<uint8_t>(writer.argCount));
+    for (int i = 0; i < writer.argCount; ++i) {
+        const LiveArg& arg = writer.live[i];
+        PutByte(sink, static_cast<uint8_t>(arg.encoding));
+        if (arg.encoding == ArgEncoding::Value) {
+            PutVarint(sink, arg.slot);
+            continue;
+        }
+        if (arg.encoding == ArgEncoding::Text) {
+            PutVarint(sink, uint64_t{arg.length} + 1);
+            PutBytes(sink, arg.bytes, arg.length);
+            continue;
+        }
+        PutVarint(sink, arg.length);
+        PutVarint(sink, arg.textSlots);
+        PutDifference(sink, nullptr, arg.input, arg.length);
+        for (uint32_t slot = 0; slot < arg.length / 8 && slot < 64; ++slot) {
+            if ((arg.textSlots >> slot & 1U) != 0) {
+                const char* text = nullptr;
+                std::memcpy(&text, arg.bytes + slot * 8, sizeof text);
+                PutText(sink, text);
+            }
+        }
+    }
+}
+
+// Keeps the call just made as the one to compare the next frame's call at its place with.
+void Remember(RecordingWriter& writer, uint64_t resultSlot) {
+    ModelCall& call = writer.model[writer.callIndex];
+    uint32_t needed = 0;
+    for (int i = 0; i < writer.argCount; ++i) {
+        const LiveArg& arg = writer.live[i];
+        needed += arg.encoding == ArgEncoding::WrittenBlock ? 2 * arg.length
+                  : arg.encoding == ArgEncoding::Value      ? 0
+                                                            : arg.length;
+    }
+    if (needed > call.regionCapacity) {
+        ByteSink& bytes = writer.modelBytes;
+        if (needed > bytes.capacity - bytes.used) {
+            // Full: this place is forgotten, and the whole model after this frame.
+            writer.modelFull = true;
+            call.hash = 0;
+            call.argCount = -1;
+            return;
+        }
+        call.regionAt = static_cast<uint32_t>(bytes.used);
+        call.regionCapacity = needed;
+        bytes.used += needed;
+    }
+    call.hash = writer.callHash;
+    call.result = resultSlot;
+    call.argCount = writer.argCount;
+    uint32_t at = call.regionAt;
+    uint8_t* region = writer.modelBytes.data;
+    for (int i = 0; i < writer.argCount; ++i) {
+        const LiveArg& live = writer.live[i];
+        ModelArg& arg = call.args[i];
+        arg.encoding = live.encoding;
+        arg.value = live.slot;
+        arg.length = live.length;
+        if (live.encoding == ArgEncoding::Value) {
+            continue;
+        }
+        arg.at = at;
+        std::memcpy(region + at, live.encoding == ArgEncoding::Text ? live.bytes : live.input,
+                    live.length);
+        at += live.length;
+        if (live.encoding == ArgEncoding::WrittenBlock) {
+            arg.writtenAt = at;
+            std::memcpy(region + at, live.bytes, live.length);
+            at += live.length;
+        }
+    }
+}
+
+}  // namespace
+
+void BeginCall(RecordingWriter& writer, uint64_t hash) {
     writer.callHash = hash;
     writer.argCount = 0;
-    writer.writtenCount = 0;
-    writer.callArgsStart = bytes.used;
-    // The count is patched in at EndCall; it is below 128, so one byte.
-    writer.argCountAt = bytes.used;
-    PutByte(bytes, 0);
+    writer.argsSame = Before(writer) != nullptr;
 }
 
 void AddValueArg(RecordingWriter& writer, uint64_t slot) {
     if (!writer.active) {
         return;
     }
-    ByteSink& bytes = writer.frames[writer.current].bytes;
-    if (writer.argCount >= kMaxCallArgs) {
-        bytes.overflowed = true;
+    LiveArg* arg = NextArg(writer);
+    if (arg == nullptr) {
         return;
     }
-    PutByte(bytes, static_cast<uint8_t>(ArgEncoding::Value));
-    PutVarint(bytes, slot);
-    ++writer.argCount;
+    *arg = LiveArg{ArgEncoding::Value, slot, nullptr, 0, 0, nullptr};
+    const ModelCall* const beforeCall = Before(writer);
+    if (writer.argsSame && beforeCall != nullptr) {
+        const ModelCall& before = *beforeCall;
+        const int index = writer.argCount - 1;
+        writer.argsSame = index < before.argCount &&
+                          before.args[index].encoding == ArgEncoding::Value &&
+                          before.args[index].value == slot;
+    }
 }
 
 void AddTextArg(RecordingWriter& writer, const char* text) {
@@ -246,14 +339,22 @@ void AddTextArg(RecordingWriter& writer, const char* text) {
         AddValueArg(writer, 0);
         return;
     }
-    ByteSink& bytes = writer.frames[writer.current].bytes;
-    if (writer.argCount >= kMaxCallArgs) {
-        bytes.overflowed = true;
+    LiveArg* arg = NextArg(writer);
+    if (arg == nullptr) {
         return;
     }
-    PutByte(bytes, static_cast<uint8_t>(ArgEncoding::Text));
-    PutText(bytes, text);
-    ++writer.argCount;
+    const auto length = static_cast<uint32_t>(std::strlen(text));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    *arg = LiveArg{ArgEncoding::Text, reinterpret_cast<uintptr_t>(text), bytes, length, 0, nullptr};
+    const ModelCall* const beforeCall = Before(writer);
+    if (writer.argsSame && beforeCall != nullptr) {
+        const ModelCall& before = *beforeCall;
+        const int index = writer.argCount - 1;
+        const ModelArg& was = before.args[index];
+        writer.argsSame = index < before.argCount && was.encoding == ArgEncoding::Text &&
+                          was.length == length &&
+                          std::memcmp(ModelData(writer, was.at), bytes, length) == 0;
+    }
 }
 
 void AddBlockArg(RecordingWriter& writer, const void* block, uint32_t length, bool gameWrites,
@@ -265,88 +366,74 @@ void AddBlockArg(RecordingWriter& writer, const void* block, uint32_t length, bo
         AddValueArg(writer, 0);
         return;
     }
-    ByteSink& bytes = writer.frames[writer.current].bytes;
     writer.frameBlockBytes += gameWrites ? 2U * length : length;
-    if (length > kMaxBlockBytes || writer.argCount >= kMaxCallArgs ||
-        writer.frameBlockBytes > kMaxFrameBlockBytes) {
-        bytes.overflowed = true;
+    if (length > kMaxBlockBytes || writer.frameBlockBytes > kMaxFrameBlockBytes) {
+        writer.overflowed = true;
         return;
     }
-    // The block as the plugin handed it over, its text addresses zeroed: they differ from run to
-    // run, their texts do not.
-    uint8_t* input =
-        writer.blockInputScratch + static_cast<std::size_t>(writer.argCount) * kMaxBlockBytes;
-    std::memcpy(input, block, length);
+    LiveArg* arg = NextArg(writer);
+    if (arg == nullptr) {
+        return;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(block);
     const uint32_t slotCount = length / 8;
-    for (uint32_t slot = 0; slot < slotCount && slot < 64; ++slot) {
-        if ((textSlots >> slot & 1U) != 0) {
-            std::memset(input + slot * 8, 0, 8);
+    const uint64_t keptSlots =
+        slotCount >= 64 ? textSlots : textSlots & ((uint64_t{1} << slotCount) - 1);
+    // A block the game writes into is kept as the plugin passed it, before the game sees it; a
+    // block with text addresses is kept with them zeroed: they differ from run to run, their
+    // texts do not.
+    const uint8_t* input = bytes;
+    if (gameWrites || keptSlots != 0) {
+        uint8_t* copy =
+            writer.blockScratch + static_cast<std::size_t>(writer.argCount - 1) * kMaxBlockBytes;
+        std::memcpy(copy, bytes, length);
+        for (uint32_t slot = 0; slot < slotCount && slot < 64; ++slot) {
+            if ((keptSlots >> slot & 1U) != 0) {
+                std::memset(copy + slot * 8, 0, 8);
+            }
         }
+        input = copy;
     }
-    PutByte(bytes,
-            static_cast<uint8_t>(gameWrites ? ArgEncoding::WrittenBlock : ArgEncoding::Block));
-    PutVarint(bytes, length);
-    const uint64_t keptSlots = slotCount >= 64 ? textSlots : textSlots & ((1ULL << slotCount) - 1);
-    PutVarint(bytes, keptSlots);
-    PutDifference(bytes, nullptr, input, length);
-    for (uint32_t slot = 0; slot < slotCount && slot < 64; ++slot) {
-        if ((keptSlots >> slot & 1U) != 0) {
-            const char* text = nullptr;
-            std::memcpy(&text, static_cast<const uint8_t*>(block) + slot * 8, sizeof text);
-            PutText(bytes, text);
-        }
+    const ArgEncoding encoding = gameWrites ? ArgEncoding::WrittenBlock : ArgEncoding::Block;
+    *arg = LiveArg{encoding, reinterpret_cast<uintptr_t>(block), bytes, length, keptSlots, input};
+    const ModelCall* const beforeCall = Before(writer);
+    if (writer.argsSame && beforeCall != nullptr) {
+        const ModelCall& before = *beforeCall;
+        const int index = writer.argCount - 1;
+        const ModelArg& was = before.args[index];
+        // A block with texts is always written out: the model keeps no texts.
+        writer.argsSame = index < before.argCount && keptSlots == 0 && was.encoding == encoding &&
+                          was.length == length &&
+                          std::memcmp(ModelData(writer, was.at), input, length) == 0;
     }
-    if (gameWrites) {
-        writer.writtenBlocks[writer.writtenCount] = static_cast<const uint8_t*>(block);
-        writer.writtenLengths[writer.writtenCount] = length;
-        writer.writtenInputs[writer.writtenCount] = input;
-        ++writer.writtenCount;
-    }
-    ++writer.argCount;
 }
 
 void EndCall(RecordingWriter& writer, uint64_t resultSlot) {
-    if (!writer.active) {
+    if (!writer.active || writer.overflowed) {
         return;
     }
-    FrameMemory& frame = writer.frames[writer.current];
-    ByteSink& bytes = frame.bytes;
-    if (bytes.overflowed || frame.callCount >= frame.calls.size()) {
-        bytes.overflowed = true;
+    if (writer.callIndex >= writer.model.size()) {
+        writer.overflowed = true;
         return;
     }
-    bytes.data[writer.argCountAt] = static_cast<uint8_t>(writer.argCount);
-    const std::size_t writesStart = bytes.used;
-    for (int i = 0; i < writer.writtenCount; ++i) {
-        PutDifference(bytes, writer.writtenInputs[i], writer.writtenBlocks[i],
-                      writer.writtenLengths[i]);
-    }
-    if (bytes.overflowed) {
-        return;
-    }
-    StoredCall& call = frame.calls[frame.callCount];
-    call.hash = writer.callHash;
-    call.result = resultSlot;
-    call.argsOffset = static_cast<uint32_t>(writer.callArgsStart);
-    call.argsLength = static_cast<uint32_t>(writesStart - writer.callArgsStart);
-    call.writesOffset = static_cast<uint32_t>(writesStart);
-    call.writesLength = static_cast<uint32_t>(bytes.used - writesStart);
-
-    const FrameMemory& previous = writer.frames[1 - writer.current];
+    const ModelCall* before = Before(writer);
     uint8_t flags = 0;
-    if (frame.callCount < previous.callCount) {
-        const StoredCall& before = previous.calls[frame.callCount];
-        const bool sameArgs = SameBytes(bytes, call.argsOffset, call.argsLength, previous.bytes,
-                                        before.argsOffset, before.argsLength);
-        const bool sameWrites = SameBytes(bytes, call.writesOffset, call.writesLength,
-                                          previous.bytes, before.writesOffset, before.writesLength);
+    if (before != nullptr) {
+        const bool sameArgs = writer.argsSame && before->argCount == writer.argCount;
+        bool sameWrites = sameArgs;
+        for (int i = 0; sameWrites && i < writer.argCount; ++i) {
+            const LiveArg& arg = writer.live[i];
+            sameWrites = arg.encoding != ArgEncoding::WrittenBlock ||
+                         std::memcmp(ModelData(writer, before->args[i].writtenAt), arg.bytes,
+                                     arg.length) == 0;
+        }
         flags = static_cast<uint8_t>(
-            (before.hash == call.hash ? kSameHash : 0) | (sameArgs ? kSameArgs : 0) |
-            (before.result == call.result ? kSameResult : 0) | (sameWrites ? kSameWrites : 0));
+            (before->hash == writer.callHash ? kSameHash : 0) | (sameArgs ? kSameArgs : 0) |
+            (before->result == resultSlot ? kSameResult : 0) | (sameWrites ? kSameWrites : 0));
     }
-    ++frame.callCount;
     if (flags == kKnownCallFlags) {
         ++writer.pendingRepeats;
+        ++writer.callIndex;
         return;
     }
     FlushRepeats(writer);
@@ -354,17 +441,24 @@ void EndCall(RecordingWriter& writer, uint64_t resultSlot) {
     PutByte(payload, static_cast<uint8_t>(FrameOp::Call));
     PutByte(payload, flags);
     if ((flags & kSameHash) == 0) {
-        PutLittleEndian(payload, call.hash, 8);
+        PutLittleEndian(payload, writer.callHash, 8);
     }
     if ((flags & kSameArgs) == 0) {
-        PutBytes(payload, bytes.data + call.argsOffset, call.argsLength);
+        PutArgs(payload, writer);
     }
     if ((flags & kSameResult) == 0) {
-        PutVarint(payload, call.result);
+        PutVarint(payload, resultSlot);
     }
     if ((flags & kSameWrites) == 0) {
-        PutBytes(payload, bytes.data + call.writesOffset, call.writesLength);
+        for (int i = 0; i < writer.argCount; ++i) {
+            const LiveArg& arg = writer.live[i];
+            if (arg.encoding == ArgEncoding::WrittenBlock) {
+                PutDifference(payload, arg.input, arg.bytes, arg.length);
+            }
+        }
     }
+    Remember(writer, resultSlot);
+    ++writer.callIndex;
 }
 
 void AddRandom(RecordingWriter& writer, uint32_t bound, uint32_t value) {
@@ -409,8 +503,7 @@ void EndFrame(RecordingWriter& writer) {
         return;
     }
     FlushRepeats(writer);
-    FrameMemory& frame = writer.frames[writer.current];
-    if (frame.bytes.overflowed || writer.payload.overflowed) {
+    if (writer.overflowed || writer.payload.overflowed) {
         StopRecording(writer, EndReason::FrameTooLarge);
         return;
     }
@@ -426,11 +519,18 @@ void EndFrame(RecordingWriter& writer) {
     }
     ++writer.frameCount;
     writer.payload.used = 0;
-    writer.current = 1 - writer.current;
-    FrameMemory& next = writer.frames[writer.current];
-    next.callCount = 0;
-    next.bytes.used = 0;
+    writer.modelCount = writer.callIndex;
+    writer.callIndex = 0;
     writer.frameBlockBytes = 0;
+    if (writer.modelFull) {
+        // The next frame is written out in full, and remembered afresh.
+        writer.modelCount = 0;
+        writer.modelBytes.used = 0;
+        for (ModelCall& call : writer.model) {
+            call.regionCapacity = 0;
+        }
+        writer.modelFull = false;
+    }
 }
 
 void StopRecording(RecordingWriter& writer, EndReason reason) {

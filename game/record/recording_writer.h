@@ -64,25 +64,38 @@ struct ByteSink {
     bool overflowed = false;
 };
 
-// One call of a frame, as the next frame's calls are compared with it.
-struct StoredCall {
-    uint64_t hash;
-    uint64_t result;
-    uint32_t argsOffset;
-    uint32_t argsLength;
-    uint32_t writesOffset;
-    uint32_t writesLength;
-};
-struct FrameMemory {
-    std::vector<StoredCall> calls;
-    std::size_t callCount = 0;
-    ByteSink bytes;
-};
-
 // The most a block argument may hold: the largest block the plugin hands the game is a few
 // hundred bytes.
 inline constexpr uint32_t kMaxBlockBytes = 4096;
 inline constexpr int kMaxCallArgs = 8;
+
+// The call last made at one place in a frame, as the next frame's call there is compared with
+// it: values as they are, texts and blocks as bytes in the writer's model memory.
+struct ModelArg {
+    ArgEncoding encoding;
+    uint64_t value;
+    uint32_t length;     // of the text or the block
+    uint32_t at;         // the text's or the block's bytes as the plugin passed them
+    uint32_t writtenAt;  // a written block's bytes after the call
+};
+struct ModelCall {
+    uint64_t hash;
+    uint64_t result;
+    int argCount;
+    ModelArg args[kMaxCallArgs];
+    uint32_t regionAt;  // its bytes in the model memory, and how many it may take there
+    uint32_t regionCapacity;
+};
+
+// One argument of the call being made.
+struct LiveArg {
+    ArgEncoding encoding;
+    uint64_t slot;
+    const uint8_t* bytes;  // the text, or the block (after the call: what the game wrote)
+    uint32_t length;
+    uint64_t textSlots;
+    const uint8_t* input;  // a block as the plugin passed it, text addresses zeroed
+};
 
 struct RecordingWriter {
     bool active = false;
@@ -92,21 +105,21 @@ struct RecordingWriter {
     WriterLimits limits;
 
     std::vector<uint8_t> storage;
-    FrameMemory frames[2];
-    int current = 0;
-    ByteSink payload;  // the frame chunk being built
-    ByteSink out;      // finished chunks waiting to be written
+    std::vector<ModelCall> model;
+    std::size_t modelCount = 0;  // the places the previous frame made calls at
+    ByteSink modelBytes;
+    bool modelFull = false;
+    std::size_t callIndex = 0;  // the place of the call being made
+    bool overflowed = false;    // this frame outgrew what the writer keeps
+    ByteSink payload;           // the frame chunk being built
+    ByteSink out;               // finished chunks waiting to be written
 
     // The call being made.
     uint64_t callHash = 0;
     int argCount = 0;
-    std::size_t callArgsStart = 0;
-    std::size_t argCountAt = 0;
-    const uint8_t* writtenBlocks[kMaxCallArgs] = {};
-    uint32_t writtenLengths[kMaxCallArgs] = {};
-    uint8_t* writtenInputs[kMaxCallArgs] = {};
-    int writtenCount = 0;
-    uint8_t* blockInputScratch = nullptr;
+    bool argsSame = false;
+    LiveArg live[kMaxCallArgs] = {};
+    uint8_t* blockScratch = nullptr;
 
     std::size_t frameBlockBytes = 0;  // decoded, as a reader holds them
     std::size_t pendingRepeats = 0;
@@ -130,6 +143,27 @@ void AddTextArg(RecordingWriter& writer, const char* text);
 void AddBlockArg(RecordingWriter& writer, const void* block, uint32_t length, bool gameWrites,
                  uint64_t textSlots);
 void EndCall(RecordingWriter& writer, uint64_t resultSlot);
+// The quick way for a call of values only, made already: true, and counted, when it is the
+// previous frame's call at its place exactly; false, and nothing kept, when it must go the long
+// way (BeginCall, AddValueArg, EndCall).
+inline bool RepeatsValueCall(RecordingWriter& writer, uint64_t hash, const uint64_t* slots,
+                             int count, uint64_t resultSlot) {
+    if (writer.callIndex >= writer.modelCount) {
+        return false;
+    }
+    const ModelCall& before = writer.model[writer.callIndex];
+    if (before.hash != hash || before.argCount != count || before.result != resultSlot) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (before.args[i].encoding != ArgEncoding::Value || before.args[i].value != slots[i]) {
+            return false;
+        }
+    }
+    ++writer.pendingRepeats;
+    ++writer.callIndex;
+    return true;
+}
 
 void AddRandom(RecordingWriter& writer, uint32_t bound, uint32_t value);
 void AddClock(RecordingWriter& writer, int64_t nanos);
