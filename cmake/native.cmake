@@ -16,6 +16,7 @@ add_library(brimmaloch_sim STATIC
     sim/host/simulator.cpp
     sim/command/timeline.cpp
     sim/command/transcript.cpp
+    sim/replay/recording_import.cpp
     sim/replay/recording_reader.cpp
     sim/replay/replay.cpp
 )

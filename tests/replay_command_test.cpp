@@ -55,10 +55,11 @@ TEST_F(ReplayCommandTest, ARecordedRunReplaysWithItsTraceAndCalls) {
 
     const Result transcript = Sim("replay " + recording + " --transcript --frames 30-30");
     ASSERT_EQ(transcript.exitCode, 0) << transcript.err;
-    EXPECT_EQ(
-        Lines(transcript.out),
-        (std::vector<std::string>{"frame 30  12:00  ... -> GIDDY_UP_ESCALATED #27 SADIE_ADLER",
-                                  "frame 30  12:00  draws below 4 -> 1, below 27 -> 26"}));
+    EXPECT_EQ(Lines(transcript.out),
+              (std::vector<std::string>{
+                  "frame 30  12:00  presses INPUT_HORSE_SPRINT -> GIDDY_UP_ESCALATED #27 "
+                  "SADIE_ADLER",
+                  "frame 30  12:00  draws below 4 -> 1, below 27 -> 26"}));
 }
 
 TEST_F(ReplayCommandTest, ARecordingCutShortReplaysItsWholeFramesWithAWarning) {
@@ -124,6 +125,61 @@ TEST_F(ReplayCommandTest, WhatIsNoSoundRecordingExitsTwo) {
         EXPECT_NE(replay.err.find(c.message), std::string::npos) << replay.err;
         EXPECT_TRUE(replay.out.empty()) << c.path << ": nothing may play: " << replay.out;
     }
+}
+
+class ImportCommandTest : public ReplayCommandTest {};
+
+TEST_F(ImportCommandTest, AnImportedRecordingRunsWithTheRecordedRunsLines) {
+    for (const char* scenario : {"lock_on.json", "camp.json"}) {
+        SCOPED_TRACE(scenario);
+        Result run;
+        const std::string recording = Recorded(scenario, run);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const Result import = Sim("import " + recording + " -o " + Quoted(Path("imported.json")));
+        ASSERT_EQ(import.exitCode, 0) << import.err;
+        EXPECT_TRUE(import.err.empty()) << import.err;
+        // No seed: every draw is the recording's, forced.
+        const Result imported = Sim("run " + Quoted(Path("imported.json")));
+        ASSERT_EQ(imported.exitCode, 0) << imported.err;
+        EXPECT_EQ(imported.out, run.out);
+    }
+}
+
+TEST_F(ImportCommandTest, SaysWhatAScenarioCannotHoldAndNeverWritesOverTheRecording) {
+    const recording::PedRecordSnapshot peds[] = {{101, true, 2, 1}};
+    recording::RecordingStart start;
+    start.startedByKey = true;
+    start.peds = peds;
+    start.pedCount = 1;
+    recording::RecordingWriter writer;
+    ASSERT_TRUE(recording::StartRecording(writer, start));
+    recording::BeginCall(writer, 0x096275889B8E0EE0);
+    recording::EndCall(writer, 7);
+    recording::BeginCall(writer, 0xC82CF208C2B19199);  // GetClockHours
+    recording::EndCall(writer, 31);
+    recording::EndFrame(writer);
+    const std::string file = Write(
+        "keyed.bmrec", std::string(reinterpret_cast<const char*>(recording::PendingBytes(writer)),
+                                   recording::PendingSize(writer)));
+    const Result import = Sim("import " + file + " -o " + Quoted(Path("keyed.json")));
+    EXPECT_EQ(import.exitCode, 0) << import.err;
+    const std::vector<std::string> expected = {
+        "brimmaloch-sim: import: the recording began in the middle of a game; a scenario starts "
+        "at the plugin's start-up, without the frame loop's variables and targetPed of the "
+        "recording's start",
+        "brimmaloch-sim: import: the recording began with 1 per-ped records (greeting and insult "
+        "stages); a scenario cannot hold them, and its run starts without them",
+        "brimmaloch-sim: import: the game clock read 31:0, which a scenario's clock cannot show",
+    };
+    EXPECT_EQ(Lines(import.err), expected);
+    EXPECT_NE(ReadWhole(Path("keyed.json")).find("\"player\": {\n"), std::string::npos);
+
+    const std::string before = ReadWhole(Path("keyed.bmrec"));
+    const Result over = Sim("import " + file + " -o " + file);
+    EXPECT_EQ(over.exitCode, 2);
+    EXPECT_EQ(over.err, "brimmaloch-sim: -o " + Path("keyed.bmrec").string() +
+                            ": that is the recording itself\n");
+    EXPECT_EQ(ReadWhole(Path("keyed.bmrec")), before);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 //                               [--timeline FILE.svg] [--record FILE.bmrec]
 //   brimmaloch-sim replay RECORDING [--calls | --transcript] [--frames FIRST-LAST]
 //                                   [--timeline FILE.svg]
+//   brimmaloch-sim import RECORDING -o SCENARIO.json
 //   brimmaloch-sim catalogue            (or brimmaloch-sim --catalogue)
 //
 // Exit codes: 0 all expectations hold (a replay followed its recording), 1 an expectation failed,
@@ -27,6 +28,7 @@
 #include "sim/command/timeline.h"
 #include "sim/command/transcript.h"
 #include "sim/host/simulator.h"
+#include "sim/replay/recording_import.h"
 #include "sim/replay/recording_reader.h"
 #include "sim/replay/replay.h"
 #include "sim/scenario/expectations.h"
@@ -293,11 +295,13 @@ int Replay(const std::string& path, const RunOptions& options) {
             return kExitUnusable;
         }
     }
-    // The transcript and the timeline tell the run by a scenario's names; a recording has none.
+    // The transcript and the timeline tell the replay as a scenario would: the recording's import
+    // names what the game answered, frame by frame, and keeps the world in view in step.
     sim::Scenario scenario;
-    scenario.file = path;
-    scenario.lastFrame = frameCount;
-
+    {
+        sim::RecordingReader reader = sim::OpenRecording(path);
+        scenario = sim::ParseScenario(sim::ImportRecording(reader).scenario.dump(), path);
+    }
     std::ostream out(std::cout.rdbuf());
     sim::RunRecord record;
     sim::TimelineRecord timeline;
@@ -310,7 +314,13 @@ int Replay(const std::string& path, const RunOptions& options) {
         sim::Simulator game(simulatorOptions);
         game.world.recordCalls = options.output == Output::Calls;
         sim::Replayer replayer(reader, game);
-        while (replayer.RunFrame() || replayer.Divergence()) {
+        sim::ApplyScenarioStart(scenario, game.world);
+        for (;;) {
+            // Only the world in view: the recording answers every call.
+            sim::ApplyScenarioFrame(scenario, game.world);
+            if (!replayer.RunFrame() && !replayer.Divergence()) {
+                break;
+            }
             const int number = replayer.FrameNumber();
             record.Take(game.world, number);
             if (!options.timeline.empty()) {
@@ -340,6 +350,38 @@ int Replay(const std::string& path, const RunOptions& options) {
         std::cerr << "brimmaloch-sim: the plugin left the recording\n"
                   << divergence->message << '\n';
         return kExitFailed;
+    }
+    return 0;
+}
+
+// Writes a recording out as a scenario file; says on standard error what a scenario cannot hold.
+int Import(const std::string& path, const std::string& output) {
+    std::error_code error;
+    if (std::filesystem::exists(output, error) &&
+        std::filesystem::equivalent(output, path, error)) {
+        std::cerr << "brimmaloch-sim: -o " << output << ": that is the recording itself\n";
+        return kExitUnusable;
+    }
+    sim::ImportedScenario imported;
+    try {
+        sim::RecordingReader reader = sim::OpenRecording(path);
+        imported = sim::ImportRecording(reader);
+        if (reader.CutShort()) {
+            std::cerr << "brimmaloch-sim: warning: " << reader.CutShortWarning() << '\n';
+        }
+    } catch (const sim::RecordingError& failure) {
+        std::cerr << "brimmaloch-sim: " << failure.what() << '\n';
+        return kExitUnusable;
+    }
+    for (const std::string& note : imported.notes) {
+        std::cerr << "brimmaloch-sim: import: " << note << '\n';
+    }
+    std::ofstream file(output, std::ios::binary | std::ios::trunc);
+    file << imported.scenario.dump(2) << '\n';
+    file.close();
+    if (!file) {
+        std::cerr << "brimmaloch-sim: -o " << output << ": cannot be written\n";
+        return kExitUnusable;
     }
     return 0;
 }
@@ -409,6 +451,14 @@ int RunCommand(int argc, char** argv) {
     replay->add_option("--timeline", replayTimelinePath,
                        "Also draw the replay as a timeline picture into FILE.svg (SVG 1.1)");
 
+    CLI::App* import = app.add_subcommand(
+        "import", "Write a recording made in the game out as a scenario file that run plays");
+    std::string importPath;
+    std::string importOutput;
+    import->add_option("FILE", importPath, "The recording (.bmrec)")->required();
+    import->add_option("-o,--output", importOutput, "The scenario file to write (JSON)")
+        ->required();
+
     CLI::App* catalogue = app.add_subcommand(
         "catalogue", "Print every catalogue entry: list, position, line, voice, variations");
     app.require_subcommand(0, 1);
@@ -454,6 +504,9 @@ int RunCommand(int argc, char** argv) {
             return kExitUnusable;
         }
         return Run(path, options);
+    }
+    if (import->parsed()) {
+        return Import(importPath, importOutput);
     }
     if (replay->parsed()) {
         RunOptions options;

@@ -26,6 +26,14 @@ const std::vector<Field<ScenarioFrame>>& FrameEntryFields() {
                      ScenarioFrame& f) { f.number = r.FrameNumber(at, v); }},
         {"note", [](ScenarioReader& r, const Where& at, const json& v,
                     ScenarioFrame& f) { f.note = r.Text(at, v); }},
+        {"time",
+         [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
+             const double seconds = r.Number(at, v);
+             if (!(seconds >= 0.0 && seconds <= 1e9)) {
+                 r.Fail(at, "the time is the clock's reading in seconds, from 0 to 1000000000");
+             }
+             f.clockNanos = static_cast<int64_t>(std::llround(seconds * 1e9));
+         }},
         {"state", ReadFrameState},
         {"inputs", ReadFrameInputs},
     };

@@ -24,7 +24,10 @@ World::World(uint64_t seed) : entropy_(seed) {}
 
 void World::BeginFrame() {
     ++frame;
-    if (frame > 1) {
+    if (nextClockNanos) {
+        clockNanos = *nextClockNanos;
+        nextClockNanos.reset();
+    } else if (frame > 1) {
         clockNanos += stepNanos;
     }
     tickCount_.store(static_cast<uint32_t>(clockNanos / 1000000), std::memory_order_relaxed);

@@ -129,6 +129,8 @@ public:
     // has been up a while: the plugin's "never" time points lie far in the past).
     int64_t stepNanos = 16666667;
     int64_t clockNanos = 1000LL * 1000000000LL;
+    // The clock's reading in the next frame, instead of one step on (a scenario's frame time).
+    std::optional<int64_t> nextClockNanos;
     int frame = 0;
     bool recordCalls = true;
     // Draws are recorded (Draws(), and the log) unless a long run that never clears the log
