@@ -99,6 +99,6 @@ void ReplyToPlayerGreeting(int32_t ped) {
             PlayRandomLine(goodbyeLines);
             break;
     }
-    TraceLine("Greet Num that Ran: ", stage);
+    TraceLine(kGreetStageTrace, stage);
     TraceLine("PedInfo Size: ", static_cast<uint64_t>(pedInfos.size()));
 }

@@ -17,5 +17,8 @@ struct CampMember {
 constexpr int kCampRosterSize = 21;
 extern const CampMember campRoster[kCampRosterSize];
 
+// Traced after each answer, followed by the ped's greeting stage that answered (1 to 4).
+inline constexpr char kGreetStageTrace[] = "Greet Num that Ran: ";
+
 // The answer to the player greeting `ped`.
 void ReplyToPlayerGreeting(int32_t ped);

@@ -33,8 +33,7 @@ bool FindTarget(int32_t playerId, int32_t& targetEntity) {
 
 // Rob prompt on a target the game lets the player threaten. Returns whether it answered.
 bool Threaten(FrameState& state, int32_t playerId) {
-    if (!Pressed(control_name::InteractLockOnRob) ||
-        PedPlayerTestE33F98BD(targetPed, playerId, 0) == 0) {
+    if (!Pressed(kRobPrompt) || PedPlayerTestE33F98BD(targetPed, playerId, 0) == 0) {
         return false;
     }
     state.lastInteractTime = MonotonicNow();
@@ -49,7 +48,7 @@ bool Threaten(FrameState& state, int32_t playerId) {
         lines = &playerFleeingLines;
     }
     PlayRandomLine(*lines);
-    TraceLine("threaten");
+    TraceLine(kThreatenTrace);
     return true;
 }
 
@@ -62,32 +61,32 @@ bool MaySendOff(int32_t playerId) {
 // Positive prompt. Returns whether it was pressed; a press opens the speech window even when
 // nothing is said.
 bool Dismiss(FrameState& state, int32_t playerId) {
-    if (!Pressed(control_name::InteractLockOnPos)) {
+    if (!Pressed(kPositivePrompt)) {
         return false;
     }
     state.lastInteractTime = MonotonicNow();
     if (PedPlayerTestE33F98BD(targetPed, playerId, 0) != 0) {
         PlayRandomLine(defuseLines);
-        TraceLine("dismiss");
+        TraceLine(kDismissTrace);
     } else if (MaySendOff(playerId)) {
         PlayRandomLine(defuseLines);
-        TraceLine("dismiss2");
+        TraceLine(kSendOffTrace);
     }
     return true;
 }
 
 // Rob prompt on a target that could not be threatened: rob someone on foot, call out to a rider.
 bool RobOrCallOut(FrameState& state) {
-    if (!Pressed(control_name::InteractLockOnRob)) {
+    if (!Pressed(kRobPrompt)) {
         return false;
     }
     state.lastInteractTime = MonotonicNow();
     const bool onFoot = IsPedInAnyVehicle(targetPed, 1) == 0 && IsPedOnMount(targetPed) == 0;
     if (onFoot || PedTest331550B2(targetPed, 0) != 0) {
-        TraceLine("rob");
+        TraceLine(kRobTrace);
         PlayRandomLine(lootBodyLines);
     } else {
-        TraceLine("callout");
+        TraceLine(kCalloutTrace);
         PlayRandomLine(slowDownLines);
     }
     return true;
@@ -95,8 +94,8 @@ bool RobOrCallOut(FrameState& state) {
 
 // Negative prompt: nothing is said now; the next greeting is answered as an insult.
 void Antagonize(FrameState& state) {
-    if (Pressed(control_name::InteractLockOnNeg)) {
-        TraceLine("antagonize ");
+    if (Pressed(kNegativePrompt)) {
+        TraceLine(kAntagonizeTrace);
         state.antagonizeMark = "F";
     }
 }

@@ -6,11 +6,9 @@
 
 namespace {
 
-constexpr int32_t kSpeechWindowSeconds = 5;  // open while at most this many whole seconds passed
-
 void StopAmbientSpeechIfPlaying(int32_t playerPed) {
     if (IsAmbientSpeechPlaying(playerPed) != 0) {
-        TraceLine("stopped ambinet speech");
+        TraceLine(kAmbientCutTrace);
         StopAmbientSpeech(playerPed, 0);
     }
 }
@@ -21,14 +19,14 @@ bool RunVoiceStep(int32_t playerPed, int64_t lastInteractTime) {
     // Right after an interaction the game's own chatter would talk over the answer.
     const int32_t seconds = WholeSecondsSince(lastInteractTime, MonotonicNow());
     if (seconds <= kSpeechWindowSeconds && IsAmbientSpeechPlaying(playerPed) != 0) {
-        TraceLine("stopped, time since last itneract: ", seconds);
+        TraceLine(kWindowCutTrace, seconds);
         StopAmbientSpeech(playerPed, 0);
     }
     if (IsPedInCombat(playerPed, 0) != 0) {
         SetAmbientVoiceName(playerPed, "sadie_adler");
         StopAmbientSpeechIfPlaying(playerPed);
         if (IsScriptedSpeechPlaying(playerPed) != 0) {
-            TraceLine("stopped scripted speech");
+            TraceLine(kScriptedCutTrace);
             StopScriptedSpeech(playerPed, 0);
         }
         return false;

@@ -5,6 +5,16 @@
 
 #include <cstdint>
 
+// The game's own speech is cut while at most this many whole seconds (truncated) have passed
+// since the last lock-on interaction: for 6 s after it.
+constexpr int32_t kSpeechWindowSeconds = 5;
+
+// The trace of a cut: in the window after an interaction (followed by the whole seconds since),
+// and of the ambient or the scripted speech.
+inline constexpr char kWindowCutTrace[] = "stopped, time since last itneract: ";
+inline constexpr char kAmbientCutTrace[] = "stopped ambinet speech";
+inline constexpr char kScriptedCutTrace[] = "stopped scripted speech";
+
 // The speech window and the combat test. Returns false in combat: the frame's work ends there.
 bool RunVoiceStep(int32_t playerPed, int64_t lastInteractTime);
 

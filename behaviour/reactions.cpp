@@ -42,7 +42,7 @@ void AnswerInsult(int32_t ped, std::string& antagonizeMark) {
     }
     const int32_t stage = info.antagonizeNum;
     PlayRandomLine(ChooseInsultAnswer(stage, info));
-    TraceLine("Antagonize Num that Ran: ", stage);
+    TraceLine(kInsultStageTrace, stage);
     info.antagonizeNum += 1;
     TraceLine("PedInfo Size: ", static_cast<uint64_t>(pedInfos.size()));
 }

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+// Traced after each answer to an insult, followed by the ped's stage that answered (1 to 3).
+inline constexpr char kInsultStageTrace[] = "Antagonize Num that Ran: ";
+
 void AnswerGroupGreet();
 void AnswerDefuse();
 // Also the answer to a greeting while the antagonize mark is set; consumes the mark.

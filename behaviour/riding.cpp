@@ -9,11 +9,6 @@
 
 namespace {
 
-constexpr int32_t kSprintCooldownSeconds = 15;  // cleared once more than this has passed
-constexpr int32_t kWhoaCooldownSeconds = 5;
-constexpr int32_t kStopHoldMilliseconds = 250;  // the hold must be longer than this
-constexpr float kStopSpeed = 10.0F;             // the mount must be faster than this
-
 void EndCooldowns(FrameState& state) {
     if (state.sprintLatch &&
         WholeSecondsSince(state.sprintLineTime, MonotonicNow()) > kSprintCooldownSeconds) {
@@ -29,7 +24,7 @@ void UrgeHorseOn(FrameState& state) {
     if (ControlPressedThisFrame(0, HashOfName(control_name::HorseSprint)) != 0 &&
         !state.sprintLatch) {
         TraceLine("", state.sprintLatch);
-        TraceLine("horse sprint");
+        TraceLine(kSprintTrace);
         PlayRandomLine(giddyUpLines);
         state.sprintLatch = true;
         state.sprintLineTime = MonotonicNow();
@@ -39,7 +34,7 @@ void UrgeHorseOn(FrameState& state) {
 void StopHorse(FrameState& state, int32_t playerPed) {
     const float speed = GetEntitySpeed(GetMountOf(playerPed));
     if (speed > kStopSpeed && ControlHeld(0, HashOfName(control_name::HorseStop)) != 0) {
-        TraceLine("HI");
+        TraceLine(kStopHeldTrace);
         if (!state.stopHoldActive) {
             state.stopHoldStart = MonotonicNow();
             state.stopHoldActive = true;
@@ -47,7 +42,7 @@ void StopHorse(FrameState& state, int32_t playerPed) {
         const int32_t held = WholeMillisecondsSince(state.stopHoldStart, MonotonicNow());
         TraceLine("", held);
         if (held > kStopHoldMilliseconds && !state.whoaLatch) {
-            TraceLine("play sound ");
+            TraceLine(kWhoaTrace);
             PlayRandomLine(whoaLines);
             state.whoaLineTime = MonotonicNow();
             state.whoaLatch = true;

@@ -1,31 +1,52 @@
 // The counts behind the benchmarks, checked without any timing: what an idle frame asks of the
 // game must be exactly the floor, with no allocation; a busy frame plays its lines without any
-// allocation either.
+// allocation either. They run against the benchmarks' own host, as the benchmarks do.
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 #include "behaviour/main_loop.h"
-#include "behaviour/ped_info.h"
 #include "bench/alloc_counter.h"
 #include "bench/bench_host.h"
 #include "bench/busy_world.h"
 #include "bench/discarded_trace.h"
 #include "bench/frames.h"
 #include "bench/idle_floor.h"
-#include "catalogue/catalogue.h"
 #include "tests/expected_calls.h"
 
 namespace {
 
 constexpr int kCheckedFrames = 100;
 
-bool Expect(bool holds, const char* what, unsigned long long seen) {
-    std::printf("%s %s (seen: %llu)\n", holds ? "ok  " : "FAIL", what, seen);
-    return holds;
+// An idle frame after the first: the native calls and allocations of kCheckedFrames frames.
+class IdleFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bench::SetNativeAnswer(nullptr);
+        bench::ResetClock(bench::kClockStepNanos);
+        RunFrame(state, sample);
+    }
+
+    FrameState state;
+    FrameSample sample;
+};
+
+TEST_F(IdleFrameTest, MakesAsManyNativeCallsAsTheTestsExpectAndAllocatesNothing) {
+    const uint64_t natives = bench::NativeCallCount();
+    const uint64_t allocations = bench::AllocationCount();
+    for (int frame = 0; frame < kCheckedFrames; ++frame) {
+        RunFrame(state, sample);
+    }
+    const uint64_t frameAllocations = bench::AllocationCount() - allocations;
+    const uint64_t nativesPerFrame = (bench::NativeCallCount() - natives) / kCheckedFrames;
+    EXPECT_EQ(nativesPerFrame, expected::kIdleFrameCallCount);
+    EXPECT_EQ(frameAllocations, 0U);
 }
 
-// The floor's call shapes, then one idle frame's, compared one by one.
-bool IdleFrameAsksWhatTheFloorAsks(FrameState& state, FrameSample& sample) {
+// The floor the benchmarks compare an idle frame with makes the frame's calls, hash and argument
+// count, in the frame's order.
+TEST_F(IdleFrameTest, MakesTheFloorsNativeCalls) {
     static bench::NativeShape floorShapes[bench::kShapeCapacity];
     bench::StartNotingShapes();
     bench::IssueIdleFrameNatives();
@@ -37,40 +58,17 @@ bool IdleFrameAsksWhatTheFloorAsks(FrameState& state, FrameSample& sample) {
     bench::StartNotingShapes();
     RunFrame(state, sample);
     bench::StopNotingShapes();
-    bool same = bench::NotedShapeCount() == floorCount;
-    std::size_t firstDifference = 0;
-    for (; same && firstDifference < floorCount; ++firstDifference) {
-        const bench::NativeShape& frame = bench::NotedShapes()[firstDifference];
-        same = frame.hash == floorShapes[firstDifference].hash &&
-               frame.argCount == floorShapes[firstDifference].argCount;
+    ASSERT_EQ(bench::NotedShapeCount(), floorCount);
+    for (std::size_t index = 0; index < floorCount; ++index) {
+        const bench::NativeShape& frame = bench::NotedShapes()[index];
+        ASSERT_EQ(frame.hash, floorShapes[index].hash) << "call " << index;
+        ASSERT_EQ(frame.argCount, floorShapes[index].argCount) << "call " << index;
     }
-    return Expect(same, "idle frame makes the floor's native calls, hash and argument count",
-                  same ? floorCount : firstDifference);
 }
 
-bool CheckIdleFrame() {
-    bench::SetNativeAnswer(nullptr);
-    bench::ResetClock(bench::kClockStepNanos);
-    FrameState state;
-    FrameSample sample;
-    RunFrame(state, sample);
-    const uint64_t natives = bench::NativeCallCount();
-    const uint64_t allocations = bench::AllocationCount();
-    for (int frame = 0; frame < kCheckedFrames; ++frame) {
-        RunFrame(state, sample);
-    }
-    const uint64_t nativesPerFrame = (bench::NativeCallCount() - natives) / kCheckedFrames;
-    const uint64_t frameAllocations = bench::AllocationCount() - allocations;
-    // The floor issues the same calls; this checks their number against the one stated for the
-    // tests.
-    bool passed = Expect(nativesPerFrame == expected::kIdleFrameCallCount,
-                         "idle frame: as many native calls as the tests expect", nativesPerFrame);
-    passed =
-        Expect(frameAllocations == 0, "idle frame: no heap allocation", frameAllocations) && passed;
-    return IdleFrameAsksWhatTheFloorAsks(state, sample) && passed;
-}
-
-bool CheckBusyFrame() {
+// Several lines each busy frame (the reactions, the riding commands and the prompt all speak),
+// without any allocation.
+TEST(BusyFrameTest, PlaysLinesWithoutAllocating) {
     const bench::DiscardedTrace discarded;
     FrameState state;
     FrameSample sample;
@@ -81,21 +79,8 @@ bool CheckBusyFrame() {
     }
     const bench::BusyTally after = bench::ReadBusyTally();
     bench::LeaveBusyWorld();
-    const uint64_t lines = after.linesPlayed - before.linesPlayed;
-    const uint64_t allocations = after.allocations - before.allocations;
-    // Several lines each frame: the reactions, the riding commands and the prompt all speak.
-    bool passed = Expect(lines >= 4ULL * kCheckedFrames, "busy frame: lines are played", lines);
-    return Expect(allocations == 0, "busy frame: no heap allocation", allocations) && passed;
+    EXPECT_GE(after.linesPlayed - before.linesPlayed, 4ULL * kCheckedFrames);
+    EXPECT_EQ(after.allocations - before.allocations, 0U);
 }
 
 }  // namespace
-
-namespace bench {
-
-int CheckFrames() {
-    const bool idle = CheckIdleFrame();
-    const bool busy = CheckBusyFrame();
-    return idle && busy ? 0 : 1;
-}
-
-}  // namespace bench

@@ -76,8 +76,13 @@ struct NamedCategoryList {
     CategoryList* lines;
 };
 
-#define BRIMMALOCH_CATEGORY_LIST_ONE(name) +1
-constexpr std::size_t kCategoryListCount = 0 BRIMMALOCH_CATEGORY_LISTS(BRIMMALOCH_CATEGORY_LIST_ONE);
-#undef BRIMMALOCH_CATEGORY_LIST_ONE
+// The number of lists: one enumerator per list, then the count.
+enum CategoryListNumber : std::size_t {
+#define BRIMMALOCH_CATEGORY_LIST_NUMBER(name) kCategoryListNumber_##name,
+    BRIMMALOCH_CATEGORY_LISTS(BRIMMALOCH_CATEGORY_LIST_NUMBER)
+#undef BRIMMALOCH_CATEGORY_LIST_NUMBER
+    kCategoryListNumberEnd
+};
+constexpr std::size_t kCategoryListCount = kCategoryListNumberEnd;
 static_assert(kCategoryListCount == 48, "the catalogue's 48 lists");
 extern const NamedCategoryList categoryLists[kCategoryListCount];

@@ -30,6 +30,12 @@ target_compile_options(brimmaloch-sim PRIVATE ${BRIMMALOCH_WARNINGS})
 target_link_libraries(brimmaloch-sim PRIVATE brimmaloch_sim CLI11::CLI11)
 set_target_properties(brimmaloch-sim PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sim)
 
+# Prints scenarios/scenario.schema.json from the field tables.
+add_executable(brimmaloch-schema sim/command/schema_main.cpp)
+target_compile_options(brimmaloch-schema PRIVATE ${BRIMMALOCH_WARNINGS})
+target_link_libraries(brimmaloch-schema PRIVATE brimmaloch_sim)
+set_target_properties(brimmaloch-schema PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sim)
+
 add_subdirectory(tests)
 add_subdirectory(bench)
 

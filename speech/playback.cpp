@@ -31,9 +31,9 @@ void PlayRandomLine(CategoryView lines) {
     const int32_t variationIndex = DrawBelow(static_cast<uint32_t>(entry.Variations.size()));
     const int32_t variation = entry.Variations[static_cast<size_t>(variationIndex)];
 
-    TraceLine("VoiceLine ", line);
-    TraceLine("VoiceName ", voice);
-    TraceLine("Varation ", variation);
+    TraceLine(kLineTrace, line);
+    TraceLine(kVoiceTrace, voice);
+    TraceLine(kVariationTrace, variation);
 
     SpeechParams params{};
     params.line = line.c_str();

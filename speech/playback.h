@@ -30,6 +30,12 @@ static_assert(sizeof(SpeechParams) == 64, "the game reads eight 8-byte slots");
 static_assert(sizeof(SpeechParams) == NativeBlockBytes(NativeId::PlayAmbientSpeech, 1),
               "the list of natives gives the speech block's size");
 
+// Traced before each line is said, each followed by its value: the line, the voice and the
+// variation.
+inline constexpr char kLineTrace[] = "VoiceLine ";
+inline constexpr char kVoiceTrace[] = "VoiceName ";
+inline constexpr char kVariationTrace[] = "Varation ";
+
 // Stops the player's current speech, picks an entry of `lines` and one of its variations at
 // random and has the player ped say it to `targetPed`. The list is read in place and left as it
 // was. An empty list, or an entry without variations, plays nothing.

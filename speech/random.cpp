@@ -17,6 +17,6 @@ int32_t DrawBelow(uint32_t bound) {
 
 int32_t RandomIndex(uint32_t bound) {
     const int32_t drawn = DrawBelow(bound);
-    TraceLine("Returned Random Number: ", drawn);
+    TraceLine(kDrawTrace, drawn);
     return drawn;
 }

@@ -43,6 +43,9 @@ def broken_variants(scenario):
          changed(lambda s: s.update({"expect": [{"frame": 1, "silent": True, "spoken": []}]}))),
         ("a negative seed", changed(lambda s: s.update({"seed": -1}))),
         ("an unknown ped field", changed(lambda s: s.update({"peds": {"101": {"humn": True}}}))),
+        ("a handle with a leading zero", changed(lambda s: s.update({"peds": {"0101": {}}}))),
+        ("a spoken line without its variation",
+         changed(lambda s: s.update({"expect": [{"frame": 1, "spoken": ["GREET_DUTCH SADIE"]}]}))),
     ]
 
 

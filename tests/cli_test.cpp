@@ -174,6 +174,8 @@ TEST_F(CliTest, UnusableFilesAreRefusedWithExitTwo) {
         {Quoted(Path("loop.json")), "loop.json: cannot be resolved: a loop of symbolic links"},
         {Write("utf8.json", "{\"name\": \"ok\",\n\"description\": \"\xC3\x28\"}"),
          "utf8.json:2:18: not valid JSON: a text that is not valid UTF-8; save the file as UTF-8"},
+        {Write("utf16.json", std::string("\xFF\xFE{\0\n\0}\0", 8)),
+         "utf16.json:1: the file is in UTF-16 (little-endian); save it as UTF-8"},
     };
     for (const Case& c : cases) {
         const Result result = Sim("run " + c.path);
@@ -223,6 +225,42 @@ TEST_F(CliTest, HelpAndBadCommandLines) {
          {"", "run", "fly", "run x.json --seed -4", "run x.json --calls --transcript"}) {
         EXPECT_EQ(Sim(arguments).exitCode, 2) << arguments;
     }
+}
+
+// Refused before anything runs, with exit code 2 and the tool's own prefix, the command-line
+// library's messages too; the scenario is never written over, not even through a link.
+TEST_F(CliTest, CommandLinesThatCannotBeUsedAreRefusedWithTheReason) {
+    const std::string scenario = Write("s.json", "{\"frames\": [{\"frame\": 3}]}");
+    const std::string before = simcommand::ReadWhole(Path("s.json"));
+    fs::create_symlink(Path("s.json"), Path("link.svg"));
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"run " + scenario + " --timeline " + scenario,
+         "brimmaloch-sim: --timeline " + Path("s.json").string() +
+             ": that is the scenario file; give another file"},
+        {"run " + scenario + " --timeline " + Quoted(Path("link.svg")),
+         ": that is the scenario file"},
+        {"run " + scenario + " --timeline " + Quoted(Path(".") / "s.json"),
+         ": that is the scenario file"},
+        {"run " + scenario + " --timeline ''",
+         "brimmaloch-sim: --timeline: give the SVG file to write"},
+        {"--catalogue run " + scenario, "brimmaloch-sim: run excludes --catalogue"},
+        {"catalogue all", "brimmaloch-sim: The following argument was not expected: all"},
+        {"run " + scenario + " --colour",
+         "brimmaloch-sim: The following argument was not expected"},
+        {"run", "brimmaloch-sim: SCENARIO is required"},
+    };
+    for (const Case& c : cases) {
+        const Result result = Sim(c.arguments);
+        EXPECT_EQ(result.exitCode, 2) << c.arguments;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.arguments << "\n"
+                                                                 << result.err;
+        EXPECT_TRUE(result.out.empty()) << c.arguments << ": " << result.out;
+    }
+    EXPECT_EQ(simcommand::ReadWhole(Path("s.json")), before);
 }
 
 }  // namespace

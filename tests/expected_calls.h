@@ -1,6 +1,7 @@
 // What the game must see, written once for the tests, the benchmarks and the Windows loader: the
 // start-up calls, an idle frame, the order in which each nearby-peds slot is asked about its
-// social events, and the way the call log shows a hashed name.
+// social events, a line's playback (its calls and its trace), the way the call log shows a hashed
+// name, and the wording of the simulated game's log lines.
 //
 // These are stated here independently of the plugin's own code, so that a change to the plugin
 // that alters what the game sees fails against them.
@@ -43,6 +44,56 @@ inline std::string HashHex(const std::string& name) {
 // The game asked for the hash of `name`.
 inline std::string HashCall(const std::string& name) {
     return "HashOfName(\"" + name + "\") -> " + HashHex(name);
+}
+
+// The speech parameters every line is played with.
+constexpr const char* kSpeechParamsName = "speech_params_beat_spoken_normal";
+
+// The speech request of one line, said by `ped` to `listener`.
+inline std::string SpeechCall(int32_t ped, const std::string& line, const std::string& voice,
+                              int32_t variation, int32_t listener) {
+    return "PlayAmbientSpeech(" + std::to_string(ped) + ", {line=\"" + line + "\", voice=\"" +
+           voice + "\", variation=" + std::to_string(variation) +
+           ", params=" + HashHex(kSpeechParamsName) + ", listener=" + std::to_string(listener) +
+           ", 1, 0})";
+}
+
+// The native calls of one playback by player ped `ped`, in order: the stop of the player's
+// speech, then the line to `listener`.
+inline Lines PlaybackCalls(int32_t ped, const std::string& line, const std::string& voice,
+                           int32_t variation, int32_t listener) {
+    const std::string player = "GetPlayerPed() -> " + std::to_string(ped);
+    return {player, "StopScriptedSpeech(" + std::to_string(ped) + ", 0)",
+            HashCall(kSpeechParamsName), player, SpeechCall(ped, line, voice, variation, listener)};
+}
+
+// The trace of a traced random draw (RandomIndex) that gave `drawn`.
+inline std::string DrawTrace(int64_t drawn) {
+    return "Returned Random Number: " + std::to_string(drawn);
+}
+
+// The trace of one playback whose entry draw gave `entry`; the variation draw is not traced.
+inline Lines PlaybackTrace(uint32_t entry, const std::string& line, const std::string& voice,
+                           int32_t variation) {
+    return {DrawTrace(entry), "VoiceLine " + line, "VoiceName " + voice,
+            "Varation " + std::to_string(variation)};
+}
+
+// The simulated game's log lines as the tests read them back (sim::LogEntry): a trace line, a host
+// request and a random draw; a call stands as it is decoded.
+inline std::string TraceLogLine(const std::string& text) {
+    return "trace: " + text;
+}
+inline std::string HostLogLine(const std::string& text) {
+    return "host: " + text;
+}
+inline std::string DrawLogLine(const std::string& text) {
+    return "draw: " + text;
+}
+// A draw as the world words it: "below 8 -> 1 (forced)".
+inline std::string DrawWords(uint32_t bound, uint32_t result, bool forced) {
+    return "below " + std::to_string(bound) + " -> " + std::to_string(result) +
+           (forced ? " (forced)" : "");
 }
 
 // One ask of the social pass, answered `result`.

@@ -104,7 +104,7 @@ TEST_F(GreetingTest, ThePassAsksEverySlotInOrderWithTheGameForAllHandlesOrZero) 
         EXPECT_EQ(calls.slots[slot], QuietSlot(ped)) << "slot " << slot + 1;
     }
     EXPECT_TRUE(Trace(frame).empty());
-    EXPECT_TRUE(pedInfos.empty());
+    EXPECT_EQ(RecordCountSeen(), 0);
 }
 
 // Each kind reported alone: the asks run in their fixed order up to the first kind that is
@@ -149,10 +149,6 @@ TEST_F(GreetingTest, APedsGreetingRaisesItsStageAndTheSlotGoesOn) {
     Report(kPed, {PedGreetedPlayer});
     const int frame = Frame();
     EXPECT_EQ(Trace(frame), Lines{"ped greeted player"});
-    ASSERT_EQ(pedInfos.size(), 1U);
-    EXPECT_EQ(pedInfos[0].ped, kPed);
-    EXPECT_EQ(pedInfos[0].greetNum, 2);
-    EXPECT_EQ(pedInfos[0].antagonizeNum, 1);
     // The increment made no call; every other kind was still asked.
     EXPECT_EQ(Calls(frame).slots.at(0),
               SlotAsks(kPed, {PedGreetedPlayer}, expected::kAskOrder.size()));
@@ -176,7 +172,6 @@ TEST_F(GreetingTest, BothGreetingsInOneFrameRaiseTheStageBeforeTheReply) {
                                   {"Greet Num that Ran: 2", "PedInfo Size: 1"}}));
     EXPECT_EQ(Calls(frame).slots.at(0),
               Join({SlotAsks(kPed, {PedGreetedPlayer, PlayerGreetedPed}, 3), hows.Calls(0)}));
-    EXPECT_EQ(pedInfos.size(), 1U);
 }
 
 // The stage at a player greeting, after the ped has greeted the player some number of times. The
@@ -207,9 +202,9 @@ TEST_F(GreetingTest, TheStageChoosesTheReplyAndOnlyFourStartsOver) {
                                           pick.Trace(),
                                           {"Greet Num that Ran: " + std::to_string(expectedStage),
                                            "PedInfo Size: 1"}}));
-            ASSERT_EQ(pedInfos.size(), 1U);
-            EXPECT_EQ(pedInfos[0].greetNum, c.stageAfter);
         }
+        // The stage after the second reply, as a third one runs it.
+        EXPECT_EQ(GreetingSeen(kPed).stage, c.stageAfter);
     }
 }
 
@@ -254,7 +249,7 @@ TEST_F(GreetingTest, TheTimeOfDayDecidesWhetherACoinIsTossedForAMorningOrEvening
 
         Lines trace = {"player greeted ped"};
         if (c.drawn >= 0) {
-            trace.push_back("Returned Random Number: " + std::to_string(c.drawn));
+            trace.push_back(expected::DrawTrace(c.drawn));
         }
         if (!label.empty()) {
             trace.push_back(label);

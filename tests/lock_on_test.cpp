@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "speech/listener.h"
 #include "game/natives.h"
 #include "tests/social_fixture.h"
 
@@ -507,7 +506,14 @@ TEST(LockOnExactAnswerTest, OnlyAnAnswerOfOneMakesTheTargetAPedOrAHuman) {
         }
         const Lines trace = game.world.TraceOfFrame(2);
         EXPECT_EQ(!trace.empty() && trace.back() == "threaten", c.outcome == Outcome::Threatens);
-        EXPECT_EQ(targetPed, c.targetAfter);
+        // The listener of the next line: a defuse of a ped nearby is answered in the social pass,
+        // before the frame's own lock-on step.
+        game.world.state.peds[101] = sim::Ped{101, "", "A_M_M_valfarmer_01"};
+        game.world.state.nearby = {101};
+        game.world.state.events[101] = {DefusedByPlayer};
+        game.RunFrame();
+        ASSERT_FALSE(game.world.Spoken().empty());
+        EXPECT_EQ(game.world.Spoken().back().listener, c.targetAfter);
     }
 }
 
@@ -520,7 +526,8 @@ protected:
         Near({101});
     }
 
-    // A line spoken in the next frame by a defuse of ped 101, and its listener.
+    // A line spoken in the next frame by a defuse of ped 101, and its listener: the target as
+    // the last frame left it, since the social pass speaks before the frame's lock-on step.
     int32_t ListenerOfNextLine() {
         Report(101, {DefusedByPlayer});
         const size_t before = game.world.Spoken().size();
@@ -537,7 +544,7 @@ TEST_F(LockOnTest, WithoutATargetNoPromptIsLookedAtAndTheLastTargetStays) {
     EXPECT_EQ(ListenerOfNextLine(), 0);  // nobody targeted yet
     State().lockOn.entity = kTarget;
     Frame();
-    EXPECT_EQ(targetPed, kTarget);
+    EXPECT_EQ(ListenerOfNextLine(), kTarget);
 
     State().lockOn.entity = 0;
     Press("INPUT_INTERACT_LOCKON_ROB");
@@ -546,7 +553,7 @@ TEST_F(LockOnTest, WithoutATargetNoPromptIsLookedAtAndTheLastTargetStays) {
     EXPECT_EQ(Calls(frame).voiceAndLockOn, expected::UntargetedVoiceStepCalls());
     EXPECT_TRUE(Trace(frame).empty());
     EXPECT_EQ(State().playerVoice, "sadie_adler");
-    EXPECT_EQ(targetPed, kTarget);
+    EXPECT_EQ(ListenerOfNextLine(), kTarget);
     EXPECT_EQ(ListenerOfNextLine(), kTarget);
 }
 
@@ -564,7 +571,7 @@ TEST_F(LockOnTest, ATargetThatIsNoPedKeepsTheTargetAndTheVoice) {
                      "IsEntityPed(500) -> 0"}));
     EXPECT_TRUE(Trace(frame).empty());
     EXPECT_EQ(State().playerVoice, "arthur");
-    EXPECT_EQ(targetPed, kTarget);
+    EXPECT_EQ(ListenerOfNextLine(), kTarget);
 }
 
 TEST_F(LockOnTest, ANonHumanTargetBecomesTheListenerButGetsNoPrompt) {
@@ -579,7 +586,7 @@ TEST_F(LockOnTest, ANonHumanTargetBecomesTheListenerButGetsNoPrompt) {
                      "SetAmbientVoiceName(1, \"arthur\")", "IsAmbientSpeechPlaying(1) -> 0",
                      "IsPedHuman(21) -> 0"}));
     EXPECT_TRUE(Trace(frame).empty());
-    EXPECT_EQ(targetPed, 21);
+    EXPECT_EQ(ListenerOfNextLine(), 21);
     EXPECT_EQ(State().playerVoice, "arthur");
     State().lockOn.entity = 0;
     EXPECT_EQ(ListenerOfNextLine(), 21);
@@ -618,7 +625,7 @@ TEST_F(LockOnTest, TheFreeAimTargetIsAskedForOnlyWithoutALockOnTarget) {
         ASSERT_GE(calls.size(), 1 + c.calls.size());
         EXPECT_EQ(Lines(calls.begin() + 1, calls.begin() + 1 + static_cast<long>(c.calls.size())),
                   c.calls);
-        EXPECT_EQ(targetPed, c.targetAfter);
+        EXPECT_EQ(ListenerOfNextLine(), c.targetAfter);
     }
 }
 
@@ -642,7 +649,7 @@ TEST_F(LockOnTest, TheTargetSlotTakesTheGamesEightByteWrite) {
                             "PedFromEntity(" + std::to_string(c.entity) + ") -> " +
                                 std::to_string(c.entity)),
                   calls.end());
-        EXPECT_EQ(targetPed, c.entity);
+        EXPECT_EQ(ListenerOfNextLine(), c.entity);
     }
 }
 
@@ -657,7 +664,7 @@ TEST_F(LockOnTest, ATargetReportedWithoutItsSlotIsNoPed) {
     EXPECT_EQ(Calls(frame).voiceAndLockOn,
               (Lines{"IsPedInCombat(1, 0) -> 0", "GetLockOnEntity(0, &block) -> 1",
                      "IsEntityPed(0) -> 0"}));
-    EXPECT_EQ(targetPed, kTarget);
+    EXPECT_EQ(ListenerOfNextLine(), kTarget);
     EXPECT_EQ(State().playerVoice, "arthur");
 }
 

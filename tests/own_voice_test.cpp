@@ -46,9 +46,10 @@ protected:
     }
 
     static Lines WindowStop(int32_t seconds) {
-        return {"IsAmbientSpeechPlaying(1) -> 1",
-                "trace: stopped, time since last itneract: " + std::to_string(seconds),
-                "StopAmbientSpeech(1, 0)"};
+        return {
+            "IsAmbientSpeechPlaying(1) -> 1",
+            expected::TraceLogLine("stopped, time since last itneract: " + std::to_string(seconds)),
+            "StopAmbientSpeech(1, 0)"};
     }
 
     // The frame's log from the voice step on (after the social pass), trace lines in place.
@@ -83,11 +84,11 @@ TEST_F(OwnVoiceTest, TheSpeechWindowCutsAmbientSpeechForUnderSixSeconds) {
         if (c.seconds >= 0) {
             EXPECT_EQ(VoiceLog(frame), Join({WindowStop(c.seconds),
                                              expected::UntargetedVoiceStepCalls(),
-                                             {"host: scriptWait(0)"}}));
+                                             {expected::HostLogLine("scriptWait(0)")}}));
             EXPECT_FALSE(State().ambientSpeechPlaying);
         } else {
-            EXPECT_EQ(VoiceLog(frame),
-                      Join({expected::UntargetedVoiceStepCalls(), {"host: scriptWait(0)"}}));
+            EXPECT_EQ(VoiceLog(frame), Join({expected::UntargetedVoiceStepCalls(),
+                                             {expected::HostLogLine("scriptWait(0)")}}));
             EXPECT_TRUE(State().ambientSpeechPlaying);
         }
     }
@@ -113,7 +114,7 @@ TEST_F(OwnVoiceTest, WhileTheWindowIsOpenEveryFrameWithAmbientSpeechIsCutAgain) 
         const int frame = FrameAfter(1500000000);
         EXPECT_EQ(VoiceLog(frame), Join({steps[index].voiceCalls,
                                          expected::UntargetedVoiceStepCalls(),
-                                         {"host: scriptWait(0)"}}));
+                                         {expected::HostLogLine("scriptWait(0)")}}));
     }
 }
 
@@ -150,14 +151,15 @@ TEST_F(OwnVoiceTest, InCombatTheGamesSpeechIsCutAndNoPromptIsAnswered) {
         Lines expected = {"IsPedInCombat(1, 0) -> 1", "SetAmbientVoiceName(1, \"sadie_adler\")",
                           "IsAmbientSpeechPlaying(1) -> " + std::to_string(c.ambient)};
         if (c.ambient) {
-            social::Append(expected, {"trace: stopped ambinet speech", "StopAmbientSpeech(1, 0)"});
+            social::Append(expected, {expected::TraceLogLine("stopped ambinet speech"),
+                                      "StopAmbientSpeech(1, 0)"});
         }
         expected.push_back("IsScriptedSpeechPlaying(1) -> " + std::to_string(c.scripted));
         if (c.scripted) {
-            social::Append(expected,
-                           {"trace: stopped scripted speech", "StopScriptedSpeech(1, 0)"});
+            social::Append(expected, {expected::TraceLogLine("stopped scripted speech"),
+                                      "StopScriptedSpeech(1, 0)"});
         }
-        expected.push_back("host: scriptWait(0)");
+        expected.push_back(expected::HostLogLine("scriptWait(0)"));
         EXPECT_EQ(VoiceLog(frame), expected);
         EXPECT_EQ(State().playerVoice, "sadie_adler");
         EXPECT_FALSE(State().ambientSpeechPlaying);
@@ -175,7 +177,7 @@ TEST_F(OwnVoiceTest, InCombatTheWindowCutsFirstAndTheCombatStepFindsNothingLeft)
               Join({WindowStop(0),
                     {"IsPedInCombat(1, 0) -> 1", "SetAmbientVoiceName(1, \"sadie_adler\")",
                      "IsAmbientSpeechPlaying(1) -> 0", "IsScriptedSpeechPlaying(1) -> 0",
-                     "host: scriptWait(0)"}}));
+                     expected::HostLogLine("scriptWait(0)")}}));
 }
 
 // Outside combat only ambient speech is cut, by the window and by targeting; scripted speech runs
@@ -192,7 +194,7 @@ TEST_F(OwnVoiceTest, ScriptedSpeechIsCutOnlyInCombat) {
                                 social::ControlTest("INPUT_INTERACT_LOCKON_POS", 0),
                                 social::ControlTest("INPUT_INTERACT_LOCKON_ROB", 0),
                                 social::ControlTest("INPUT_INTERACT_LOCKON_NEG", 0),
-                                {"host: scriptWait(0)"}});
+                                {expected::HostLogLine("scriptWait(0)")}});
     EXPECT_EQ(VoiceLog(inWindow), Join({WindowStop(0),
                                         {"IsPedInCombat(1, 0) -> 0"},
                                         targeted,
@@ -203,12 +205,12 @@ TEST_F(OwnVoiceTest, ScriptedSpeechIsCutOnlyInCombat) {
     // Outside the window the targeted action does the cutting.
     State().ambientSpeechPlaying = true;
     const int later = FrameAfter(7000000000);
-    EXPECT_EQ(VoiceLog(later),
-              Join({{"IsPedInCombat(1, 0) -> 0"},
-                    targeted,
-                    {"IsAmbientSpeechPlaying(1) -> 1", "trace: stopped ambinet speech",
-                     "StopAmbientSpeech(1, 0)", "IsPedHuman(20) -> 1"},
-                    prompts}));
+    EXPECT_EQ(VoiceLog(later), Join({{"IsPedInCombat(1, 0) -> 0"},
+                                     targeted,
+                                     {"IsAmbientSpeechPlaying(1) -> 1",
+                                      expected::TraceLogLine("stopped ambinet speech"),
+                                      "StopAmbientSpeech(1, 0)", "IsPedHuman(20) -> 1"},
+                                     prompts}));
     EXPECT_TRUE(State().scriptedSpeechPlaying);
     EXPECT_FALSE(State().ambientSpeechPlaying);
 }

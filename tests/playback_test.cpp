@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "sim/world/joaat.h"
 #include "sim/host/simulator.h"
+#include "sim/world/joaat.h"
 #include "speech/playback.h"
 #include "speech/random.h"
 #include "tests/expected_calls.h"
@@ -19,27 +19,13 @@
 
 namespace {
 
-constexpr const char* kParamsName = "speech_params_beat_spoken_normal";
-
 using expected::HashCall;
 using expected::HashHex;
+using expected::PlaybackCalls;
+using expected::PlaybackTrace;
+using expected::SpeechCall;
 
-std::string SpeechCall(int32_t ped, const std::string& line, const std::string& voice,
-                       int32_t variation, int32_t listener) {
-    return "PlayAmbientSpeech(" + std::to_string(ped) + ", {line=\"" + line + "\", voice=\"" +
-           voice + "\", variation=" + std::to_string(variation) +
-           ", params=" + HashHex(kParamsName) + ", listener=" + std::to_string(listener) +
-           ", 1, 0})";
-}
-
-// The native calls of one playback, in order.
-std::vector<std::string> PlaybackCalls(int32_t ped, const std::string& line,
-                                       const std::string& voice, int32_t variation,
-                                       int32_t listener) {
-    const std::string player = "GetPlayerPed() -> " + std::to_string(ped);
-    return {player, "StopScriptedSpeech(" + std::to_string(ped) + ", 0)", HashCall(kParamsName),
-            player, SpeechCall(ped, line, voice, variation, listener)};
-}
+constexpr const char* kParamsName = expected::kSpeechParamsName;
 
 // Calls and trace lines together, in the order they happened.
 std::vector<std::string> Transcript(const sim::World& world) {
@@ -140,13 +126,9 @@ TEST_F(PlaybackTest, TheDrawnPositionAndVariationAreTheOnesSpoken) {
             EXPECT_EQ(spoken.line, entry.VoiceLine);
             EXPECT_EQ(spoken.voice, entry.VoiceName);
             EXPECT_EQ(spoken.variation, entry.Variations[variationIndex]);
-            const std::vector<std::string> trace = {
-                "Returned Random Number: " + std::to_string(position),
-                "VoiceLine " + entry.VoiceLine,
-                "VoiceName " + entry.VoiceName,
-                "Varation " + std::to_string(entry.Variations[variationIndex]),
-            };
-            EXPECT_EQ(game.world.AllTrace(), trace);
+            EXPECT_EQ(game.world.AllTrace(),
+                      PlaybackTrace(static_cast<uint32_t>(position), entry.VoiceLine,
+                                    entry.VoiceName, entry.Variations[variationIndex]));
         }
     }
 }

@@ -46,7 +46,7 @@ protected:
                              int32_t riderDraw = -1) {
         Lines trace = {"insulted by player"};
         if (riderDraw >= 0) {
-            trace.push_back("Returned Random Number: " + std::to_string(riderDraw));
+            trace.push_back(expected::DrawTrace(riderDraw));
         }
         social::Append(trace, pick.Trace());
         social::Append(trace, {"Antagonize Num that Ran: " + std::to_string(stage),
@@ -74,7 +74,7 @@ TEST_F(ReactionTest, ADefuseSpeaksAnExcuseAndTouchesNoRecord) {
     EXPECT_EQ(Trace(frame), Join({{"defused by player"}, excuse.Trace()}));
     EXPECT_EQ(Calls(frame).slots.at(0),
               Join({SlotAsks(kPed, {DefusedByPlayer}, 4), excuse.Calls(0)}));
-    EXPECT_TRUE(pedInfos.empty());
+    EXPECT_EQ(RecordCountSeen(), 0);
 }
 
 TEST_F(ReactionTest, AWalkingPedIsAnsweredIrritatedThenDismissiveThenAngryThenOverAgain) {
@@ -95,10 +95,12 @@ TEST_F(ReactionTest, AWalkingPedIsAnsweredIrritatedThenDismissiveThenAngryThenOv
         EXPECT_EQ(Trace(frame), InsultTrace(pick, step.stage, 1));
         EXPECT_EQ(Calls(frame).slots.at(0),
                   Join({InsultAsks(kPed), {"IsPedOnMount(101) -> 0"}, pick.Calls(0)}));
-        ASSERT_EQ(pedInfos.size(), 1U);
-        EXPECT_EQ(pedInfos[0].antagonizeNum, step.antagonizeAfter);
-        EXPECT_EQ(pedInfos[0].greetNum, 1);
     }
+    // The stage the next insult runs: after the last step, and the greeting stage untouched.
+    EXPECT_EQ(InsultSeen(kPed).stage, 3);
+    const RecordSeen greeting = GreetingSeen(kPed);
+    EXPECT_EQ(greeting.stage, 1);
+    EXPECT_EQ(greeting.records, 1);
 }
 
 // At stage 1 a ped that has greeted the player once (stage 2 of the greetings) is impatient.
@@ -191,11 +193,10 @@ TEST(InsultRidingTestTest, AMountAnswerOfTwoCountsAsNotRiding) {
 TEST_F(ReactionTest, AnInsultOfAPedWithoutARecordLeavesAFreshRecordAtStageTwo) {
     Report(kPed, {InsultedByPlayer});
     Frame();
-    ASSERT_EQ(pedInfos.size(), 1U);
-    EXPECT_EQ(pedInfos[0].ped, kPed);
-    EXPECT_FALSE(pedInfos[0].flag);
-    EXPECT_EQ(pedInfos[0].greetNum, 1);
-    EXPECT_EQ(pedInfos[0].antagonizeNum, 2);
+    const RecordSeen insult = InsultSeen(kPed);
+    EXPECT_EQ(insult.stage, 2);
+    EXPECT_EQ(insult.records, 1);
+    EXPECT_EQ(GreetingSeen(kPed).stage, 1);
 }
 
 // After the negative prompt the next greeting of any ped, not the target's, is an insult; it
@@ -264,7 +265,7 @@ TEST_F(ReactionTest, ABumpIsAlwaysPrintedAndAnsweredOnlyOnADrawOfOne) {
         SCOPED_TRACE("draw " + std::to_string(drawn));
         Report(kPed, {Bump});
         Draws({{8, drawn}});
-        Lines trace = {"Returned Random Number: " + std::to_string(drawn)};
+        Lines trace = {expected::DrawTrace(drawn)};
         Lines calls = SlotAsks(kPed, {Bump}, 7);
         if (drawn == 1) {
             const LinePick bump = Expect("bumpLines");
@@ -276,8 +277,8 @@ TEST_F(ReactionTest, ABumpIsAlwaysPrintedAndAnsweredOnlyOnADrawOfOne) {
         EXPECT_EQ(Trace(frame), trace);
         EXPECT_EQ(Calls(frame).slots.at(0), calls);
     }
-    EXPECT_TRUE(pedInfos.empty());
     EXPECT_EQ(game.world.Spoken().size(), 1U);
+    EXPECT_EQ(RecordCountSeen(), 0);
 }
 
 TEST_F(ReactionTest, AHogtieIsPrintedAndNothingIsSaid) {
@@ -286,7 +287,7 @@ TEST_F(ReactionTest, AHogtieIsPrintedAndNothingIsSaid) {
     EXPECT_EQ(Trace(frame), Lines{"player hogtied ped"});
     EXPECT_EQ(Calls(frame).slots.at(0), SlotAsks(kPed, {PlayerHogtiedPed}, 8));
     EXPECT_TRUE(game.world.Spoken().empty());
-    EXPECT_TRUE(pedInfos.empty());
+    EXPECT_EQ(RecordCountSeen(), 0);
 }
 
 // A group greet swallows whatever else is reported for the ped; the next slot is asked as usual.
@@ -301,15 +302,14 @@ TEST_F(ReactionTest, AGroupGreetSwallowsEveryOtherEventOfThatPed) {
     EXPECT_EQ(calls.slots.at(0), SlotAsks(kPed, {GroupGreet}, 2));
     EXPECT_EQ(calls.slots.at(1), SlotAsks(kOther, {PlayerHogtiedPed}, 8));
     EXPECT_TRUE(game.world.Spoken().empty());
-    EXPECT_TRUE(pedInfos.empty());
+    EXPECT_EQ(RecordCountSeen(), 0);
 
     // The ped's own greeting still raises its stage before the group greet ends the slot.
     Report(kPed, {PedGreetedPlayer, GroupGreet, InsultedByPlayer});
     const int next = Frame();
     EXPECT_EQ(Trace(next), (Lines{"ped greeted player", "group greet"}));
-    ASSERT_EQ(pedInfos.size(), 1U);
-    EXPECT_EQ(pedInfos[0].greetNum, 2);
-    EXPECT_EQ(pedInfos[0].antagonizeNum, 1);
+    EXPECT_EQ(InsultSeen(kPed).stage, 1);
+    EXPECT_EQ(GreetingSeen(kPed).stage, 2);
 }
 
 }  // namespace

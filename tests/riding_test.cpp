@@ -11,8 +11,8 @@
 #include "behaviour/frame_state.h"
 #include "behaviour/main_loop.h"
 #include "catalogue/catalogue.h"
-#include "sim/world/joaat.h"
 #include "sim/host/simulator.h"
+#include "sim/world/joaat.h"
 #include "tests/expected_calls.h"
 #include "tests/forced_draws.h"
 
@@ -31,18 +31,10 @@ std::string ControlCall(const char* native, const char* control, int result) {
 
 std::vector<std::string> PlaybackCalls(const std::string& line, const std::string& voice,
                                        int32_t variation) {
-    const char* params = "speech_params_beat_spoken_normal";
-    return {"GetPlayerPed() -> 1", "StopScriptedSpeech(1, 0)", HashCall(params),
-            "GetPlayerPed() -> 1",
-            "PlayAmbientSpeech(1, {line=\"" + line + "\", voice=\"" + voice + "\", variation=" +
-                std::to_string(variation) + ", params=" + HashHex(params) + ", listener=0, 1, 0})"};
+    return expected::PlaybackCalls(1, line, voice, variation, 0);
 }
 
-std::vector<std::string> PlaybackTrace(int32_t drawn, const std::string& line,
-                                       const std::string& voice, int32_t variation) {
-    return {"Returned Random Number: " + std::to_string(drawn), "VoiceLine " + line,
-            "VoiceName " + voice, "Varation " + std::to_string(variation)};
-}
+using expected::PlaybackTrace;
 
 std::vector<std::string> Join(std::vector<std::string> first,
                               const std::vector<std::string>& then) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "sim/host/simulator.h"
 #include "sim/scenario/expectations.h"
 #include "sim/scenario/scenario.h"
-#include "sim/host/simulator.h"
 
 namespace {
 
@@ -126,17 +126,60 @@ TEST(ScenarioTest, ExpectationsThatFailNameTheFrameAndBothLines) {
 TEST(ScenarioTest, TheEarliestDifferenceIsReported) {
     const std::optional<sim::ExpectationFailure> failure = Play(DutchScenario(R"(
     {"frame": 4, "trace": ["late"]},
-    {"frame": 3, "spoken": ["early"]})"));
+    {"frame": 3, "spoken": ["EARLY #1 SADIE_ADLER"]})"));
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->frame, 3);
-    EXPECT_NE(failure->message.find("expected: early"), std::string::npos) << failure->message;
+    EXPECT_NE(failure->message.find("expected: EARLY #1 SADIE_ADLER"), std::string::npos)
+        << failure->message;
+}
+
+// A stranger on the lock-on calmed down: the line goes to him, written by his name or handle.
+TEST(ScenarioTest, AListenerIsWrittenByNameOrByHandle) {
+    const auto play = [](const std::string& spoken) {
+        return Play(R"({
+  "peds": {"201": {"name": "Stranger", "testE33F98BD": 1}, "202": {"name": "Rider"}},
+  "frames": [
+    {"frame": 1, "state": {"nearby": ["Stranger"], "lockOn": "Stranger"}},
+    {"frame": 2, "inputs": {"pressed": ["INPUT_INTERACT_LOCKON_POS"],
+      "draws": [{"bound": 3, "value": 1}, {"bound": 5, "value": 4}]}}
+  ],
+  "expect": [{"frame": 2, "spoken": [")" +
+                    spoken + R"("]}]
+})");
+    };
+    for (const char* holds : {"GET_AWAY_FROM_ME #5 SADIE_ADLER to Stranger",
+                              "GET_AWAY_FROM_ME #5 SADIE_ADLER to 201"}) {
+        const std::optional<sim::ExpectationFailure> failure = play(holds);
+        EXPECT_FALSE(failure.has_value()) << holds << ": " << failure->message;
+    }
+    struct Case {
+        const char* spoken;
+        const char* expected;  // as the failure words it
+    };
+    for (const Case& c : std::vector<Case>{
+             {"GET_AWAY_FROM_ME #5 SADIE_ADLER to Rider",
+              "GET_AWAY_FROM_ME #5 SADIE_ADLER to Rider"},
+             {"GET_AWAY_FROM_ME #5 SADIE_ADLER to 202", "GET_AWAY_FROM_ME #5 SADIE_ADLER to Rider"},
+             {"GET_AWAY_FROM_ME #5 SADIE_ADLER", "GET_AWAY_FROM_ME #5 SADIE_ADLER"}}) {
+        const std::optional<sim::ExpectationFailure> failure = play(c.spoken);
+        ASSERT_TRUE(failure.has_value()) << c.spoken;
+        EXPECT_NE(
+            failure->message.find(std::string("expected: ") + c.expected +
+                                  "\n  actual:   GET_AWAY_FROM_ME #5 SADIE_ADLER to Stranger"),
+            std::string::npos)
+            << failure->message;
+    }
 }
 
 TEST(ScenarioTest, BrokenFilesAreRefusedByLineAndField) {
     struct Case {
-        const char* text;
-        const char* message;
+        std::string text;
+        std::string message;
     };
+    const std::string form =
+        "\": a spoken line is written LINE #VARIATION VOICE, then \"to\" and the listener's name "
+        "or handle if it has one, e.g. \"GET_AWAY_FROM_ME #5 SADIE_ADLER to Stranger\"";
+    const std::string spelling = "\": a handle is written in plain decimal, one way only";
     const std::vector<Case> cases = {
         {"{\n  \"frames\": [\n    {\"frame\": 1,}\n  ]\n}",
          "bad.json:3:17: not valid JSON: expected a field name in double quotes"},
@@ -204,6 +247,44 @@ TEST(ScenarioTest, BrokenFilesAreRefusedByLineAndField) {
          "bad.json:1: frames[0].state.nearby[0]: expected a handle number or a name, found a "
          "number with a fraction"},
         {"", "bad.json:1:1: not valid JSON: the file holds no JSON value"},
+        // A spoken line that does not read LINE #VARIATION VOICE [to LISTENER].
+        {"{\"expect\": [{\"frame\": 1, \"spoken\": [\"GREET_DUTCH SADIE_ADLER\"]}]}",
+         "bad.json:1: expect[0].spoken[0]: \"GREET_DUTCH SADIE_ADLER" + form},
+        {"{\"expect\": [{\"frame\": 1, \"spoken\": [\"GREET_DUTCH #x SADIE_ADLER\"]}]}",
+         "bad.json:1: expect[0].spoken[0]: \"GREET_DUTCH #x SADIE_ADLER" + form},
+        {"{\"expect\": [{\"frame\": 1, \"spoken\": [\"GREET_DUTCH #-2 SADIE_ADLER\"]}]}",
+         "bad.json:1: expect[0].spoken[0]: \"GREET_DUTCH #-2 SADIE_ADLER" + form},
+        {"{\"expect\": [{\"frame\": 1, \"spoken\": [\"GREET_DUTCH #2  SADIE_ADLER\"]}]}",
+         "bad.json:1: expect[0].spoken[0]: \"GREET_DUTCH #2  SADIE_ADLER" + form},
+        {"{\"expect\": [{\"frame\": 1, \"spoken\": [\"GREET_DUTCH #2 SADIE_ADLER Dutch\"]}]}",
+         "bad.json:1: expect[0].spoken[0]: \"GREET_DUTCH #2 SADIE_ADLER Dutch" + form},
+        {"{\"expect\": [{\"frame\": 1, \"spoken\": [\"GREET_DUTCH #2 SADIE_ADLER to\"]}]}",
+         "bad.json:1: expect[0].spoken[0]: \"GREET_DUTCH #2 SADIE_ADLER to" + form},
+        {"{\"peds\": {\"101\": {\"name\": \"Dutch\"}},\n \"expect\": [{\"frame\": 1, "
+         "\"spoken\": [\"GREET_DUTCH #2 SADIE_ADLER to Dutc\"]}]}",
+         "bad.json:2: expect[0].spoken[0]: no ped or entity is named \"Dutc\"; did you mean "
+         "\"Dutch\"?"},
+        {"{\"expect\": [{\"frame\": 1, \"spoken\": [\"GREET_DUTCH #2 SADIE_ADLER to 0\"]}]}",
+         "bad.json:1: expect[0].spoken[0]: \"GREET_DUTCH #2 SADIE_ADLER to 0\": a line said to no "
+         "one is written without \"to\""},
+        // One handle, one spelling.
+        {"{\"peds\": {\"101\": {\"name\": \"Dutch\"},\n \"0101\": {\"name\": \"Hosea\"}}}",
+         "bad.json:2: peds.0101: the handle \"0101\" is written \"101\": a handle is written in "
+         "plain decimal, one way only"},
+        {"{\"peds\": {\"101\": {}}, \"frames\": [{\"frame\": 1, \"state\": {\"peds\": "
+         "{\"0101\": {\"fleeing\": true}}}}]}",
+         "bad.json:1: frames[0].state.peds.0101: the handle \"0101\" is written \"101" + spelling},
+        {"{\"objects\": {\"-0950\": \"the wagon\"}}",
+         "bad.json:1: objects.-0950: the handle \"-0950\" is written \"-950" + spelling},
+        {"{\"frames\": [{\"frame\": 1, \"state\": {\"lockOn\": \"-0\"}}]}",
+         "bad.json:1: frames[0].state.lockOn: the handle \"-0\" is written \"0" + spelling},
+        // A file saved as UTF-16 by a Windows editor.
+        {std::string("\xFF\xFE{\0}\0", 6),
+         "bad.json:1: the file is in UTF-16 (little-endian); save it as UTF-8"},
+        {std::string("\xFE\xFF\0{\0}", 6),
+         "bad.json:1: the file is in UTF-16 (big-endian); save it as UTF-8"},
+        {std::string("{\0\"\0", 4),
+         "bad.json:1: the file is in UTF-16 (little-endian); save it as UTF-8"},
     };
     for (const Case& c : cases) {
         try {
@@ -213,6 +294,21 @@ TEST(ScenarioTest, BrokenFilesAreRefusedByLineAndField) {
             EXPECT_EQ(std::string(error.what()), c.message) << c.text;
         }
     }
+}
+
+// As many frame entries as a run has frames, each with a few values: within the file's 16 MiB,
+// so read. Only the size and the frame numbers limit a file.
+TEST(ScenarioTest, AnEntryForEveryFrameOfTheLongestRunIsRead) {
+    const int longestRun = 216000;  // frames, as the README promises
+    std::string text = "{\"peds\": {\"101\": {}}, \"frames\": [";
+    for (int frame = 1; frame <= longestRun; ++frame) {
+        text += std::string(frame > 1 ? ",\n" : "") + "{\"frame\": " + std::to_string(frame) +
+                ", \"state\": {\"nearby\": [101, 0, 101], \"riding\": " +
+                (frame % 2 == 0 ? "true" : "false") + "}}";
+    }
+    text += "]}";
+    ASSERT_LT(text.size(), sim::kScenarioMaxBytes);
+    EXPECT_EQ(sim::ParseScenario(text, "long.json").frames.size(), static_cast<size_t>(longestRun));
 }
 
 TEST(ScenarioTest, AByteOrderMarkIsAcceptedAndANulByteIsNot) {
@@ -236,7 +332,9 @@ TEST(ScenarioTest, ProbableMistakesAreWarnedAboutByLineAndField) {
     {"frame": 3, "state": {"nearby": ["Hosea"], "freeAim": 555},
      "inputs": {"events": {"Hosea": ["Bump"]}}},
     {"frame": 4, "state": {"lockOn": {"entity": 777, "writesSlot": false}}}
-  ]
+  ],
+  "expect": [{"frame": 4, "spoken": ["GET_AWAY_FROM_ME #5 SADIE_ADLER to 777"]},
+             {"frame": 4, "spoken": ["GET_AWAY_FROM_ME #5 SADIE_ADLER to 102"]}]
 })",
                                                       "warn.json");
     const std::vector<std::string> expected = {
@@ -246,6 +344,8 @@ TEST(ScenarioTest, ProbableMistakesAreWarnedAboutByLineAndField) {
         "file; declare it in \"peds\" or \"objects\"",
         "warn.json:10: frames[3].state.lockOn: the target 777 is not a ped or object of this "
         "file; declare it in \"peds\" or \"objects\"",
+        "warn.json:12: expect[0].spoken[0]: the listener 777 is not a ped of this file; declare "
+        "it in \"peds\"",
     };
     EXPECT_EQ(scenario.warnings, expected);
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/social_events.h"
 #include "catalogue/catalogue.h"
+#include "game/social_events.h"
 #include "sim/host/simulator.h"
 #include "tests/expected_calls.h"
 #include "tests/forced_draws.h"
@@ -78,19 +78,11 @@ struct LinePick {
         return {{listSize, entry}, {variationCount, variationIndex}};
     }
 
-    Lines Trace() const {
-        return {"Returned Random Number: " + std::to_string(entry), "VoiceLine " + line,
-                "VoiceName " + voice, "Varation " + std::to_string(variation)};
-    }
+    Lines Trace() const { return expected::PlaybackTrace(entry, line, voice, variation); }
 
     // The calls of the playback: the stop of the player's speech, then the line to `listener`.
     Lines Calls(int32_t listener) const {
-        const std::string speech = "PlayAmbientSpeech(1, {line=\"" + line + "\", voice=\"" + voice +
-                                   "\", variation=" + std::to_string(variation) +
-                                   ", params=" + HashHex("speech_params_beat_spoken_normal") +
-                                   ", listener=" + std::to_string(listener) + ", 1, 0})";
-        return {"GetPlayerPed() -> 1", "StopScriptedSpeech(1, 0)",
-                HashCall("speech_params_beat_spoken_normal"), "GetPlayerPed() -> 1", speech};
+        return expected::PlaybackCalls(1, line, voice, variation, listener);
     }
 
     // The calls, draws and trace lines of the playback interleaved, as in SocialGame::LogOfFrame:
@@ -98,14 +90,12 @@ struct LinePick {
     Lines Log(int32_t listener) const {
         const Lines calls = Calls(listener);
         const Lines trace = Trace();
-        Lines log = {calls[0], calls[1],
-                     "draw: below " + std::to_string(listSize) + " -> " + std::to_string(entry) +
-                         " (forced)",
-                     "trace: " + trace[0],
-                     "draw: below " + std::to_string(variationCount) + " -> " +
-                         std::to_string(variationIndex) + " (forced)"};
-        for (size_t line = 1; line < trace.size(); ++line) {
-            log.push_back("trace: " + trace[line]);
+        Lines log = {
+            calls[0], calls[1], expected::DrawLogLine(expected::DrawWords(listSize, entry, true)),
+            expected::TraceLogLine(trace[0]),
+            expected::DrawLogLine(expected::DrawWords(variationCount, variationIndex, true))};
+        for (size_t index = 1; index < trace.size(); ++index) {
+            log.push_back(expected::TraceLogLine(trace[index]));
         }
         log.insert(log.end(), calls.begin() + 2, calls.end());
         return log;
@@ -250,6 +240,23 @@ protected:
     Lines Trace(int frame) const { return game.world.TraceOfFrame(frame); }
     FrameCalls Calls(int frame) const { return SplitFrame(game.world.CallsOfFrame(frame)); }
 
+    // What the plugin's per-ped records hold, as the game learns it: a player greeting of `ped`
+    // in a frame of its own is answered at the ped's greeting stage, and an insult at its
+    // antagonize stage, and either answer traces how many records there are. The ped is brought
+    // near for that frame alone; the lines are whatever the seed draws.
+    struct RecordSeen {
+        int64_t stage = -1;
+        int64_t records = -1;
+    };
+    RecordSeen GreetingSeen(int32_t ped) { return Seen(ped, PlayerGreetedPed, "Greet Num"); }
+    RecordSeen InsultSeen(int32_t ped) { return Seen(ped, InsultedByPlayer, "Antagonize Num"); }
+    // How many records the plugin holds, seen through the greeting of a ped of no record.
+    int64_t RecordCountSeen() {
+        constexpr int32_t kProbe = 9999;
+        AddPed(kProbe);
+        return GreetingSeen(kProbe).records - 1;
+    }
+
     // Calls, trace lines and host requests of one frame, interleaved as they happened.
     Lines LogOfFrame(int frame) const {
         Lines log;
@@ -262,13 +269,13 @@ protected:
                     log.push_back(entry.text);
                     break;
                 case sim::LogEntry::Kind::Trace:
-                    log.push_back("trace: " + entry.text);
+                    log.push_back(expected::TraceLogLine(entry.text));
                     break;
                 case sim::LogEntry::Kind::Host:
-                    log.push_back("host: " + entry.text);
+                    log.push_back(expected::HostLogLine(entry.text));
                     break;
                 case sim::LogEntry::Kind::Draw:
-                    log.push_back("draw: " + entry.text);
+                    log.push_back(expected::DrawLogLine(entry.text));
                     break;
             }
         }
@@ -276,6 +283,26 @@ protected:
     }
 
     sim::Simulator game;
+
+private:
+    RecordSeen Seen(int32_t ped, SocialEventKind kind, const std::string& stageLabel) {
+        const std::vector<int32_t> nearby = game.world.state.nearby;
+        game.world.state.nearby = {ped};
+        Report(ped, {kind});
+        const int frame = Frame();
+        game.world.state.nearby = nearby;
+        RecordSeen seen;
+        const std::string stage = stageLabel + " that Ran: ";
+        const std::string records = "PedInfo Size: ";
+        for (const std::string& line : Trace(frame)) {
+            if (line.rfind(stage, 0) == 0) {
+                seen.stage = std::stoll(line.substr(stage.size()));
+            } else if (line.rfind(records, 0) == 0) {
+                seen.records = std::stoll(line.substr(records.size()));
+            }
+        }
+        return seen;
+    }
 };
 
 }  // namespace social

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "sim/command/timeline.h"
+#include "sim/host/simulator.h"
 #include "sim/scenario/expectations.h"
 #include "sim/scenario/scenario.h"
-#include "sim/host/simulator.h"
-#include "sim/command/timeline.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ struct Drawn {
 };
 
 // Plays the scenario as brimmaloch-sim run --timeline does: each frame taken, then the log cleared.
-Drawn Draw(const sim::Scenario& scenario) {
+Drawn Draw(const sim::Scenario& scenario, double maxHeight = sim::kTimelineMaxHeight) {
     Drawn drawn;
     drawn.scenario = scenario;
     sim::TimelineRecord record;
@@ -32,12 +32,49 @@ Drawn Draw(const sim::Scenario& scenario) {
                             game.world.Spoken().end());
         game.world.ClearLog();
     });
-    drawn.svg = sim::TimelineSvg(scenario, record);
+    drawn.svg = sim::TimelineSvg(scenario, record, maxHeight);
     return drawn;
 }
 
-Drawn Draw(const std::string& text) {
-    return Draw(sim::ParseScenario(text, "timeline.json"));
+Drawn Draw(const std::string& text, double maxHeight = sim::kTimelineMaxHeight) {
+    return Draw(sim::ParseScenario(text, "timeline.json"), maxHeight);
+}
+
+// How many spoken lines have their label written out as text beside their mark.
+size_t LabelsWritten(const Drawn& drawn) {
+    size_t written = 0;
+    for (const sim::SpokenLine& spoken : drawn.spoken) {
+        const std::string label = sim::DescribeSpoken(drawn.scenario, spoken);
+        const std::string group = "<g class=\"spoken\"><title>frame " +
+                                  std::to_string(spoken.frame) + ": " + label + "</title>\n";
+        const size_t at = drawn.svg.find(group);
+        const size_t end = drawn.svg.find("</g>", at);
+        if (at != std::string::npos &&
+            drawn.svg.substr(at, end - at).find(">" + label + "</text>") != std::string::npos) {
+            ++written;
+        }
+    }
+    return written;
+}
+
+double Attribute(const std::string& svg, const std::string& name) {
+    std::smatch found;
+    std::regex_search(svg, found, std::regex("<svg [^>]*" + name + "=\"([0-9.]+)\""));
+    return found.size() == 2 ? std::stod(found[1]) : -1.0;
+}
+
+// A ten-minute run with a greeting every `every` frames.
+std::string Greetings(int every) {
+    std::string frames;
+    for (int frame = 2; frame <= 36000; frame += every) {
+        frames += std::string(frame > 2 ? ",\n" : "") + "{\"frame\": " + std::to_string(frame) +
+                  ", \"inputs\": {\"events\": {\"Dutch\": [\"PlayerGreetedPed\"]}}}";
+    }
+    return R"({"seed": 5, "lastFrame": 36000,
+  "peds": {"101": {"name": "Dutch", "model": "CS_dutch"}},
+  "frames": [{"frame": 1, "state": {"nearby": ["Dutch"]}},
+)" + frames +
+           "]}";
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -74,40 +111,33 @@ TEST(TimelineTest, EverySpokenLineOfTheShowcaseIsMarkedAndLabelled) {
     EXPECT_EQ(drawn.svg.substr(drawn.svg.size() - 7), "</svg>\n");
 }
 
-// Ten minutes with a greeting every half second: more labels than there is room for. Each line
-// keeps its mark and tooltip; only written labels are thinned.
-TEST(TimelineTest, ATenMinuteRunThinsLabelsButKeepsEveryLine) {
-    std::string frames;
-    for (int frame = 2; frame <= 36000; frame += 30) {
-        frames += std::string(frame > 2 ? ",\n" : "") + "{\"frame\": " + std::to_string(frame) +
-                  ", \"inputs\": {\"events\": {\"Dutch\": [\"PlayerGreetedPed\"]}}}";
-    }
-    const Drawn drawn = Draw(R"({"seed": 5, "lastFrame": 36000,
-  "peds": {"101": {"name": "Dutch", "model": "CS_dutch"}},
-  "frames": [{"frame": 1, "state": {"nearby": ["Dutch"]}},
-)" + frames + "]}");
+// Ten minutes with a greeting every half second: the labels take as many rows as they need, and
+// every line keeps its mark, its tooltip and its written label.
+TEST(TimelineTest, ATenMinuteRunLabelsEveryLine) {
+    const Drawn drawn = Draw(Greetings(30));
     ASSERT_GT(drawn.spoken.size(), 1000U);
     EXPECT_EQ(Count(drawn.svg, "<g class=\"spoken\">"), drawn.spoken.size());
-    for (const sim::SpokenLine& spoken : drawn.spoken) {
-        const std::string label = sim::DescribeSpoken(drawn.scenario, spoken);
-        ASSERT_NE(drawn.svg.find("<title>frame " + std::to_string(spoken.frame) + ": " + label +
-                                 "</title>"),
-                  std::string::npos)
-            << label;
-    }
-    const size_t written = Count(drawn.svg, "fill=\"#0d47a1\"");
-    EXPECT_GT(written, drawn.spoken.size() / 4);
-    EXPECT_LT(written, drawn.spoken.size());
+    EXPECT_EQ(LabelsWritten(drawn), drawn.spoken.size());
+    EXPECT_EQ(drawn.svg.find("labels left out"), std::string::npos);
     // Wide enough to scroll through, small enough to open.
-    const std::smatch width = [&drawn] {
-        std::smatch found;
-        std::regex_search(drawn.svg, found, std::regex("<svg [^>]*width=\"([0-9.]+)\""));
-        return found;
-    }();
-    ASSERT_EQ(width.size(), 2U);
-    EXPECT_GE(std::stod(width[1]), 20000.0);
-    EXPECT_LE(std::stod(width[1]), 25000.0);
+    EXPECT_GE(Attribute(drawn.svg, "width"), 20000.0);
+    EXPECT_LE(Attribute(drawn.svg, "width"), 25000.0);
+    EXPECT_LE(Attribute(drawn.svg, "height"), sim::kTimelineMaxHeight);
     EXPECT_LT(drawn.svg.size(), 8U * 1024 * 1024);
+}
+
+// Past the height the picture may take, labels are left out, and the picture says how many.
+TEST(TimelineTest, LabelsPastTheHeightLimitAreCountedInThePicture) {
+    const double maxHeight = 400.0;
+    const Drawn drawn = Draw(Greetings(30), maxHeight);
+    const size_t written = LabelsWritten(drawn);
+    ASSERT_LT(written, drawn.spoken.size());
+    EXPECT_GT(written, 0U);
+    EXPECT_EQ(Count(drawn.svg, "<g class=\"spoken\">"), drawn.spoken.size());
+    EXPECT_NE(drawn.svg.find(">" + std::to_string(drawn.spoken.size() - written) + " of " +
+                             std::to_string(drawn.spoken.size()) + " labels left out"),
+              std::string::npos);
+    EXPECT_LE(Attribute(drawn.svg, "height"), maxHeight);
 }
 
 // Twenty seconds of riding, 1200 frames on 4800 pixels: 240 pixels a second.
@@ -140,6 +170,37 @@ TEST(TimelineTest, CooldownsAndTheQuietWindowLastAsLongAsThePlayerHearsThem) {
     EXPECT_NE(drawn.svg.find("<title>held, frames 121 to 180</title>"), std::string::npos);
     EXPECT_NE(drawn.svg.find("<title>released in frame 181</title>"), std::string::npos);
     EXPECT_NE(drawn.svg.find("<title>pressed in frame 61</title>"), std::string::npos);
+}
+
+// On foot, a stranger aimed at freely and then locked on, two positive prompts two seconds apart,
+// then a fight: no riding lanes; free aim apart from lock-on; the first quiet window ends where
+// the second begins; combat has its lane; the forced draw is marked.
+TEST(TimelineTest, EachLaneShowsWhatTheRunHadAndNoLaneIsEmpty) {
+    const Drawn drawn = Draw(R"({"seed": 5, "lastFrame": 700,
+  "peds": {"201": {"name": "Stranger", "model": "A_M_M_ValTownfolk_01", "testE33F98BD": 1}},
+  "frames": [
+    {"frame": 1, "state": {"nearby": ["Stranger"], "freeAim": "Stranger"}},
+    {"frame": 100, "state": {"freeAim": null, "lockOn": "Stranger"},
+     "inputs": {"pressed": ["INPUT_INTERACT_LOCKON_POS"], "draws": [{"bound": 3, "value": 1}]}},
+    {"frame": 220, "inputs": {"pressed": ["INPUT_INTERACT_LOCKON_POS"]}},
+    {"frame": 600, "state": {"lockOn": null, "inCombat": true, "ambientSpeech": true}}
+  ]})");
+    for (const char* absent : {">riding<", ">riding cool-downs<", ">stop hold<", "HORSE_"}) {
+        EXPECT_EQ(drawn.svg.find(absent), std::string::npos) << absent;
+    }
+    for (const char* title : {"aimed at (free aim), frames 1 to 99", "locked on, frames 100 to 599",
+                              "quiet window after the prompt in frame 100, restarted in frame 220",
+                              "quiet window after the prompt in frame 220",
+                              "the player is in combat, frames 600 to 700",
+                              "frame 600: stopped ambinet speech", "below 3 -&gt; 1 (forced)"}) {
+        EXPECT_NE(drawn.svg.find(std::string(title) + "</title>"), std::string::npos) << title;
+    }
+    // The restarted window ends where the next begins: 120 frames, 2 s of the 700 frames' 2800 px.
+    EXPECT_NEAR(
+        RectWidth(drawn.svg, "quiet window after the prompt in frame 100, restarted in frame 220"),
+        120.0 * 4.0, 1.0);
+    EXPECT_NE(drawn.svg.find(">random draws<"), std::string::npos);
+    EXPECT_NE(drawn.svg.find(">combat<"), std::string::npos);
 }
 
 // Micah stands in the first nearby slot, Dutch in the second: the plugin answers Micah first, and

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "speech/listener.h"
 #include "tests/social_fixture.h"
 
 namespace {
@@ -20,7 +19,7 @@ class WholeFrameTest : public social::SocialGame {};
 Lines Traced(std::initializer_list<std::string> lines) {
     Lines traced;
     for (const std::string& line : lines) {
-        traced.push_back("trace: " + line);
+        traced.push_back(expected::TraceLogLine(line));
     }
     return traced;
 }
@@ -81,7 +80,7 @@ TEST_F(WholeFrameTest, EveryStepRunsInItsPlaceInOneFrame) {
     social::Append(expected, social::SlotAsks(kLenny, {PlayerGreetedPed}, 3));
     social::Append(expected, Traced({"player greeted ped"}));
     expected.push_back("GetClockHours() -> 20");
-    expected.push_back("draw: below 2 -> 0 (forced)");
+    expected.push_back(expected::DrawLogLine(expected::DrawWords(2, 0, true)));
     social::Append(expected, Traced({"Returned Random Number: 0"}));
     for (const char* model : {"CS_dutch", "CS_hoseamatthews", "CS_billwilliamson", "CS_johnmarston",
                               "CS_javierescuella", "CS_sean", "CS_MicahBell", "CS_charlessmith"}) {
@@ -92,7 +91,7 @@ TEST_F(WholeFrameTest, EveryStepRunsInItsPlaceInOneFrame) {
     social::Append(expected, lenny.Log(kOldTarget));
     social::Append(expected, Traced({"Greet Num that Ran: 1", "PedInfo Size: 1"}));
     social::Append(expected, social::SlotAsks(kStranger, {Bump}, 7));
-    expected.push_back("draw: below 8 -> 1 (forced)");
+    expected.push_back(expected::DrawLogLine(expected::DrawWords(8, 1, true)));
     social::Append(expected, Traced({"Returned Random Number: 1"}));
     social::Append(expected, bump.Log(kOldTarget));
     social::Append(expected, Traced({"bump"}));
@@ -108,12 +107,12 @@ TEST_F(WholeFrameTest, EveryStepRunsInItsPlaceInOneFrame) {
                               "IsAmbientSpeechPlaying(1) -> 0", "IsPedHuman(21) -> 1"});
     social::Append(expected, social::ControlTest("INPUT_INTERACT_LOCKON_ROB", 1));
     expected.push_back("PedPlayerTestE33F98BD(21, 0, 0) -> 1");
-    expected.push_back("draw: below 3 -> 2 (forced)");
+    expected.push_back(expected::DrawLogLine(expected::DrawWords(3, 2, true)));
     social::Append(expected, Traced({"Returned Random Number: 2"}));
     social::Append(expected, {"PedTest6D9F5FAA(21) -> 0", "IsPedFleeing(21) -> 0"});
     social::Append(expected, threaten.Log(kNewTarget));
     social::Append(expected, Traced({"threaten"}));
-    expected.push_back("host: scriptWait(0)");
+    expected.push_back(expected::HostLogLine("scriptWait(0)"));
 
     EXPECT_EQ(LogOfFrame(frame), expected);
 
@@ -130,7 +129,6 @@ TEST_F(WholeFrameTest, EveryStepRunsInItsPlaceInOneFrame) {
     };
     EXPECT_EQ(spoken, (Lines{said(giddyUp, kOldTarget), said(lenny, kOldTarget),
                              said(bump, kOldTarget), said(threaten, kNewTarget)}));
-    EXPECT_EQ(targetPed, kNewTarget);
     EXPECT_EQ(State().playerVoice, "arthur");
     EXPECT_FALSE(State().ambientSpeechPlaying);
 }

@@ -153,6 +153,20 @@ void PrintFrame(const RunOptions& options, const sim::Scenario& scenario, const 
     }
 }
 
+// Why the timeline cannot be written to `timeline`, if it cannot: no name, or the scenario file
+// itself under another name or through a link (drawing would replace the scenario).
+std::optional<std::string> RefuseTimelinePath(const std::string& scenario,
+                                              const std::string& timeline) {
+    if (timeline.empty()) {
+        return std::string("--timeline: give the SVG file to write, e.g. --timeline run.svg");
+    }
+    std::error_code error;
+    if (std::filesystem::equivalent(scenario, timeline, error)) {
+        return "--timeline " + timeline + ": that is the scenario file; give another file";
+    }
+    return std::nullopt;
+}
+
 int Run(const std::string& path, const RunOptions& options) {
     sim::Scenario scenario;
     try {
@@ -396,8 +410,13 @@ void PrintCatalogue() {
 int RunCommand(int argc, char** argv) {
     CLI::App app{"Plays Brimmaloch scenario files on the simulated game, or lists the catalogue.",
                  "brimmaloch-sim"};
+    // The library's messages read like the tool's own (subcommands inherit this).
+    app.failure_message([](const CLI::App* failed, const CLI::Error& error) {
+        return "brimmaloch-sim: " + CLI::FailureMessage::simple(failed, error);
+    });
     bool catalogueFlag = false;
-    app.add_flag("--catalogue", catalogueFlag, "Print every catalogue entry, as `catalogue` does");
+    CLI::Option* catalogueOption = app.add_flag(
+        "--catalogue", catalogueFlag, "Print every catalogue entry, as `catalogue` does");
 
     CLI::App* run = app.add_subcommand(
         "run", "Play a scenario file: print the plugin's trace, check the file's expectations");
@@ -424,8 +443,10 @@ int RunCommand(int argc, char** argv) {
         "--frames", framesText,
         "Print the trace, calls or transcript of frames FIRST-LAST only (every frame still runs, "
         "and every expectation is checked)");
-    run->add_option("--timeline", timelinePath,
-                    "Also draw the run as a timeline picture into FILE.svg (SVG 1.1)");
+    CLI::Option* timelineOption = run->add_option(
+        "--timeline", timelinePath,
+        "Also draw the run as a timeline picture into FILE.svg (SVG 1.1); not the scenario file");
+    run->excludes(catalogueOption);
     std::string recordPath;
     run->add_option("--record", recordPath,
                     "Also record the run into FILE.bmrec, as the plugin records a game session "
@@ -492,6 +513,13 @@ int RunCommand(int argc, char** argv) {
                 std::cerr << "brimmaloch-sim: --frames \"" << framesText
                           << "\": give FIRST-LAST, two frame numbers from 1 with FIRST at most "
                              "LAST, e.g. --frames 100-200\n";
+                return kExitUnusable;
+            }
+        }
+        if (timelineOption->count() > 0) {
+            const std::optional<std::string> refusal = RefuseTimelinePath(path, timelinePath);
+            if (refusal) {
+                std::cerr << "brimmaloch-sim: " << *refusal << '\n';
                 return kExitUnusable;
             }
         }

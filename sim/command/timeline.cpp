@@ -7,24 +7,28 @@
 #include <optional>
 #include <set>
 
+#include "behaviour/greetings.h"
+#include "behaviour/lock_on.h"
+#include "behaviour/own_voice.h"
+#include "behaviour/reactions.h"
+#include "behaviour/riding.h"
 #include "game/social_events.h"
+#include "sim/command/trace_reading.h"
 
 namespace sim {
 namespace {
 
-// The riding cool-downs and windows as a player meets them: a giddy-up line is not followed by
-// another for 16 s, a whoa line for 6 s; the stop control must be held past 250 ms; after a
-// lock-on prompt the game's own speech is cut for 6 s.
-constexpr double kGiddyUpCooldownSeconds = 16.0;
-constexpr double kWhoaCooldownSeconds = 6.0;
-constexpr double kStopHoldThresholdMs = 250.0;
-constexpr double kQuietWindowSeconds = 6.0;
+// The plugin counts elapsed time in whole seconds, truncated: a cool-down of N seconds ends, and
+// the speech window of N seconds closes, once N + 1 seconds have passed.
+constexpr double kGiddyUpCooldownSeconds = kSprintCooldownSeconds + 1;
+constexpr double kWhoaLineCooldownSeconds = kWhoaCooldownSeconds + 1;
+constexpr double kQuietWindowSeconds = kSpeechWindowSeconds + 1;
 
-constexpr double kLeft = 200.0;  // room for the lane names
+constexpr double kMinLeft = 200.0;  // room for the lane names
 constexpr double kRight = 40.0;
 constexpr double kFontSize = 11.0;
 constexpr double kLabelRowHeight = 14.0;
-constexpr int kSpokenLabelRows = 4;
+constexpr double kEventRowHeight = 12.0;
 
 const char* const kFont = "DejaVu Sans, Verdana, Arial, sans-serif";
 
@@ -58,20 +62,27 @@ std::string Num(double value) {
     return text;
 }
 
-// A text's width, near enough for placing labels: DejaVu Sans's capitals and digits are about
-// 0.7 em wide, its small letters 0.55 em, a blank or a stop 0.32 em.
-double TextWidth(const std::string& text, double size = kFontSize) {
-    double ems = 0.0;
+// A text's width in DejaVu Sans, the first font asked for, a little generous: the advance widths
+// of its printable ASCII characters in 1/2048 em, and 1 em for any other character.
+double TextWidth(const std::string& text, double size = kFontSize, bool bold = false) {
+    static const short advances[95] = {
+        651,  821,  942,  1716, 1303, 1946, 1597, 563,  799,  799,  1024, 1716, 651,  739,
+        651,  690,  1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 690,  690,
+        1716, 1716, 1716, 1087, 2048, 1401, 1405, 1430, 1577, 1294, 1178, 1587, 1540, 604,
+        604,  1343, 1141, 1767, 1532, 1612, 1235, 1612, 1423, 1300, 1251, 1499, 1401, 2025,
+        1403, 1251, 1403, 799,  690,  799,  1716, 1024, 1024, 1255, 1300, 1126, 1300, 1260,
+        721,  1300, 1298, 569,  569,  1186, 569,  1995, 1298, 1253, 1300, 1300, 842,  1067,
+        803,  1298, 1212, 1675, 1212, 1212, 1075, 1303, 690,  1303, 1716};
+    double units = 0.0;
     for (const char c : text) {
-        if (c == ' ' || c == '.' || c == ',' || c == ':' || c == '(' || c == ')') {
-            ems += 0.34;
-        } else if ((c >= 'a' && c <= 'z') || c == '_') {
-            ems += c == 'm' || c == 'w' ? 0.85 : 0.58;
-        } else {
-            ems += c == 'M' || c == 'W' ? 0.86 : 0.72;
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 32 && byte < 127) {
+            units += advances[byte - 32];
+        } else if ((byte & 0xC0U) != 0x80U) {  // a character's first byte in UTF-8
+            units += 2048.0;
         }
     }
-    return ems * size;
+    return units / 2048.0 * size * (bold ? 1.15 : 1.05);
 }
 
 std::string Clock(int32_t hour, int32_t minute) {
@@ -80,32 +91,41 @@ std::string Clock(int32_t hour, int32_t minute) {
     return text;
 }
 
-// Labels placed in the first row where they do not overlap the one before; none if every row is
-// taken there (the mark keeps its tooltip).
+// Rows of labels, each label beginning at its own mark. Marks come in time order, so a row is
+// free from where its last label ends. A label takes the first row free at its mark; past
+// `maxRows` rows it is left out.
 class LabelRows {
 public:
-    explicit LabelRows(int rows) : ends_(static_cast<size_t>(rows), -1e9) {}
-    std::optional<int> Place(double x, double width) {
+    explicit LabelRows(size_t maxRows = SIZE_MAX) : maxRows_(maxRows) {}
+    std::optional<size_t> Place(double x, double width) {
         for (size_t row = 0; row < ends_.size(); ++row) {
             if (x >= ends_[row] + 6.0) {
                 ends_[row] = x + width;
-                return static_cast<int>(row);
+                return row;
             }
         }
-        return std::nullopt;
+        if (ends_.size() >= maxRows_) {
+            return std::nullopt;
+        }
+        ends_.push_back(x + width);
+        return ends_.size() - 1;
     }
+    size_t Rows() const { return ends_.size(); }
 
 private:
+    size_t maxRows_;
     std::vector<double> ends_;
 };
 
 // The picture being drawn: the time axis and the SVG text.
 struct Canvas {
     const TimelineRecord* record = nullptr;
+    double left = kMinLeft;
     double plotWidth = 0.0;
     double stepSeconds = 0.0;
     double totalSeconds = 1.0;
     int64_t originNanos = 0;
+    double rightmost = 0.0;   // where the rightmost text ends
     std::string backgrounds;  // the lanes' shading, drawn first
     std::string guides;       // vertical lines over the shading, under the marks
     std::string svg;          // marks and labels
@@ -114,8 +134,9 @@ struct Canvas {
     double SecondsOf(const TimelineFrame& frame) const {
         return static_cast<double>(frame.clockNanos - originNanos) / 1e9;
     }
+    double PlotRight() const { return left + plotWidth; }
     double X(double seconds) const {
-        return kLeft + plotWidth * std::clamp(seconds / totalSeconds, 0.0, 1.0);
+        return left + plotWidth * std::clamp(seconds / totalSeconds, 0.0, 1.0);
     }
     double XOf(const TimelineFrame& frame) const { return X(SecondsOf(frame)); }
     double XAfter(const TimelineFrame& frame) const { return X(SecondsOf(frame) + stepSeconds); }
@@ -130,26 +151,32 @@ struct Canvas {
         svg += "<line x1=\"" + Num(x1) + "\" y1=\"" + Num(y1) + "\" x2=\"" + Num(x2) + "\" y2=\"" +
                Num(y2) + "\" " + style + "/>\n";
     }
+    // Text beginning at x (or ending there, for the lane names); the picture widens to hold it.
     void Text(double x, double baseline, const std::string& text, const std::string& style = "",
-              const char* anchor = "start") {
-        svg += "<text x=\"" + Num(x) + "\" y=\"" + Num(baseline) + "\" text-anchor=\"" + anchor +
-               "\"" + (style.empty() ? "" : " " + style) + ">" + Escape(text) + "</text>\n";
+              double size = kFontSize, bool end = false) {
+        const bool bold = style.find("bold") != std::string::npos;
+        if (!end) {
+            rightmost = std::max(rightmost, x + TextWidth(text, size, bold));
+        }
+        svg += "<text x=\"" + Num(x) + "\" y=\"" + Num(baseline) + "\" text-anchor=\"" +
+               (end ? "end" : "start") + "\"" + (style.empty() ? "" : " " + style) +
+               (size == kFontSize ? "" : " font-size=\"" + Num(size) + "\"") + ">" + Escape(text) +
+               "</text>\n";
     }
 
     // A lane's name and background; returns the lane's top.
     double Lane(const std::string& name, double height, const std::string& note = "") {
         const double top = y;
         lanes_ += 1;
-        backgrounds += "<rect x=\"" + Num(kLeft) + "\" y=\"" + Num(top) + "\" width=\"" +
+        backgrounds += "<rect x=\"" + Num(left) + "\" y=\"" + Num(top) + "\" width=\"" +
                        Num(plotWidth) + "\" height=\"" + Num(height) + "\" fill=\"" +
                        (lanes_ % 2 == 0 ? "#f4f4f4" : "#fafafa") + "\"/>\n";
-        Text(kLeft - 10.0, top + std::min(height / 2.0 + 4.0, 14.0), name, "font-weight=\"bold\"",
-             "end");
+        const double baseline = top + std::min(height / 2.0 + 4.0, 14.0);
+        Text(left - 10.0, baseline, name, "font-weight=\"bold\"", kFontSize, true);
         if (!note.empty()) {
-            Text(kLeft - 10.0, top + std::min(height / 2.0 + 4.0, 14.0) + 13.0, note,
-                 "fill=\"#777777\" font-size=\"9\"", "end");
+            Text(left - 10.0, baseline + 13.0, note, "fill=\"#777777\"", 9.0, true);
         }
-        y += height + 4.0;
+        y += std::max(height, note.empty() ? 0.0 : 26.0) + 4.0;
         return top;
     }
 
@@ -175,7 +202,12 @@ std::vector<std::pair<size_t, size_t>> Spans(const std::vector<TimelineFrame>& f
     return spans;
 }
 
-bool Traced(const TimelineFrame& frame, const std::string& line) {
+template <class Holds>
+bool Any(const std::vector<TimelineFrame>& frames, Holds holds) {
+    return std::any_of(frames.begin(), frames.end(), holds);
+}
+
+bool Traced(const TimelineFrame& frame, const char* line) {
     return std::find(frame.trace.begin(), frame.trace.end(), line) != frame.trace.end();
 }
 
@@ -188,16 +220,20 @@ std::string EventWord(int32_t kind) {
     return event != nullptr ? event->label : SocialEventName(kind);
 }
 
+std::string ControlName(const std::string& name) {
+    return name.rfind("INPUT_", 0) == 0 ? name.substr(6) : name;
+}
+
 // The greeting and insult stages a frame traced ("greet 1", "insult 2"), in trace order.
 std::vector<std::string> Stages(const TimelineFrame& frame) {
-    static const std::string greet = "Greet Num that Ran: ";
-    static const std::string antagonize = "Antagonize Num that Ran: ";
+    const std::string greet = kGreetStageTrace;
+    const std::string insult = kInsultStageTrace;
     std::vector<std::string> stages;
     for (const std::string& line : frame.trace) {
         if (line.rfind(greet, 0) == 0) {
             stages.push_back("greet " + line.substr(greet.size()));
-        } else if (line.rfind(antagonize, 0) == 0) {
-            stages.push_back("insult " + line.substr(antagonize.size()));
+        } else if (line.rfind(insult, 0) == 0) {
+            stages.push_back("insult " + line.substr(insult.size()));
         }
     }
     return stages;
@@ -222,6 +258,38 @@ std::map<int32_t, std::string> StagesByPed(const TimelineFrame& frame) {
         byPed[candidates[index]] = stages[index];
     }
     return byPed;
+}
+
+// Every ped or entity that was ever near, locked on, aimed at or reported, in order of first
+// appearance.
+std::vector<int32_t> PedHandles(const std::vector<TimelineFrame>& frames) {
+    std::vector<int32_t> handles;
+    const auto note = [&handles](int32_t handle) {
+        if (handle != 0 && std::find(handles.begin(), handles.end(), handle) == handles.end()) {
+            handles.push_back(handle);
+        }
+    };
+    for (const TimelineFrame& frame : frames) {
+        for (const int32_t handle : frame.nearby) {
+            note(handle);
+        }
+        note(frame.lockOn);
+        note(frame.freeAim);
+        for (const auto& event : frame.events) {
+            note(event.first);
+        }
+    }
+    return handles;
+}
+
+std::set<std::string> ControlNames(const std::vector<TimelineFrame>& frames) {
+    std::set<std::string> names;
+    for (const TimelineFrame& frame : frames) {
+        names.insert(frame.held.begin(), frame.held.end());
+        names.insert(frame.pressed.begin(), frame.pressed.end());
+        names.insert(frame.released.begin(), frame.released.end());
+    }
+    return names;
 }
 
 void DrawAxis(Canvas& canvas, double plotBottom) {
@@ -260,39 +328,52 @@ void DrawAxis(Canvas& canvas, double plotBottom) {
                     "fill=\"#555555\"");
         canvas.Text(x + 3.0, top + 36.0, Clock(frame.hour, frame.minute), "fill=\"#8a5a00\"");
     }
-    canvas.Text(kLeft - 10.0, top + 12.0, "time", "font-weight=\"bold\"", "end");
-    canvas.Text(kLeft - 10.0, top + 24.0, "frame", "fill=\"#555555\"", "end");
-    canvas.Text(kLeft - 10.0, top + 36.0, "game clock", "fill=\"#8a5a00\"", "end");
+    canvas.Text(canvas.left - 10.0, top + 12.0, "time", "font-weight=\"bold\"", kFontSize, true);
+    canvas.Text(canvas.left - 10.0, top + 24.0, "frame", "fill=\"#555555\"", kFontSize, true);
+    canvas.Text(canvas.left - 10.0, top + 36.0, "game clock", "fill=\"#8a5a00\"", kFontSize, true);
 }
 
-void DrawSpoken(Canvas& canvas, const Scenario& scenario) {
+// Every spoken line: a mark on the lane's bottom, its label in the first free row above, and a
+// line from the label down to the mark. Returns the rows the labels take.
+size_t DrawSpoken(Canvas& canvas, const Scenario& scenario, size_t maxRows, double maxHeight) {
     struct Mark {
         int frame;
         double x;
         std::string label;
-        std::optional<int> row;
-        bool before;  // the label ends at the mark (near the right edge)
+        std::optional<size_t> row;
     };
     std::vector<Mark> marks;
-    LabelRows rows(kSpokenLabelRows);
-    const double rightEdge = kLeft + canvas.plotWidth + kRight - 4.0;
-    int rowsUsed = 1;
+    LabelRows rows(maxRows);
+    size_t leftOut = 0;
     for (const TimelineFrame& frame : canvas.record->frames) {
         for (const SpokenLine& spoken : frame.spoken) {
             Mark mark{frame.number, canvas.XOf(frame), DescribeSpoken(scenario, spoken),
-                      std::nullopt, false};
-            const double width = TextWidth(mark.label);
-            mark.before = mark.x + 2.0 + width > rightEdge;
-            mark.row = rows.Place(mark.before ? mark.x - 2.0 - width : mark.x - 2.0, width + 4.0);
-            if (mark.row) {
-                rowsUsed = std::max(rowsUsed, *mark.row + 1);
+                      std::nullopt};
+            mark.row = rows.Place(mark.x - 2.0, TextWidth(mark.label) + 4.0);
+            if (!mark.row) {
+                ++leftOut;
             }
             marks.push_back(std::move(mark));
         }
     }
-    const double top =
-        canvas.Lane("spoken lines", rowsUsed * kLabelRowHeight + 18.0, "line #variation voice");
-    const double markY = top + rowsUsed * kLabelRowHeight + 10.0;
+    if (marks.empty()) {
+        return 0;
+    }
+    const size_t rowCount = std::max<size_t>(rows.Rows(), 1);
+    const double noteHeight = leftOut > 0 ? kLabelRowHeight : 0.0;
+    const double top = canvas.Lane(
+        "spoken lines", noteHeight + static_cast<double>(rowCount) * kLabelRowHeight + 18.0,
+        "line #variation voice");
+    if (leftOut > 0) {
+        canvas.Text(canvas.left + 4.0, top + 11.0,
+                    std::to_string(leftOut) + " of " + std::to_string(marks.size()) +
+                        " labels left out: with them the picture would be taller than " +
+                        std::to_string(static_cast<int>(maxHeight)) +
+                        " pixels (every line keeps its mark and tooltip)",
+                    "fill=\"#b71c1c\" font-weight=\"bold\"");
+    }
+    // Row 0 lies just above the marks: most labels find room there, with short lines.
+    const double markY = top + noteHeight + static_cast<double>(rowCount) * kLabelRowHeight + 10.0;
     for (const Mark& mark : marks) {
         canvas.guides += "<line x1=\"" + Num(mark.x) + "\" y1=\"" + Num(markY) + "\" x2=\"" +
                          Num(mark.x) + "\" y2=\"GUIDE_BOTTOM\" stroke=\"#1565c0\" " +
@@ -302,18 +383,49 @@ void DrawSpoken(Canvas& canvas, const Scenario& scenario) {
         canvas.svg += "<circle cx=\"" + Num(mark.x) + "\" cy=\"" + Num(markY) +
                       "\" r=\"4\" fill=\"#1565c0\"/>\n";
         if (mark.row) {
-            const double baseline = top + 12.0 + kLabelRowHeight * *mark.row;
-            canvas.Line(mark.x, baseline + 2.0, mark.x, markY - 4.0,
+            const double baseline = markY - 10.0 - static_cast<double>(*mark.row) * kLabelRowHeight;
+            canvas.Line(mark.x, baseline - 9.0, mark.x, markY - 4.0,
                         "stroke=\"#1565c0\" stroke-width=\"1\"");
-            canvas.Text(mark.before ? mark.x - 2.0 : mark.x + 2.0, baseline, mark.label,
-                        "fill=\"#0d47a1\"", mark.before ? "end" : "start");
+            canvas.Text(mark.x + 2.0, baseline, mark.label, "fill=\"#0d47a1\"");
         }
         canvas.svg += "</g>\n";
+    }
+    return rows.Rows();
+}
+
+// Each random draw of the plugin: a tick, and a diamond for a draw the scenario forced.
+void DrawDraws(Canvas& canvas) {
+    const std::vector<TimelineFrame>& frames = canvas.record->frames;
+    if (!Any(frames, [](const TimelineFrame& f) { return !f.draws.empty(); })) {
+        return;
+    }
+    const double top = canvas.Lane("random draws", 18.0, "tick: drawn; diamond: forced");
+    for (const TimelineFrame& frame : frames) {
+        const double x = canvas.XOf(frame);
+        for (const Draw& draw : frame.draws) {
+            const std::string title =
+                "frame " + std::to_string(frame.number) + ": below " + std::to_string(draw.bound) +
+                " -> " + std::to_string(draw.result) + (draw.forced ? " (forced)" : "");
+            if (draw.forced) {
+                canvas.svg += "<path d=\"M" + Num(x) + "," + Num(top + 2.0) + " L" + Num(x + 5.0) +
+                              "," + Num(top + 9.0) + " L" + Num(x) + "," + Num(top + 16.0) + " L" +
+                              Num(x - 5.0) + "," + Num(top + 9.0) +
+                              " Z\" fill=\"#e65100\"><title>" + Escape(title) + "</title></path>\n";
+            } else {
+                canvas.svg += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(top + 3.0) + "\" x2=\"" +
+                              Num(x) + "\" y2=\"" + Num(top + 15.0) +
+                              "\" stroke=\"#616161\" stroke-width=\"1.5\"><title>" + Escape(title) +
+                              "</title></line>\n";
+            }
+        }
     }
 }
 
 void DrawRiding(Canvas& canvas) {
     const std::vector<TimelineFrame>& frames = canvas.record->frames;
+    if (!Any(frames, [](const TimelineFrame& f) { return f.mounted; })) {
+        return;
+    }
     float fastest = 0.0F;
     for (const TimelineFrame& frame : frames) {
         fastest = std::max(fastest, frame.mounted ? frame.mountSpeed : 0.0F);
@@ -333,13 +445,14 @@ void DrawRiding(Canvas& canvas) {
     const double scale = 22.0 / static_cast<double>(fastest);
     std::string points;
     std::optional<double> last;
+    LabelRows speedLabels(1);  // a speed that changes again at once keeps only its line
     for (const TimelineFrame& frame : frames) {
         const double speed = frame.mounted ? static_cast<double>(frame.mountSpeed) : 0.0;
         if (!last || *last != speed) {
             const double x = canvas.XOf(frame);
-            if (speed > 0.0) {
-                canvas.Text(x + 3.0, base - speed * scale + 10.0, Num(speed) + " m/s",
-                            "font-size=\"9\" fill=\"#5d4037\"");
+            const std::string label = Num(speed) + " m/s";
+            if (speed > 0.0 && speedLabels.Place(x + 3.0, TextWidth(label, 9.0))) {
+                canvas.Text(x + 3.0, base - speed * scale + 10.0, label, "fill=\"#5d4037\"", 9.0);
             }
             if (last) {
                 points += Num(x) + "," + Num(base - *last * scale) + " ";
@@ -353,36 +466,59 @@ void DrawRiding(Canvas& canvas) {
                   "\" fill=\"none\" stroke=\"#5d4037\" stroke-width=\"1.5\"/>\n";
 }
 
-void DrawCooldown(Canvas& canvas, double top, const char* trigger, double seconds,
+// A cool-down from each frame that traced `trigger`, until another line may come or, with
+// `endsOnFoot`, the player gets off the mount.
+void DrawCooldown(Canvas& canvas, double top, const char* trigger, double seconds, bool endsOnFoot,
                   const std::string& name, const char* colour) {
-    for (const TimelineFrame& frame : canvas.record->frames) {
+    const std::vector<TimelineFrame>& frames = canvas.record->frames;
+    for (size_t index = 0; index < frames.size(); ++index) {
+        const TimelineFrame& frame = frames[index];
         if (!Traced(frame, trigger)) {
             continue;
         }
         const double x = canvas.XOf(frame);
-        const double until = canvas.SecondsOf(frame) + seconds;
-        const double end = canvas.X(until);
+        double until = canvas.SecondsOf(frame) + seconds;
         std::string label = name + " " + Num(seconds).substr(0, Num(seconds).size() - 2) + " s";
-        canvas.Rect(x, top, end - x, 11.0, std::string("fill=\"") + colour + "\"",
-                    label + " from frame " + std::to_string(frame.number));
+        const std::string title = label + " from frame " + std::to_string(frame.number);
+        for (size_t later = index + 1; endsOnFoot && later < frames.size(); ++later) {
+            if (canvas.SecondsOf(frames[later]) >= until) {
+                break;
+            }
+            if (!frames[later].mounted) {
+                until = canvas.SecondsOf(frames[later]);
+                label += ", ended on foot";
+                break;
+            }
+        }
+        const double end = canvas.X(until);
+        // A white edge keeps a cool-down apart from the next one that starts where it ends.
+        canvas.Rect(x, top, end - x, 11.0,
+                    std::string("fill=\"") + colour + "\" stroke=\"#ffffff\" stroke-width=\"1\"",
+                    title);
         if (until > canvas.totalSeconds) {
             label += ", past the end (until " + Num(until) + " s)";
         }
         if (TextWidth(label, 9.0) + 6.0 < end - x) {
-            canvas.Text(x + 3.0, top + 9.0, label, "font-size=\"9\"");
+            canvas.Text(x + 3.0, top + 9.0, label, "", 9.0);
         }
     }
 }
 
 void DrawCooldowns(Canvas& canvas) {
+    const std::vector<TimelineFrame>& frames = canvas.record->frames;
+    if (!Any(frames, [](const TimelineFrame& f) {
+            return Traced(f, kSprintTrace) || Traced(f, kWhoaTrace);
+        })) {
+        return;
+    }
     const double top = canvas.Lane("riding cool-downs", 30.0);
-    DrawCooldown(canvas, top + 2.0, "horse sprint", kGiddyUpCooldownSeconds, "giddy-up cool-down",
-                 "#ffcc80");
-    DrawCooldown(canvas, top + 16.0, "play sound ", kWhoaCooldownSeconds, "whoa cool-down",
+    DrawCooldown(canvas, top + 2.0, kSprintTrace, kGiddyUpCooldownSeconds, true,
+                 "giddy-up cool-down", "#ffcc80");
+    DrawCooldown(canvas, top + 16.0, kWhoaTrace, kWhoaLineCooldownSeconds, false, "whoa cool-down",
                  "#81d4fa");
 }
 
-// The stop-hold timer: the milliseconds traced after each "HI" line.
+// The stop-hold timer: the milliseconds traced after each stop-held line.
 void DrawStopHold(Canvas& canvas) {
     const std::vector<TimelineFrame>& frames = canvas.record->frames;
     std::vector<std::pair<size_t, double>> held;
@@ -390,7 +526,7 @@ void DrawStopHold(Canvas& canvas) {
     for (size_t index = 0; index < frames.size(); ++index) {
         const std::vector<std::string>& trace = frames[index].trace;
         for (size_t line = 0; line + 1 < trace.size(); ++line) {
-            if (trace[line] == "HI") {
+            if (trace[line] == kStopHeldTrace) {
                 const double ms = std::strtod(trace[line + 1].c_str(), nullptr);
                 held.emplace_back(index, ms);
                 longest = std::max(longest, ms);
@@ -398,14 +534,19 @@ void DrawStopHold(Canvas& canvas) {
             }
         }
     }
-    const double ceiling = std::max(2.0 * kStopHoldThresholdMs, std::min(longest, 2000.0));
-    const double top = canvas.Lane("stop hold", 44.0, "ms held, past 250 a whoa");
+    if (held.empty()) {
+        return;
+    }
+    const double threshold = kStopHoldMilliseconds;
+    const std::string thresholdText = std::to_string(kStopHoldMilliseconds);
+    const double ceiling = std::max(2.0 * threshold, std::min(longest, 2000.0));
+    const double top = canvas.Lane("stop hold", 44.0, "ms held, past " + thresholdText + " a whoa");
     const double base = top + 40.0;
     const double scale = 34.0 / ceiling;
-    const double threshold = base - kStopHoldThresholdMs * scale;
-    canvas.Line(kLeft, threshold, kLeft + canvas.plotWidth, threshold,
+    const double thresholdY = base - threshold * scale;
+    canvas.Line(canvas.left, thresholdY, canvas.PlotRight(), thresholdY,
                 "stroke=\"#9e9e9e\" stroke-dasharray=\"4,3\"");
-    canvas.Text(kLeft + canvas.plotWidth + 3.0, threshold + 3.0, "250", "font-size=\"9\"");
+    canvas.Text(canvas.PlotRight() + 3.0, thresholdY + 3.0, thresholdText, "", 9.0);
     std::string points;
     for (size_t at = 0; at < held.size(); ++at) {
         const bool continues = at > 0 && held[at - 1].first + 1 == held[at].first;
@@ -419,23 +560,14 @@ void DrawStopHold(Canvas& canvas) {
         points += Num(canvas.XOf(frame)) + "," + Num(y) + " " + Num(canvas.XAfter(frame)) + "," +
                   Num(y) + " ";
     }
-    if (!points.empty()) {
-        canvas.svg += "<polyline points=\"" + points +
-                      "\" fill=\"none\" stroke=\"#c62828\" stroke-width=\"1.5\"/>\n";
-    }
+    canvas.svg += "<polyline points=\"" + points +
+                  "\" fill=\"none\" stroke=\"#c62828\" stroke-width=\"1.5\"/>\n";
 }
 
 void DrawControls(Canvas& canvas) {
     const std::vector<TimelineFrame>& frames = canvas.record->frames;
-    std::set<std::string> names;
-    for (const TimelineFrame& frame : frames) {
-        names.insert(frame.held.begin(), frame.held.end());
-        names.insert(frame.pressed.begin(), frame.pressed.end());
-        names.insert(frame.released.begin(), frame.released.end());
-    }
-    for (const std::string& name : names) {
-        std::string shown = name.rfind("INPUT_", 0) == 0 ? name.substr(6) : name;
-        const double top = canvas.Lane(shown, 16.0);
+    for (const std::string& name : ControlNames(frames)) {
+        const double top = canvas.Lane(ControlName(name), 16.0);
         for (const auto& span :
              Spans(frames, [&name](const TimelineFrame& f) { return Contains(f.held, name); })) {
             const double x = canvas.XOf(frames[span.first]);
@@ -462,42 +594,20 @@ void DrawControls(Canvas& canvas) {
     }
 }
 
-// One lane per ped that was ever near, targeted or reported: near (grey), the player's target
-// (amber), and each reported event with the stage its greeting or insult reached.
+// One lane per ped that was ever near, targeted or reported: near (grey), locked on (amber),
+// aimed at freely (dashed teal), and each reported event with the stage its greeting or insult
+// reached, its label in the first free row below the marks.
 void DrawPeds(Canvas& canvas, const Scenario& scenario) {
     const std::vector<TimelineFrame>& frames = canvas.record->frames;
-    std::vector<int32_t> handles;
-    const auto note = [&handles](int32_t handle) {
-        if (handle != 0 && std::find(handles.begin(), handles.end(), handle) == handles.end()) {
-            handles.push_back(handle);
-        }
-    };
-    for (const TimelineFrame& frame : frames) {
-        for (const int32_t handle : frame.nearby) {
-            note(handle);
-        }
-        note(frame.target);
-        for (const auto& event : frame.events) {
-            note(event.first);
-        }
-    }
-    for (const int32_t handle : handles) {
-        const double top = canvas.Lane(scenario.ShortName(handle), 28.0);
-        for (const auto& span : Spans(frames, [handle](const TimelineFrame& f) {
-                 return std::find(f.nearby.begin(), f.nearby.end(), handle) != f.nearby.end();
-             })) {
-            const double x = canvas.XOf(frames[span.first]);
-            canvas.Rect(x, top + 11.0, canvas.XAfter(frames[span.second]) - x, 6.0,
-                        "fill=\"#d6d6d6\"", scenario.Describe(handle) + " is near");
-        }
-        for (const auto& span :
-             Spans(frames, [handle](const TimelineFrame& f) { return f.target == handle; })) {
-            const double x = canvas.XOf(frames[span.first]);
-            canvas.Rect(x, top + 7.0, canvas.XAfter(frames[span.second]) - x, 14.0,
-                        "fill=\"none\" stroke=\"#ff8f00\" stroke-width=\"1.5\"",
-                        "the player's target");
-        }
-        LabelRows rows(2);
+    for (const int32_t handle : PedHandles(frames)) {
+        struct Event {
+            double x;
+            int frame;
+            std::string words;
+            size_t row;
+        };
+        std::vector<Event> events;
+        LabelRows rows;
         for (const TimelineFrame& frame : frames) {
             std::string words;
             for (const auto& event : frame.events) {
@@ -514,34 +624,101 @@ void DrawPeds(Canvas& canvas, const Scenario& scenario) {
                 words += " (" + stage->second + ")";
             }
             const double x = canvas.XOf(frame);
-            canvas.svg += "<g class=\"event\"><title>frame " + std::to_string(frame.number) + ": " +
-                          Escape(scenario.ShortName(handle) + " " + words) +
-                          "</title><circle cx=\"" + Num(x) + "\" cy=\"" + Num(top + 14.0) +
-                          "\" r=\"4\" fill=\"#6a1b9a\"/></g>\n";
-            const std::optional<int> row = rows.Place(x + 6.0, TextWidth(words, 10.0));
-            if (row) {
-                canvas.Text(x + 6.0, top + (*row == 0 ? 10.0 : 26.0), words,
-                            "fill=\"#4a148c\" font-size=\"10\"");
-            }
+            const size_t row = *rows.Place(x - 4.0, TextWidth(words, 10.0) + 6.0);
+            events.push_back(Event{x, frame.number, std::move(words), row});
+        }
+        const double top = canvas.Lane(scenario.ShortName(handle),
+                                       24.0 + static_cast<double>(rows.Rows()) * kEventRowHeight);
+        for (const auto& span : Spans(frames, [handle](const TimelineFrame& f) {
+                 return std::find(f.nearby.begin(), f.nearby.end(), handle) != f.nearby.end();
+             })) {
+            const double x = canvas.XOf(frames[span.first]);
+            canvas.Rect(x, top + 9.0, canvas.XAfter(frames[span.second]) - x, 6.0,
+                        "fill=\"#d6d6d6\"", scenario.Describe(handle) + " is near");
+        }
+        for (const auto& span :
+             Spans(frames, [handle](const TimelineFrame& f) { return f.lockOn == handle; })) {
+            const double x = canvas.XOf(frames[span.first]);
+            canvas.Rect(x, top + 5.0, canvas.XAfter(frames[span.second]) - x, 14.0,
+                        "fill=\"none\" stroke=\"#ff8f00\" stroke-width=\"1.5\"",
+                        "locked on, frames " + std::to_string(frames[span.first].number) + " to " +
+                            std::to_string(frames[span.second].number));
+        }
+        for (const auto& span :
+             Spans(frames, [handle](const TimelineFrame& f) { return f.freeAim == handle; })) {
+            const double x = canvas.XOf(frames[span.first]);
+            canvas.Rect(x, top + 2.0, canvas.XAfter(frames[span.second]) - x, 20.0,
+                        "fill=\"none\" stroke=\"#00897b\" stroke-width=\"1.5\" "
+                        "stroke-dasharray=\"4,2\"",
+                        "aimed at (free aim), frames " + std::to_string(frames[span.first].number) +
+                            " to " + std::to_string(frames[span.second].number));
+        }
+        for (const Event& event : events) {
+            canvas.svg += "<g class=\"event\"><title>frame " + std::to_string(event.frame) + ": " +
+                          Escape(scenario.ShortName(handle) + " " + event.words) +
+                          "</title><circle cx=\"" + Num(event.x) + "\" cy=\"" + Num(top + 12.0) +
+                          "\" r=\"4\" fill=\"#6a1b9a\"/>\n";
+            const double baseline = top + 32.0 + static_cast<double>(event.row) * kEventRowHeight;
+            canvas.Line(event.x, top + 16.0, event.x, baseline - 8.0,
+                        "stroke=\"#6a1b9a\" stroke-width=\"1\"");
+            canvas.Text(event.x - 2.0, baseline, event.words, "fill=\"#4a148c\"", 10.0);
+            canvas.svg += "</g>\n";
         }
     }
 }
 
+void DrawCombat(Canvas& canvas) {
+    const std::vector<TimelineFrame>& frames = canvas.record->frames;
+    if (!Any(frames, [](const TimelineFrame& f) { return f.combat; })) {
+        return;
+    }
+    const double top = canvas.Lane("combat", 16.0, "the game's speech is cut");
+    for (const auto& span : Spans(frames, [](const TimelineFrame& f) { return f.combat; })) {
+        const double x = canvas.XOf(frames[span.first]);
+        canvas.Rect(x, top + 3.0, canvas.XAfter(frames[span.second]) - x, 10.0, "fill=\"#ef9a9a\"",
+                    "the player is in combat, frames " + std::to_string(frames[span.first].number) +
+                        " to " + std::to_string(frames[span.second].number));
+    }
+}
+
 // The game's own speech: when it plays, each time the plugin cuts it, and the quiet window after
-// a lock-on prompt in which the plugin cuts it.
+// a lock-on interaction in which the plugin cuts it. A new interaction restarts the window: each
+// window is drawn up to the next one.
 void DrawOwnSpeech(Canvas& canvas) {
     const std::vector<TimelineFrame>& frames = canvas.record->frames;
+    const bool any = Any(frames, [](const TimelineFrame& f) {
+        return f.ambientSpeech || f.interaction ||
+               std::any_of(f.trace.begin(), f.trace.end(), CutsOwnSpeech);
+    });
+    if (!any) {
+        return;
+    }
     const double top = canvas.Lane("game's own speech", 36.0, "playing, cut, quiet window");
-    for (const TimelineFrame& frame : frames) {
-        if (!frame.quietPrompt) {
-            continue;
+    std::vector<size_t> interactions;
+    for (size_t index = 0; index < frames.size(); ++index) {
+        if (frames[index].interaction) {
+            interactions.push_back(index);
         }
+    }
+    const std::string windowText =
+        "quiet window " + std::to_string(static_cast<int>(kQuietWindowSeconds)) + " s";
+    for (size_t at = 0; at < interactions.size(); ++at) {
+        const TimelineFrame& frame = frames[interactions[at]];
         const double x = canvas.XOf(frame);
-        const double end = canvas.X(canvas.SecondsOf(frame) + kQuietWindowSeconds);
-        canvas.Rect(x, top + 20.0, end - x, 12.0, "fill=\"#fff59d\" stroke=\"#f9a825\"",
-                    "quiet window after the prompt in frame " + std::to_string(frame.number));
-        if (TextWidth("quiet window 6 s", 9.0) + 6.0 < end - x) {
-            canvas.Text(x + 3.0, top + 29.0, "quiet window 6 s", "font-size=\"9\"");
+        double until = canvas.SecondsOf(frame) + kQuietWindowSeconds;
+        std::string title =
+            "quiet window after the prompt in frame " + std::to_string(frame.number);
+        if (at + 1 < interactions.size()) {
+            const TimelineFrame& next = frames[interactions[at + 1]];
+            if (canvas.SecondsOf(next) < until) {
+                until = canvas.SecondsOf(next);
+                title += ", restarted in frame " + std::to_string(next.number);
+            }
+        }
+        const double end = canvas.X(until);
+        canvas.Rect(x, top + 20.0, end - x, 12.0, "fill=\"#fff59d\" stroke=\"#f9a825\"", title);
+        if (TextWidth(windowText, 9.0) + 6.0 < end - x) {
+            canvas.Text(x + 3.0, top + 29.0, windowText, "", 9.0);
         }
     }
     for (const auto& span : Spans(frames, [](const TimelineFrame& f) { return f.ambientSpeech; })) {
@@ -552,7 +729,7 @@ void DrawOwnSpeech(Canvas& canvas) {
     LabelRows cutLabels(1);
     for (const TimelineFrame& frame : frames) {
         for (const std::string& line : frame.trace) {
-            if (line.rfind("stopped", 0) != 0) {
+            if (!CutsOwnSpeech(line)) {
                 continue;
             }
             const double x = canvas.XOf(frame);
@@ -563,7 +740,7 @@ void DrawOwnSpeech(Canvas& canvas) {
                           Num(top + 2.0) + " L" + Num(x - 4.0) + "," + Num(top + 14.0) +
                           "\" stroke=\"#d32f2f\" stroke-width=\"2\"/></g>\n";
             if (cutLabels.Place(x + 7.0, TextWidth("cut", 9.0))) {
-                canvas.Text(x + 7.0, top + 12.0, "cut", "fill=\"#d32f2f\" font-size=\"9\"");
+                canvas.Text(x + 7.0, top + 12.0, "cut", "fill=\"#d32f2f\"", 9.0);
             }
         }
     }
@@ -571,27 +748,116 @@ void DrawOwnSpeech(Canvas& canvas) {
 
 void DrawLegend(Canvas& canvas) {
     const double top = canvas.y + 6.0;
-    double x = kLeft;
+    double x = canvas.left;
     const auto item = [&canvas, &x, top](const std::string& swatch, const std::string& text) {
         canvas.svg += swatch;
-        canvas.Text(x + 16.0, top + 10.0, text, "font-size=\"10\" fill=\"#444444\"");
+        canvas.Text(x + 16.0, top + 10.0, text, "fill=\"#444444\"", 10.0);
         x += 26.0 + TextWidth(text, 10.0);
     };
     const auto box = [&x, top](const char* style) {
         return "<rect x=\"" + Num(x) + "\" y=\"" + Num(top + 2.0) +
                "\" width=\"12\" height=\"9\" " + style + "/>";
     };
+    const auto dot = [&x, top](const char* colour) {
+        return "<circle cx=\"" + Num(x + 6.0) + "\" cy=\"" + Num(top + 6.5) + "\" r=\"4\" fill=\"" +
+               colour + "\"/>";
+    };
     item(box("fill=\"#bc8f6f\""), "mounted");
     item(box("fill=\"#90caf9\""), "control held (green: pressed, red: released)");
     item(box("fill=\"#d6d6d6\""), "ped near");
-    item(box("fill=\"none\" stroke=\"#ff8f00\" stroke-width=\"1.5\""), "player's target");
-    item("<circle cx=\"" + Num(x + 6.0) + "\" cy=\"" + Num(top + 6.5) +
-             "\" r=\"4\" fill=\"#6a1b9a\"/>",
-         "event reported");
-    item("<circle cx=\"" + Num(x + 6.0) + "\" cy=\"" + Num(top + 6.5) +
-             "\" r=\"4\" fill=\"#1565c0\"/>",
-         "line spoken");
+    item(box("fill=\"none\" stroke=\"#ff8f00\" stroke-width=\"1.5\""), "locked on");
+    item(box("fill=\"none\" stroke=\"#00897b\" stroke-width=\"1.5\" stroke-dasharray=\"4,2\""),
+         "free aim");
+    item(dot("#6a1b9a"), "event reported");
+    item(dot("#1565c0"), "line spoken");
+    item(box("fill=\"#ef9a9a\""), "combat");
     canvas.y = top + 18.0;
+}
+
+// The left margin: wide enough for the longest lane name.
+double LeftMargin(const Scenario& scenario, const std::vector<TimelineFrame>& frames) {
+    double widest = 0.0;
+    for (const int32_t handle : PedHandles(frames)) {
+        widest = std::max(widest, TextWidth(scenario.ShortName(handle), kFontSize, true));
+    }
+    for (const std::string& name : ControlNames(frames)) {
+        widest = std::max(widest, TextWidth(ControlName(name), kFontSize, true));
+    }
+    return std::max(kMinLeft, std::ceil(widest + 24.0));
+}
+
+struct Picture {
+    std::string svg;
+    double height = 0.0;
+    size_t labelRows = 0;
+};
+
+Picture DrawPicture(const Scenario& scenario, const TimelineRecord& record, size_t maxLabelRows,
+                    double maxHeight) {
+    Canvas canvas;
+    canvas.record = &record;
+    const std::vector<TimelineFrame>& frames = record.frames;
+    const size_t count = frames.size();
+    canvas.left = LeftMargin(scenario, frames);
+    canvas.plotWidth = std::clamp(4.0 * static_cast<double>(count), 1000.0, 24000.0);
+    canvas.stepSeconds = static_cast<double>(scenario.stepNanos) / 1e9;
+    if (!frames.empty()) {
+        canvas.originNanos = frames.front().clockNanos;
+        canvas.totalSeconds = std::max(canvas.SecondsOf(frames.back()) + canvas.stepSeconds, 1e-3);
+    }
+
+    const std::string title = scenario.name.empty() ? scenario.file : scenario.name;
+    char summary[160];
+    std::snprintf(summary, sizeof summary, "%s: %zu frames, %.1f s at %.2f ms a frame",
+                  scenario.file.c_str(), count, canvas.totalSeconds, canvas.stepSeconds * 1e3);
+    canvas.Text(12.0, 22.0, title, "font-weight=\"bold\"", 15.0);
+    canvas.Text(12.0, 38.0, summary, "fill=\"#555555\"");
+    canvas.y = 50.0;
+
+    Picture picture;
+    if (!frames.empty()) {
+        const double axisTop = canvas.y;
+        canvas.y += 44.0;
+        picture.labelRows = DrawSpoken(canvas, scenario, maxLabelRows, maxHeight);
+        DrawDraws(canvas);
+        DrawRiding(canvas);
+        DrawCooldowns(canvas);
+        DrawStopHold(canvas);
+        DrawControls(canvas);
+        DrawPeds(canvas, scenario);
+        DrawCombat(canvas);
+        DrawOwnSpeech(canvas);
+        const double plotBottom = canvas.y;
+        canvas.y = axisTop;
+        DrawAxis(canvas, plotBottom);
+        canvas.y = plotBottom;
+        DrawLegend(canvas);
+        // The spoken-line guides run down to the last lane.
+        const std::string marker = "GUIDE_BOTTOM";
+        for (size_t at = canvas.guides.find(marker); at != std::string::npos;
+             at = canvas.guides.find(marker, at)) {
+            canvas.guides.replace(at, marker.size(), Num(plotBottom));
+        }
+    }
+
+    // Whole pixels, so that a rendering is exactly the picture's size.
+    const double width =
+        std::ceil(std::max(canvas.left + canvas.plotWidth + kRight, canvas.rightmost + 8.0));
+    picture.height = std::ceil(canvas.y + 10.0);
+    std::string& svg = picture.svg;
+    svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Num(width) +
+           "\" height=\"" + Num(picture.height) + "\" viewBox=\"0 0 " + Num(width) + " " +
+           Num(picture.height) + "\" font-family=\"" + kFont + "\" font-size=\"" + Num(kFontSize) +
+           "\">\n";
+    svg += "<title>" + Escape(title) + "</title>\n";
+    svg += "<rect x=\"0\" y=\"0\" width=\"" + Num(width) + "\" height=\"" + Num(picture.height) +
+           "\" fill=\"#ffffff\"/>\n";
+    svg += "<g class=\"lanes\">\n" + canvas.backgrounds + "</g>\n";
+    svg += "<g class=\"guides\">\n" + canvas.guides + "</g>\n";
+    svg += "<g class=\"marks\">\n" + canvas.svg + "</g>\n";
+    svg += "</svg>\n";
+    return picture;
 }
 
 }  // namespace
@@ -606,11 +872,12 @@ void TakeTimelineFrame(TimelineRecord& record, const Scenario& scenario, const W
     frame.mounted = world.state.playerOnMount;
     frame.mountSpeed = world.state.mountSpeed;
     frame.ambientSpeech = world.state.ambientSpeechPlaying;
+    frame.combat = world.state.playerInCombat;
     frame.nearby = world.state.nearby;
     frame.nearby.erase(std::remove(frame.nearby.begin(), frame.nearby.end(), 0),
                        frame.nearby.end());
-    frame.target =
-        world.state.lockOn.entity != 0 ? world.state.lockOn.entity : world.state.freeAim.entity;
+    frame.lockOn = world.state.lockOn.entity;
+    frame.freeAim = world.state.freeAim.entity;
     frame.held.assign(world.state.controlsHeld.begin(), world.state.controlsHeld.end());
     // What the frame pressed, released and reported: the world forgets them when the frame ends.
     if (const ScenarioFrame* entry = scenario.FrameEntry(number)) {
@@ -628,76 +895,27 @@ void TakeTimelineFrame(TimelineRecord& record, const Scenario& scenario, const W
             frame.spoken.push_back(spoken);
         }
     }
-    // A lock-on prompt opens the quiet window: an answered one shows in the trace; a positive
-    // prompt that says nothing opens it too, pressed on a human ped the player targets.
-    const auto targetPed = world.state.peds.find(frame.target);
-    const bool humanTarget = targetPed != world.state.peds.end() && targetPed->second.human;
-    const bool prompt = Contains(frame.pressed, "INPUT_INTERACT_LOCKON_POS") ||
-                        Contains(frame.pressed, "INPUT_INTERACT_LOCKON_ROB");
-    frame.quietPrompt = (prompt && humanTarget && !world.state.playerInCombat) ||
-                        Traced(frame, "threaten") || Traced(frame, "dismiss") ||
-                        Traced(frame, "dismiss2") || Traced(frame, "rob") ||
-                        Traced(frame, "callout");
+    for (const Draw& draw : world.Draws()) {
+        if (draw.frame == number) {
+            frame.draws.push_back(draw);
+        }
+    }
+    // A rob or positive prompt that the plugin saw pressed is an interaction, answered or not.
+    frame.interaction =
+        world.pressedSeen.count(kRobPrompt) > 0 || world.pressedSeen.count(kPositivePrompt) > 0;
     record.frames.push_back(std::move(frame));
 }
 
-std::string TimelineSvg(const Scenario& scenario, const TimelineRecord& record) {
-    Canvas canvas;
-    canvas.record = &record;
-    const std::vector<TimelineFrame>& frames = record.frames;
-    const size_t count = frames.size();
-    canvas.plotWidth = std::clamp(4.0 * static_cast<double>(count), 1000.0, 24000.0);
-    canvas.stepSeconds = static_cast<double>(scenario.stepNanos) / 1e9;
-    if (!frames.empty()) {
-        canvas.originNanos = frames.front().clockNanos;
-        canvas.totalSeconds = std::max(canvas.SecondsOf(frames.back()) + canvas.stepSeconds, 1e-3);
+std::string TimelineSvg(const Scenario& scenario, const TimelineRecord& record, double maxHeight) {
+    Picture picture = DrawPicture(scenario, record, SIZE_MAX, maxHeight);
+    if (picture.height > maxHeight) {
+        // Give up label rows until the picture fits, and say how many labels that left out.
+        const double over = picture.height - maxHeight;
+        const auto fewer = static_cast<size_t>(std::ceil(over / kLabelRowHeight)) + 1;
+        const size_t rows = picture.labelRows > fewer ? picture.labelRows - fewer : 1;
+        picture = DrawPicture(scenario, record, rows, maxHeight);
     }
-
-    const std::string title = scenario.name.empty() ? scenario.file : scenario.name;
-    char summary[160];
-    std::snprintf(summary, sizeof summary, "%s: %zu frames, %.1f s at %.2f ms a frame",
-                  scenario.file.c_str(), count, canvas.totalSeconds, canvas.stepSeconds * 1e3);
-    canvas.Text(12.0, 22.0, title, "font-size=\"15\" font-weight=\"bold\"");
-    canvas.Text(12.0, 38.0, summary, "fill=\"#555555\"");
-    canvas.y = 50.0;
-
-    if (!frames.empty()) {
-        const double axisTop = canvas.y;
-        canvas.y += 44.0;
-        DrawSpoken(canvas, scenario);
-        DrawRiding(canvas);
-        DrawCooldowns(canvas);
-        DrawStopHold(canvas);
-        DrawControls(canvas);
-        DrawPeds(canvas, scenario);
-        DrawOwnSpeech(canvas);
-        const double plotBottom = canvas.y;
-        canvas.y = axisTop;
-        DrawAxis(canvas, plotBottom);
-        canvas.y = plotBottom;
-        DrawLegend(canvas);
-        // The spoken-line guides run down to the last lane.
-        const std::string marker = "GUIDE_BOTTOM";
-        for (size_t at = canvas.guides.find(marker); at != std::string::npos;
-             at = canvas.guides.find(marker, at)) {
-            canvas.guides.replace(at, marker.size(), Num(plotBottom));
-        }
-    }
-
-    const double width = kLeft + canvas.plotWidth + kRight;
-    const double height = canvas.y + 10.0;
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Num(width) +
-           "\" height=\"" + Num(height) + "\" viewBox=\"0 0 " + Num(width) + " " + Num(height) +
-           "\" font-family=\"" + kFont + "\" font-size=\"" + Num(kFontSize) + "\">\n";
-    svg += "<title>" + Escape(title) + "</title>\n";
-    svg += "<rect x=\"0\" y=\"0\" width=\"" + Num(width) + "\" height=\"" + Num(height) +
-           "\" fill=\"#ffffff\"/>\n";
-    svg += "<g class=\"lanes\">\n" + canvas.backgrounds + "</g>\n";
-    svg += "<g class=\"guides\">\n" + canvas.guides + "</g>\n";
-    svg += "<g class=\"marks\">\n" + canvas.svg + "</g>\n";
-    svg += "</svg>\n";
-    return svg;
+    return std::move(picture.svg);
 }
 
 }  // namespace sim

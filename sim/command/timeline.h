@@ -1,8 +1,10 @@
 // The timeline of a scenario run as one self-contained SVG picture: time runs left to right in
-// seconds and frames with the game clock; lanes below show the riding (mounted, mount speed), the
-// controls pressed, held and released, each ped's reported events with its greeting and insult
-// stage, every spoken line, the riding cool-downs and the stop-hold timer, and the quiet window
-// after a lock-on prompt with each cut of the game's own speech.
+// seconds and frames with the game clock; lanes below show every spoken line with its label, the
+// random draws (forced ones marked), the riding (mounted, mount speed), the riding cool-downs and
+// the stop-hold timer, the controls pressed, held and released, each ped near, locked on or aimed
+// at and its reported events with its greeting and insult stage, the player's combat, and the
+// game's own speech with the quiet window after a lock-on interaction and each cut. A lane with
+// nothing in it is left out.
 //
 // Everything comes from what the run showed: the world after each frame, the frame's inputs as
 // the scenario gave them, the trace and the spoken lines. The plugin's own state is never read.
@@ -27,15 +29,18 @@ struct TimelineFrame {
     bool mounted = false;
     float mountSpeed = 0.0F;
     bool ambientSpeech = false;  // the game's own speech plays after the frame
-    bool quietPrompt = false;    // a lock-on prompt opened the quiet window
+    bool combat = false;         // the player is in combat
+    bool interaction = false;    // the plugin saw a lock-on prompt that opens the quiet window
     std::vector<int32_t> nearby;
-    int32_t target = 0;  // the lock-on entity, else the free-aim one
+    int32_t lockOn = 0;   // the lock-on entity
+    int32_t freeAim = 0;  // the free-aim entity
     std::vector<std::string> held;
     std::vector<std::string> pressed;
     std::vector<std::string> released;
     std::vector<std::pair<int32_t, int32_t>> events;  // ped handle, event kind
     std::vector<std::string> trace;
     std::vector<SpokenLine> spoken;
+    std::vector<Draw> draws;
 };
 
 struct TimelineRecord {
@@ -46,8 +51,14 @@ struct TimelineRecord {
 void TakeTimelineFrame(TimelineRecord& record, const Scenario& scenario, const World& world,
                        int number);
 
+// The tallest picture drawn: rsvg-convert renders nothing past 32,767 pixels.
+constexpr double kTimelineMaxHeight = 32000.0;
+
 // The picture, as the text of an SVG 1.1 document. Every spoken line has a mark whose tooltip
-// (<title>) is its DescribeSpoken text, and a visible label where there is room for one.
-std::string TimelineSvg(const Scenario& scenario, const TimelineRecord& record);
+// (<title>) is its DescribeSpoken text and a visible label beside it, on as many rows as the
+// labels need; only where the rows would make the picture taller than `maxHeight` are labels
+// left out, and the picture says how many.
+std::string TimelineSvg(const Scenario& scenario, const TimelineRecord& record,
+                        double maxHeight = kTimelineMaxHeight);
 
 }  // namespace sim

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "behaviour/lock_on.h"
+#include "sim/command/trace_reading.h"
+
 namespace sim {
 namespace {
 
@@ -41,13 +44,11 @@ std::optional<std::string> TranscriptLine(const Scenario& scenario, int number, 
     const auto printed = [&output](const char* line) {
         return std::find(output.trace.begin(), output.trace.end(), line) != output.trace.end();
     };
-    const bool cut =
-        std::any_of(output.trace.begin(), output.trace.end(),
-                    [](const std::string& line) { return line.rfind("stopped", 0) == 0; });
+    const bool cut = std::any_of(output.trace.begin(), output.trace.end(), CutsOwnSpeech);
     if (cut) {
         account += " [the game's own speech is cut]";
     }
-    if (printed("antagonize ")) {
+    if (printed(kAntagonizeTrace)) {
         account += " [the next greeting will be taken as an insult]";
     }
     return head + happened + " -> " + account;

@@ -155,7 +155,12 @@ std::optional<ExpectationFailure> CheckExpectations(const Scenario& scenario,
                                  Collect(scenario, record, expectation, true), "trace"));
         }
         if (expectation.spoken) {
-            keepEarliest(Compare(scenario, expectation, *expectation.spoken,
+            // Both sides worded alike: a listener written by handle or by name is the same ped.
+            std::vector<std::string> expected;
+            for (const SpokenLine& line : *expectation.spoken) {
+                expected.push_back(DescribeSpoken(scenario, line));
+            }
+            keepEarliest(Compare(scenario, expectation, expected,
                                  Collect(scenario, record, expectation, false), "spoken"));
         }
     }

@@ -2,7 +2,8 @@
 // field's key and how it is read and checked; the rows of a ped and of a frame's state and inputs
 // also say where the value lands in the world and how the transcript tells it. The tables drive
 // the unknown-field check and its suggestions, the reading, the applying and the describing; to
-// add a field, add a row (and the field to scenarios/scenario.schema.json, which a test compares).
+// add a field, add a row with its schema, and print scenarios/scenario.schema.json again with
+// brimmaloch-schema (a test compares them).
 #pragma once
 
 #include <cstdint>
@@ -22,12 +23,18 @@ struct Where;
 // The transcript's words for what one frame makes happen, in order.
 using Words = std::vector<std::string>;
 
-// A field that is only read into its record.
+// What the editors' schema says of one field's value (sim/scenario/schema.cpp builds it).
+using FieldSchema = nlohmann::ordered_json (*)();
+
+// A field that is only read into its record. A required field is refused when missing, in the
+// words of the object's own message.
 template <class Record>
 struct Field {
-    const char* key;
+    const char* key = nullptr;
     void (*read)(ScenarioReader& reader, const Where& at, const nlohmann::json& value,
-                 Record& record);
+                 Record& record) = nullptr;
+    FieldSchema schema = nullptr;
+    bool required = false;
 };
 
 // A field of a frame's state (sticky) or inputs (this frame only).
@@ -39,9 +46,12 @@ struct FrameField {
     void (*apply)(const ScenarioFrame& frame, World& world);
     // Adds the transcript's words for the frame's value, when it gives one; nullptr: untold.
     void (*describe)(const Scenario& scenario, const ScenarioFrame& frame, Words& words);
+    FieldSchema schema;
+    static constexpr bool required = false;  // a frame's state and inputs give what changes
 };
 
-// A field of a ped: a kind of value, the member of sim::Ped it lands in, and its words.
+// A field of a ped: a kind of value, the member of sim::Ped it lands in, and its words; one per
+// row of sim/world/ped_fields.h.
 enum class PedValue { Name, Text, Flag, TestAnswer, Note };
 struct PedField {
     const char* key = nullptr;
@@ -51,8 +61,12 @@ struct PedField {
     int32_t Ped::*answer = nullptr;    // TestAnswer
     const char* whenTrue = nullptr;    // a flag's words; a text's prefix ("model CS_dutch")
     const char* whenFalse = nullptr;
+    const char* description = "";  // for the schema; empty: none
 };
 
+const std::vector<Field<Scenario>>& TopLevelFields();
+const std::vector<Field<ScenarioFrame>>& FrameEntryFields();
+const std::vector<Field<Expectation>>& ExpectationFields();
 const std::vector<PedField>& PedFields();
 const std::vector<FrameField>& StateFields();
 const std::vector<FrameField>& InputFields();
@@ -68,6 +82,46 @@ std::vector<PedChange> ReadPeds(ScenarioReader& reader, const Where& where,
 void ApplyPedChange(const PedChange& change, WorldState& state);
 // "Dutch (CS_dutch) is on a mount, testE33F98BD 1", or "... arrives" when nothing is given.
 std::string DescribePedChange(const Scenario& scenario, const PedChange& change);
+
+// The schema's words for a value, for the tables' rows.
+namespace schema {
+nlohmann::ordered_json Boolean(const char* description = "");
+nlohmann::ordered_json Text(const char* description = "");
+// A reference to one of the schema's definitions: "frameNumber", "handle", "ped", ...
+nlohmann::ordered_json Ref(const char* definition, const char* description = "");
+nlohmann::ordered_json Whole(int64_t lowest, int64_t highest, const char* description = "");
+nlohmann::ordered_json Number(double lowest, double highest, const char* description = "");
+nlohmann::ordered_json ListOf(nlohmann::ordered_json items, const char* description = "");
+}  // namespace schema
+
+// An object of the format whose fields are the table's rows: no other fields, the required ones
+// required.
+template <class Row>
+nlohmann::ordered_json ObjectSchema(const std::vector<Row>& rows, const char* description = "") {
+    nlohmann::ordered_json object{{"type", "object"}};
+    if (*description != '\0') {
+        object["description"] = description;
+    }
+    object["additionalProperties"] = false;
+    nlohmann::ordered_json required = nlohmann::ordered_json::array();
+    nlohmann::ordered_json properties = nlohmann::ordered_json::object();
+    for (const Row& row : rows) {
+        if (row.required) {
+            required.push_back(row.key);
+        }
+        properties[row.key] = row.schema();
+    }
+    if (!required.empty()) {
+        object["required"] = required;
+    }
+    object["properties"] = properties;
+    return object;
+}
+
+// The editors' schema of the whole format (scenarios/scenario.schema.json is this, printed by
+// brimmaloch-schema).
+nlohmann::ordered_json ScenarioSchema();
+std::string ScenarioSchemaText();
 
 // Every object of the format with its field names, in table order: the top level ("scenario"),
 // "ped", "frame", "state", "player", "target", "inputs", "key", "draw" and "expectation".

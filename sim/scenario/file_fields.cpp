@@ -10,6 +10,12 @@ namespace {
 
 using nlohmann::json;
 
+constexpr double kFrameStepMin = 0.0001;
+constexpr double kFrameStepMax = 60.0;
+// A frame's time: the clock's reading in seconds (a machine up for thirty years).
+constexpr double kFrameTimeMax = 1e9;
+constexpr const char* kNearbyLayouts[] = {"slots32", "game64"};
+
 void ReadFrameState(ScenarioReader& reader, const Where& at, const json& value,
                     ScenarioFrame& frame) {
     reader.ReadFields(at, value, StateFields(), frame);
@@ -20,25 +26,40 @@ void ReadFrameInputs(ScenarioReader& reader, const Where& at, const json& value,
     reader.ReadFields(at, value, InputFields(), frame);
 }
 
+}  // namespace
+
 const std::vector<Field<ScenarioFrame>>& FrameEntryFields() {
     static const std::vector<Field<ScenarioFrame>> fields = {
-        {"frame", [](ScenarioReader& r, const Where& at, const json& v,
-                     ScenarioFrame& f) { f.number = r.FrameNumber(at, v); }},
-        {"note", [](ScenarioReader& r, const Where& at, const json& v,
-                    ScenarioFrame& f) { f.note = r.Text(at, v); }},
+        {"frame",
+         [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
+             f.number = r.FrameNumber(at, v);
+         },
+         [] { return schema::Ref("frameNumber"); }, true},
+        {"note",
+         [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
+             f.note = r.Text(at, v);
+         },
+         [] { return schema::Text(); }},
         {"time",
          [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
              const double seconds = r.Number(at, v);
-             if (!(seconds >= 0.0 && seconds <= 1e9)) {
+             if (!(seconds >= 0.0 && seconds <= kFrameTimeMax)) {
                  r.Fail(at, "the time is the clock's reading in seconds, from 0 to 1000000000");
              }
              f.clockNanos = static_cast<int64_t>(std::llround(seconds * 1e9));
+         },
+         [] {
+             return schema::Number(0.0, kFrameTimeMax,
+                                   "The monotonic clock's reading in this frame, in seconds; "
+                                   "later frames go on from it by frameStep.");
          }},
-        {"state", ReadFrameState},
-        {"inputs", ReadFrameInputs},
+        {"state", ReadFrameState, [] { return schema::Ref("state"); }},
+        {"inputs", ReadFrameInputs, [] { return schema::Ref("inputs"); }},
     };
     return fields;
 }
+
+namespace {
 
 void ReadFrames(ScenarioReader& reader, const Where& where, const json& value, Scenario& scenario) {
     reader.List(where, value);
@@ -46,9 +67,8 @@ void ReadFrames(ScenarioReader& reader, const Where& where, const json& value, S
         const Where at = where.Element(index);
         const json& entry = reader.Object(at, value[index]);
         reader.OnlyFields(at, entry, FieldKeys(FrameEntryFields()));
-        if (!entry.contains("frame")) {
-            reader.Fail(at, "a frame entry needs \"frame\" (its number, counted from 1)");
-        }
+        reader.RequireFields(at, entry, FrameEntryFields(),
+                             "a frame entry needs \"frame\" (its number, counted from 1)");
         ScenarioFrame frame;
         frame.fileLine = reader.LineOf(at);
         frame.number = reader.FrameNumber(at.Member("frame"), entry["frame"]);
@@ -70,13 +90,75 @@ void ReadFrames(ScenarioReader& reader, const Where& where, const json& value, S
     }
 }
 
+// One expected spoken line, "LINE #VARIATION VOICE" with " to LISTENER" (a name or a handle)
+// when the line is said to someone.
+SpokenLine ReadSpokenLine(ScenarioReader& reader, const Where& at, const json& value) {
+    const std::string text = reader.Text(at, value);
+    std::vector<std::string> words;
+    for (size_t start = 0;;) {
+        const size_t blank = text.find(' ', start);
+        words.push_back(text.substr(start, blank - start));
+        if (blank == std::string::npos) {
+            break;
+        }
+        start = blank + 1;
+    }
+    const std::string form =
+        "\"" + text +
+        "\": a spoken line is written LINE #VARIATION VOICE, then \"to\" and the listener's "
+        "name or handle if it has one, e.g. \"GET_AWAY_FROM_ME #5 SADIE_ADLER to Stranger\"";
+    const bool blanksRight = std::none_of(words.begin(), words.end(),
+                                          [](const std::string& word) { return word.empty(); });
+    // The variation: "#" and a whole number from 0, in plain decimal.
+    int32_t variation = -1;
+    if (words.size() > 1 && words[1].size() > 1 && words[1][0] == '#' && words[1][1] != '-') {
+        variation = ScenarioReader::HandleText(words[1].substr(1)).value_or(-1);
+    }
+    if (!blanksRight || (words.size() != 3 && (words.size() < 5 || words[3] != "to")) ||
+        variation < 0) {
+        reader.Fail(at, form);
+    }
+    SpokenLine line;
+    line.line = words[0];
+    line.variation = variation;
+    line.voice = words[2];
+    if (words.size() >= 5) {  // "to" and the listener
+        std::string listener = words[4];
+        for (size_t index = 5; index < words.size(); ++index) {
+            listener += " " + words[index];
+        }
+        line.listener = reader.Reference(at, listener);
+        if (line.listener == 0) {
+            reader.Fail(at, "\"" + text + "\": a line said to no one is written without \"to\"");
+        }
+        if (ScenarioReader::HandleText(listener) && reader.declared.count(line.listener) == 0) {
+            reader.Warn(at, "the listener " + listener +
+                                " is not a ped of this file; declare it in \"peds\"");
+        }
+    }
+    return line;
+}
+
+std::vector<SpokenLine> ReadSpokenLines(ScenarioReader& reader, const Where& at,
+                                        const json& value) {
+    reader.List(at, value);
+    std::vector<SpokenLine> lines;
+    for (size_t index = 0; index < value.size(); ++index) {
+        lines.push_back(ReadSpokenLine(reader, at.Element(index), value[index]));
+    }
+    return lines;
+}
+
+}  // namespace
+
 const std::vector<Field<Expectation>>& ExpectationFields() {
     static const std::vector<Field<Expectation>> fields = {
         {"frame",
          [](ScenarioReader& r, const Where& at, const json& v, Expectation& e) {
              e.firstFrame = r.FrameNumber(at, v);
              e.lastFrame = e.firstFrame;
-         }},
+         },
+         [] { return schema::Ref("frameNumber"); }},
         {"frames",
          [](ScenarioReader& r, const Where& at, const json& v, Expectation& e) {
              const json& range = r.List(at, v);
@@ -88,11 +170,30 @@ const std::vector<Field<Expectation>>& ExpectationFields() {
              if (e.lastFrame < e.firstFrame) {
                  r.Fail(at, "the last frame comes before the first");
              }
+         },
+         [] {
+             nlohmann::ordered_json range = schema::ListOf(schema::Ref("frameNumber"));
+             range["minItems"] = 2;
+             range["maxItems"] = 2;
+             return range;
          }},
-        {"trace", [](ScenarioReader& r, const Where& at, const json& v,
-                     Expectation& e) { e.trace = r.Lines(at, v); }},
-        {"spoken", [](ScenarioReader& r, const Where& at, const json& v,
-                      Expectation& e) { e.spoken = r.Lines(at, v); }},
+        {"trace",
+         [](ScenarioReader& r, const Where& at, const json& v, Expectation& e) {
+             e.trace = r.Lines(at, v);
+         },
+         [] { return schema::ListOf(schema::Text()); }},
+        {"spoken",
+         [](ScenarioReader& r, const Where& at, const json& v, Expectation& e) {
+             e.spoken = ReadSpokenLines(r, at, v);
+         },
+         [] {
+             return schema::ListOf(nlohmann::ordered_json{
+                 {"description",
+                  "LINE #VARIATION VOICE, then \"to\" and the listener's name or handle if it has "
+                  "one."},
+                 {"type", "string"},
+                 {"pattern", "^[^ ]+ #[0-9]+ [^ ]+( to [^ ]+( [^ ]+)*)?$"}});
+         }},
         {"silent",  // after "spoken", which it may not stand beside
          [](ScenarioReader& r, const Where& at, const json& v, Expectation& e) {
              if (!r.Flag(at, v)) {
@@ -101,13 +202,21 @@ const std::vector<Field<Expectation>>& ExpectationFields() {
              if (e.spoken) {
                  r.Fail(at, "\"silent\" and \"spoken\" together; \"silent\" is \"spoken\": []");
              }
-             e.spoken = std::vector<std::string>{};
+             e.spoken = std::vector<SpokenLine>{};
+         },
+         [] {
+             return nlohmann::ordered_json{{"const", true}};
          }},
-        {"note", [](ScenarioReader& r, const Where& at, const json& v,
-                    Expectation& /*e*/) { r.Text(at, v); }},
+        {"note",
+         [](ScenarioReader& r, const Where& at, const json& v, Expectation& /*e*/) {
+             r.Text(at, v);
+         },
+         [] { return schema::Text(); }},
     };
     return fields;
 }
+
+namespace {
 
 void ReadExpectations(ScenarioReader& reader, const Where& where, const json& value,
                       Scenario& scenario) {
@@ -138,6 +247,7 @@ void ReadObjects(ScenarioReader& reader, const Where& where, const json& value,
         if (!handle || *handle == 0) {
             reader.Fail(at, "an entity is declared by its handle number, e.g. \"900\"");
         }
+        reader.OneSpelling(at, member.key(), *handle);
         const std::string name = reader.Text(at, member.value());
         reader.Name(at, name, *handle);
         reader.declared.insert(*handle);
@@ -157,40 +267,69 @@ int LastNamedFrame(const Scenario& scenario) {
     return last;
 }
 
+}  // namespace
+
 // In the order they are read: entities before the peds, whose handles they may not take, and the
 // last frame after the entries and expectations that it must cover.
 const std::vector<Field<Scenario>>& TopLevelFields() {
     static const std::vector<Field<Scenario>> fields = {
-        {"name", [](ScenarioReader& r, const Where& at, const json& v,
-                    Scenario& s) { s.name = r.Text(at, v); }},
-        {"description", [](ScenarioReader& r, const Where& at, const json& v,
-                           Scenario& s) { s.description = r.Text(at, v); }},
+        {"name",
+         [](ScenarioReader& r, const Where& at, const json& v, Scenario& s) {
+             s.name = r.Text(at, v);
+         },
+         [] { return schema::Text("For people."); }},
+        {"description",
+         [](ScenarioReader& r, const Where& at, const json& v, Scenario& s) {
+             s.description = r.Text(at, v);
+         },
+         [] { return schema::Text("For people."); }},
         {"seed",
          [](ScenarioReader& r, const Where& at, const json& v, Scenario& s) {
              s.seed =
                  static_cast<uint64_t>(r.Whole(at, v, 0, static_cast<int64_t>(kScenarioSeedMax)));
+         },
+         [] {
+             return schema::Whole(0, static_cast<int64_t>(kScenarioSeedMax),
+                                  "Seeds every random draw; the --seed option wins.");
          }},
         {"frameStep",
          [](ScenarioReader& r, const Where& at, const json& v, Scenario& s) {
              const double seconds = r.Number(at, v);
-             if (!(seconds >= 0.0001 && seconds <= 60.0)) {
+             if (!(seconds >= kFrameStepMin && seconds <= kFrameStepMax)) {
                  r.Fail(at, "the frame step is in seconds, from 0.0001 to 60");
              }
              s.stepNanos = static_cast<int64_t>(std::llround(seconds * 1e9));
+         },
+         [] {
+             return schema::Number(kFrameStepMin, kFrameStepMax,
+                                   "Seconds between frames, default 1/60.");
          }},
         {"nearbyLayout",
          [](ScenarioReader& r, const Where& at, const json& v, Scenario& s) {
              const std::string layout = r.Text(at, v);
-             if (layout == "slots32") {
+             if (layout == kNearbyLayouts[0]) {
                  s.nearbyLayout = NearbyLayout::Slots32;
-             } else if (layout == "game64") {
+             } else if (layout == kNearbyLayouts[1]) {
                  s.nearbyLayout = NearbyLayout::Game64;
              } else {
                  r.Fail(at, "unknown layout \"" + layout + "\"" +
-                                Suggest(layout, {"slots32", "game64"}));
+                                Suggest(layout, {kNearbyLayouts[0], kNearbyLayouts[1]}));
              }
+         },
+         [] {
+             return nlohmann::ordered_json{
+                 {"enum", {kNearbyLayouts[0], kNearbyLayouts[1]}},
+                 {"description", "How the game fills the nearby-peds block (default slots32)."}};
          }},
-        {"objects", ReadObjects},
+        {"objects", ReadObjects,
+         [] {
+             return nlohmann::ordered_json{
+                 {"type", "object"},
+                 {"description",
+                  "Entities that are not peds, keyed by handle, each with its name."},
+                 {"propertyNames", schema::Ref("handleKey")},
+                 {"additionalProperties", {{"type", "string"}, {"minLength", 1}}}};
+         }},
         {"peds",
          [](ScenarioReader& r, const Where& at, const json& v, Scenario& s) {
              s.peds = ReadPeds(r, at, v, true);
@@ -200,9 +339,20 @@ const std::vector<Field<Scenario>>& TopLevelFields() {
                             "this handle is declared as an entity that is not a ped");
                  }
              }
+         },
+         [] {
+             return nlohmann::ordered_json{
+                 {"type", "object"},
+                 {"description", "The peds at the start, keyed by handle."},
+                 {"propertyNames", schema::Ref("handleKey")},
+                 {"additionalProperties", schema::Ref("ped")}};
          }},
-        {"frames", ReadFrames},
-        {"expect", ReadExpectations},
+        {"frames", ReadFrames,
+         [] {
+             return schema::ListOf(schema::Ref("frame"),
+                                   "Frame entries in increasing frame order.");
+         }},
+        {"expect", ReadExpectations, [] { return schema::ListOf(schema::Ref("expectation")); }},
         {"lastFrame",
          [](ScenarioReader& r, const Where& at, const json& v, Scenario& s) {
              const int last = r.FrameNumber(at, v);
@@ -213,14 +363,17 @@ const std::vector<Field<Scenario>>& TopLevelFields() {
                                 std::to_string(last));
              }
              s.lastFrame = last;
+         },
+         [] {
+             return schema::Ref("frameNumber",
+                                "Play to this frame (default: the last one any entry names).");
          }},
         {"$schema",  // the JSON Schema an editor checks the file with
-         [](ScenarioReader& r, const Where& at, const json& v, Scenario& /*s*/) { r.Text(at, v); }},
+         [](ScenarioReader& r, const Where& at, const json& v, Scenario& /*s*/) { r.Text(at, v); },
+         [] { return schema::Text("This schema, for editors."); }},
     };
     return fields;
 }
-
-}  // namespace
 
 Scenario ReadScenarioDocument(ScenarioReader& reader) {
     const json& root = reader.Document().value;

@@ -14,6 +14,10 @@ namespace {
 
 using nlohmann::json;
 
+constexpr int64_t kKeyCodeMax = 0xFFFF;
+constexpr int64_t kDrawBoundMax = 1000;
+constexpr double kMountSpeedMax = 1.0e6;
+
 std::string Join(const std::vector<std::string>& parts, const char* separator) {
     std::string text;
     for (const std::string& part : parts) {
@@ -46,10 +50,16 @@ void TellFlag(Words& words, const std::optional<bool>& value, const char* whenTr
 
 const std::vector<Field<ScenarioFrame>>& PlayerFields() {
     static const std::vector<Field<ScenarioFrame>> fields = {
-        {"ped", [](ScenarioReader& r, const Where& w, const json& v,
-                   ScenarioFrame& f) { f.playerPed = r.Handle(w, v); }},
-        {"id", [](ScenarioReader& r, const Where& w, const json& v,
-                  ScenarioFrame& f) { f.playerId = r.Handle(w, v); }},
+        {"ped",
+         [](ScenarioReader& r, const Where& w, const json& v, ScenarioFrame& f) {
+             f.playerPed = r.Handle(w, v);
+         },
+         [] { return schema::Ref("handle"); }},
+        {"id",
+         [](ScenarioReader& r, const Where& w, const json& v, ScenarioFrame& f) {
+             f.playerId = r.Handle(w, v);
+         },
+         [] { return schema::Ref("handle"); }},
     };
     return fields;
 }
@@ -144,14 +154,26 @@ void ReadEvents(ScenarioReader& reader, const Where& where, const json& value,
 
 const std::vector<Field<KeyMessage>>& KeyFields() {
     static const std::vector<Field<KeyMessage>> fields = {
-        {"key", [](ScenarioReader& r, const Where& w, const json& v,
-                   KeyMessage& key) { key.key = static_cast<uint32_t>(r.Whole(w, v, 0, 0xFFFF)); }},
-        {"alt", [](ScenarioReader& r, const Where& w, const json& v,
-                   KeyMessage& key) { key.withAlt = r.Flag(w, v) ? 1 : 0; }},
-        {"wasDown", [](ScenarioReader& r, const Where& w, const json& v,
-                       KeyMessage& key) { key.wasDownBefore = r.Flag(w, v) ? 1 : 0; }},
-        {"up", [](ScenarioReader& r, const Where& w, const json& v,
-                  KeyMessage& key) { key.isUpNow = r.Flag(w, v) ? 1 : 0; }},
+        {"key",
+         [](ScenarioReader& r, const Where& w, const json& v, KeyMessage& key) {
+             key.key = static_cast<uint32_t>(r.Whole(w, v, 0, kKeyCodeMax));
+         },
+         [] { return schema::Whole(0, kKeyCodeMax, "The virtual key code."); }, true},
+        {"alt",
+         [](ScenarioReader& r, const Where& w, const json& v, KeyMessage& key) {
+             key.withAlt = r.Flag(w, v) ? 1 : 0;
+         },
+         [] { return schema::Boolean(); }},
+        {"wasDown",
+         [](ScenarioReader& r, const Where& w, const json& v, KeyMessage& key) {
+             key.wasDownBefore = r.Flag(w, v) ? 1 : 0;
+         },
+         [] { return schema::Boolean(); }},
+        {"up",
+         [](ScenarioReader& r, const Where& w, const json& v, KeyMessage& key) {
+             key.isUpNow = r.Flag(w, v) ? 1 : 0;
+         },
+         [] { return schema::Boolean(); }},
     };
     return fields;
 }
@@ -166,9 +188,8 @@ void ReadKeys(ScenarioReader& reader, const Where& where, const json& value, Sce
         const json& entry = reader.Object(at, value[index]);
         KeyMessage key;
         reader.OnlyFields(at, entry, FieldKeys(fields));
-        if (!entry.contains("key")) {
-            reader.Fail(at, "a keyboard message needs \"key\" (the virtual key code)");
-        }
+        reader.RequireFields(at, entry, fields,
+                             "a keyboard message needs \"key\" (the virtual key code)");
         reader.ReadFields(at, entry, fields, key);
         frame.keys.push_back(key);
     }
@@ -180,13 +201,15 @@ const std::vector<Field<ForcedDraw>>& DrawFields() {
     static const std::vector<Field<ForcedDraw>> fields = {
         {"bound",
          [](ScenarioReader& r, const Where& w, const json& v, ForcedDraw& draw) {
-             draw.bound = static_cast<uint32_t>(r.Whole(w, v, 1, 1000));
-         }},
+             draw.bound = static_cast<uint32_t>(r.Whole(w, v, 1, kDrawBoundMax));
+         },
+         [] { return schema::Whole(1, kDrawBoundMax); }, true},
         {"value",
          [](ScenarioReader& r, const Where& w, const json& v, ForcedDraw& draw) {
              draw.value =
                  static_cast<uint32_t>(r.Whole(w, v, 0, static_cast<int64_t>(draw.bound) - 1));
-         }},
+         },
+         [] { return schema::Whole(0, kDrawBoundMax - 1, "Below the bound."); }, true},
     };
     return fields;
 }
@@ -201,9 +224,7 @@ void ReadDraws(ScenarioReader& reader, const Where& where, const json& value,
         const Where at = where.Element(index);
         const json& entry = reader.Object(at, value[index]);
         reader.OnlyFields(at, entry, FieldKeys(fields));
-        if (!entry.contains("bound") || !entry.contains("value")) {
-            reader.Fail(at, "a forced draw needs \"bound\" and \"value\"");
-        }
+        reader.RequireFields(at, entry, fields, "a forced draw needs \"bound\" and \"value\"");
         ForcedDraw draw;
         draw.frame = frame.number;
         draw.fileLine = reader.LineOf(at);
@@ -216,10 +237,16 @@ void ReadDraws(ScenarioReader& reader, const Where& where, const json& value,
 
 const std::vector<Field<Target>>& TargetFields() {
     static const std::vector<Field<Target>> fields = {
-        {"entity", [](ScenarioReader& r, const Where& w, const json& v,
-                      Target& target) { target.entity = r.Reference(w, v); }},
-        {"writesSlot", [](ScenarioReader& r, const Where& w, const json& v,
-                          Target& target) { target.writesSlot = r.Flag(w, v); }},
+        {"entity",
+         [](ScenarioReader& r, const Where& w, const json& v, Target& target) {
+             target.entity = r.Reference(w, v);
+         },
+         [] { return schema::Ref("reference"); }, true},
+        {"writesSlot",
+         [](ScenarioReader& r, const Where& w, const json& v, Target& target) {
+             target.writesSlot = r.Flag(w, v);
+         },
+         [] { return schema::Boolean(); }},
     };
     return fields;
 }
@@ -232,9 +259,7 @@ Target ScenarioReader::ReadTarget(const Where& where, const json& value) {
     }
     if (value.is_object()) {
         OnlyFields(where, value, FieldKeys(fields));
-        if (!value.contains("entity")) {
-            Fail(where, "a target object needs \"entity\"");
-        }
+        RequireFields(where, value, fields, "a target object needs \"entity\"");
         ReadFields(where, value, fields, target);
     } else {
         target.entity = Reference(where, value);
@@ -262,6 +287,12 @@ const std::vector<FrameField>& StateFields() {
              for (const PedChange& ped : f.peds) {
                  words.push_back(DescribePedChange(scenario, ped));
              }
+         },
+         [] {
+             return nlohmann::ordered_json{
+                 {"type", "object"},
+                 {"description", "Changes to peds, keyed by handle or name."},
+                 {"additionalProperties", schema::Ref("ped")}};
          }},
         {"player", ReadPlayer,
          [](const ScenarioFrame& f, World& world) {
@@ -272,21 +303,24 @@ const std::vector<FrameField>& StateFields() {
              if (f.playerPed || f.playerId) {
                  words.emplace_back("the player changes");
              }
-         }},
+         },
+         [] { return ObjectSchema(PlayerFields()); }},
         {"riding", ReadFlag<&ScenarioFrame::riding>,
          Keep<bool, &ScenarioFrame::riding, &WorldState::playerOnMount>,
          [](const Scenario&, const ScenarioFrame& f, Words& words) {
              TellFlag(words, f.riding, "the player rides", "the player is on foot");
-         }},
+         },
+         [] { return schema::Boolean(); }},
         {"mount",
          [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
              f.mount = r.Reference(at, v);
          },
-         Keep<int32_t, &ScenarioFrame::mount, &WorldState::mount>, nullptr},
+         Keep<int32_t, &ScenarioFrame::mount, &WorldState::mount>, nullptr,
+         [] { return schema::Ref("reference"); }},
         {"mountSpeed",
          [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
              const double speed = r.Number(at, v);
-             if (!(std::fabs(speed) <= 1.0e6)) {
+             if (!(std::fabs(speed) <= kMountSpeedMax)) {
                  r.Fail(at, "a speed from -1000000 to 1000000");
              }
              f.mountSpeed = static_cast<float>(speed);
@@ -296,24 +330,28 @@ const std::vector<FrameField>& StateFields() {
              if (f.mountSpeed) {
                  words.push_back("the horse runs at " + SpeedWords(*f.mountSpeed));
              }
-         }},
+         },
+         [] { return schema::Number(-kMountSpeedMax, kMountSpeedMax); }},
         {"inCombat", ReadFlag<&ScenarioFrame::playerInCombat>,
          Keep<bool, &ScenarioFrame::playerInCombat, &WorldState::playerInCombat>,
          [](const Scenario&, const ScenarioFrame& f, Words& words) {
              TellFlag(words, f.playerInCombat, "the player is in combat",
                       "the player is out of combat");
-         }},
+         },
+         [] { return schema::Boolean(); }},
         {"ambientSpeech", ReadFlag<&ScenarioFrame::ambientSpeech>,
          Keep<bool, &ScenarioFrame::ambientSpeech, &WorldState::ambientSpeechPlaying>,
          [](const Scenario&, const ScenarioFrame& f, Words& words) {
              TellFlag(words, f.ambientSpeech, "the game's own ambient speech plays",
                       "the game's ambient speech ends");
-         }},
+         },
+         [] { return schema::Boolean(); }},
         {"scriptedSpeech", ReadFlag<&ScenarioFrame::scriptedSpeech>,
          Keep<bool, &ScenarioFrame::scriptedSpeech, &WorldState::scriptedSpeechPlaying>,
          [](const Scenario&, const ScenarioFrame& f, Words& words) {
              TellFlag(words, f.scriptedSpeech, "scripted speech plays", "scripted speech ends");
-         }},
+         },
+         [] { return schema::Boolean(); }},
         {"clock", ReadClock,
          [](const ScenarioFrame& f, World& world) {
              Keep<int32_t, &ScenarioFrame::hour, &WorldState::hour>(f, world);
@@ -326,6 +364,10 @@ const std::vector<FrameField>& StateFields() {
                                static_cast<int>(f.minute.value_or(0)));
                  words.push_back(std::string("the clock is set to ") + clock);
              }
+         },
+         [] {
+             return nlohmann::ordered_json{{"type", "string"},
+                                           {"pattern", "^([01][0-9]|2[0-3]):[0-5][0-9]$"}};
          }},
         {"nearby", ReadNearby,
          Keep<std::vector<int32_t>, &ScenarioFrame::nearby, &WorldState::nearby>,
@@ -339,6 +381,11 @@ const std::vector<FrameField>& StateFields() {
                  }
                  words.push_back(names.empty() ? "nobody is near" : "near: " + Join(names, ", "));
              }
+         },
+         [] {
+             nlohmann::ordered_json list = schema::ListOf(schema::Ref("reference"));
+             list["maxItems"] = kScenarioMaxNearby;
+             return list;
          }},
         {"lockOn",
          [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
@@ -349,7 +396,8 @@ const std::vector<FrameField>& StateFields() {
              if (f.lockOn) {
                  words.push_back(TargetWords(scenario, *f.lockOn, "locks on to", "no lock-on"));
              }
-         }},
+         },
+         [] { return schema::Ref("target"); }},
         {"freeAim",
          [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
              f.freeAim = r.ReadTarget(at, v);
@@ -359,7 +407,8 @@ const std::vector<FrameField>& StateFields() {
              if (f.freeAim) {
                  words.push_back(TargetWords(scenario, *f.freeAim, "aims at", "aims at nothing"));
              }
-         }},
+         },
+         [] { return schema::Ref("target"); }},
         {"held",
          [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
              f.held = r.Controls(at, v);
@@ -374,7 +423,8 @@ const std::vector<FrameField>& StateFields() {
                  words.push_back(f.held->empty() ? "holds no control"
                                                  : "holds " + Join(*f.held, ", "));
              }
-         }},
+         },
+         [] { return schema::Ref("controls"); }},
     };
     return fields;
 }
@@ -392,7 +442,8 @@ const std::vector<FrameField>& InputFields() {
              for (const std::string& control : f.pressed) {
                  words.push_back("presses " + control);
              }
-         }},
+         },
+         [] { return schema::Ref("controls"); }},
         {"released",  // also taken out of the held set, as the game does
          [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
              f.released = r.Controls(at, v);
@@ -407,7 +458,8 @@ const std::vector<FrameField>& InputFields() {
              for (const std::string& control : f.released) {
                  words.push_back("releases " + control);
              }
-         }},
+         },
+         [] { return schema::Ref("controls"); }},
         {"events", ReadEvents,
          [](const ScenarioFrame& f, World& world) {
              for (const auto& events : f.events) {
@@ -421,6 +473,12 @@ const std::vector<FrameField>& InputFields() {
                      words.push_back(scenario.Describe(events.first) + " " + EventWords(kind));
                  }
              }
+         },
+         [] {
+             return nlohmann::ordered_json{
+                 {"type", "object"},
+                 {"description", "Social events the game reports, per ped (handle or name)."},
+                 {"additionalProperties", schema::ListOf(schema::Ref("event"))}};
          }},
         {"keys", ReadKeys, nullptr,  // delivered to the keyboard handler by PlayScenario
          [](const Scenario&, const ScenarioFrame& f, Words& words) {
@@ -428,9 +486,11 @@ const std::vector<FrameField>& InputFields() {
                  words.push_back("key " + std::to_string(key.key) +
                                  (key.isUpNow != 0 ? " up" : " down"));
              }
-         }},
+         },
+         [] { return schema::ListOf(schema::Ref("key")); }},
         {"draws", ReadDraws,
-         [](const ScenarioFrame& f, World& world) { world.ForceDraws(f.draws); }, nullptr},
+         [](const ScenarioFrame& f, World& world) { world.ForceDraws(f.draws); }, nullptr,
+         [] { return schema::ListOf(schema::Ref("draw")); }},
     };
     return fields;
 }

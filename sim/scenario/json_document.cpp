@@ -128,7 +128,8 @@ private:
             Fail(end, "nested too deeply");
         }
         if (++valueCount_ > kJsonMaxValues) {
-            Fail(end, "too many values for a scenario");
+            Fail(end, "more than " + std::to_string(kJsonMaxValues) +
+                          " values, more than a scenario file of 16 MiB can hold");
         }
         if (open_.empty()) {
             document_.value = std::move(value);

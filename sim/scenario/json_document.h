@@ -39,8 +39,9 @@ struct JsonSyntaxError : std::runtime_error {
 
 // Nesting deeper than this is refused rather than followed.
 constexpr int kJsonMaxDepth = 64;
-// So are more values than this in one document (a scenario holds a few thousand at most).
-constexpr size_t kJsonMaxValues = 1000000;
+// So are more values than a scenario file of 16 MiB can hold (each value with the comma after it
+// takes at least two bytes): a file within the size limit is never refused for its values.
+constexpr size_t kJsonMaxValues = size_t{8} * 1024 * 1024;
 
 // Reads one JSON document (RFC 8259, in UTF-8, with or without a byte-order mark; duplicate keys
 // are refused). Throws JsonSyntaxError.

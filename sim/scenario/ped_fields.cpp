@@ -1,4 +1,6 @@
-// The ped table: every property of a ped that a scenario may set.
+// The ped table: every property of a ped that a scenario may set, one row per row of
+// sim/world/ped_fields.h.
+#include <cstddef>
 #include <string>
 
 #include "sim/scenario/fields.h"
@@ -9,29 +11,33 @@ namespace {
 
 using nlohmann::json;
 
-PedField NameField(const char* key, std::string Ped::*member) {
+PedField NameField(const char* key, std::string Ped::*member, const char* description) {
     PedField field{key, PedValue::Name};
     field.text = member;
+    field.description = description;
     return field;
 }
 
-PedField TextField(const char* key, std::string Ped::*member, const char* words) {
+PedField TextField(const char* key, std::string Ped::*member, const char* words,
+                   const char* description) {
     PedField field{key, PedValue::Text};
     field.text = member;
     field.whenTrue = words;
+    field.description = description;
     return field;
 }
 
-PedField FlagField(const char* key, bool Ped::*member, const char* whenTrue,
-                   const char* whenFalse) {
+PedField FlagField(const char* key, bool Ped::*member, const char* whenTrue, const char* whenFalse,
+                   const char* description) {
     PedField field{key, PedValue::Flag};
     field.flag = member;
     field.whenTrue = whenTrue;
     field.whenFalse = whenFalse;
+    field.description = description;
     return field;
 }
 
-// The answers of the game's six unnamed ped tests (see README.md for what each decides).
+// The answers of the game's six unnamed ped tests, told by their key.
 PedField TestAnswerField(const char* key, int32_t Ped::*member) {
     PedField field{key, PedValue::TestAnswer};
     field.answer = member;
@@ -39,18 +45,32 @@ PedField TestAnswerField(const char* key, int32_t Ped::*member) {
     return field;
 }
 
-PedField NoteField(const char* key) {
-    return PedField{key, PedValue::Note};
+PedField NoteField(const char* key, const char* description) {
+    PedField field{key, PedValue::Note};
+    field.description = description;
+    return field;
 }
+
+// One enumerator per row, then the count.
+enum PedRowNumber : std::size_t {
+#define BRIMMALOCH_PED_ROW_NUMBER(member, ...) kPedRow_##member,
+    BRIMMALOCH_PED_FIELDS(BRIMMALOCH_PED_ROW_NUMBER, BRIMMALOCH_PED_ROW_NUMBER,
+                          BRIMMALOCH_PED_ROW_NUMBER, BRIMMALOCH_PED_ROW_NUMBER,
+                          BRIMMALOCH_PED_ROW_NUMBER)
+#undef BRIMMALOCH_PED_ROW_NUMBER
+    kPedFieldCount
+};
+static_assert(sizeof(PedChange::given) * 8 >= kPedFieldCount, "one bit per ped field");
 
 uint32_t Bit(const PedField& field) {
     return 1U << static_cast<uint32_t>(&field - PedFields().data());
 }
 
-const std::string* Given(const PedChange& change, PedValue kind, std::string Ped::*member) {
+// The first text of `kind` that the change gives.
+const std::string* Given(const PedChange& change, PedValue kind) {
     for (const PedField& field : PedFields()) {
-        if (field.kind == kind && field.text == member && (change.given & Bit(field)) != 0) {
-            return &(change.values.*member);
+        if (field.kind == kind && (change.given & Bit(field)) != 0) {
+            return &(change.values.*field.text);
         }
     }
     return nullptr;
@@ -59,32 +79,30 @@ const std::string* Given(const PedChange& change, PedValue kind, std::string Ped
 }  // namespace
 
 const std::vector<PedField>& PedFields() {
+#define BRIMMALOCH_NAME_ROW(member, description) NameField(#member, &Ped::member, description),
+#define BRIMMALOCH_TEXT_ROW(member, native, words, description) \
+    TextField(#member, &Ped::member, words, description),
+#define BRIMMALOCH_FLAG_ROW(member, byDefault, native, player, whenTrue, whenFalse, description) \
+    FlagField(#member, &Ped::member, whenTrue, whenFalse, description),
+#define BRIMMALOCH_ANSWER_ROW(member, native) TestAnswerField(#member, &Ped::member),
+#define BRIMMALOCH_NOTE_ROW(member, description) NoteField(#member, description),
     static const std::vector<PedField> fields = {
-        NameField("name", &Ped::name),
-        TextField("model", &Ped::model, "model"),
-        FlagField("human", &Ped::human, "human", "not human"),
-        FlagField("fleeing", &Ped::fleeing, "fleeing", "not fleeing"),
-        FlagField("onMount", &Ped::onMount, "on a mount", "on foot"),
-        FlagField("inVehicle", &Ped::inVehicle, "in a vehicle", "out of any vehicle"),
-        FlagField("inCombat", &Ped::inCombat, "in combat", "out of combat"),
-        TestAnswerField("test57779B55", &Ped::test57779B55),
-        TestAnswerField("testA454D234", &Ped::testA454D234),
-        TestAnswerField("test331550B2", &Ped::test331550B2),
-        TestAnswerField("test77525BBF", &Ped::test77525BBF),
-        TestAnswerField("test6D9F5FAA", &Ped::test6D9F5FAA),
-        TestAnswerField("testE33F98BD", &Ped::testE33F98BD),
-        NoteField("note"),
-    };
-    static_assert(sizeof(PedChange::given) * 8 >= 14, "one bit per ped field");
+        BRIMMALOCH_PED_FIELDS(BRIMMALOCH_NAME_ROW, BRIMMALOCH_TEXT_ROW, BRIMMALOCH_FLAG_ROW,
+                              BRIMMALOCH_ANSWER_ROW, BRIMMALOCH_NOTE_ROW)};
+#undef BRIMMALOCH_NAME_ROW
+#undef BRIMMALOCH_TEXT_ROW
+#undef BRIMMALOCH_FLAG_ROW
+#undef BRIMMALOCH_ANSWER_ROW
+#undef BRIMMALOCH_NOTE_ROW
     return fields;
 }
 
 const std::string* PedChange::GivenName() const {
-    return Given(*this, PedValue::Name, &Ped::name);
+    return Given(*this, PedValue::Name);
 }
 
 const std::string* PedChange::GivenModel() const {
-    return Given(*this, PedValue::Text, &Ped::model);
+    return Given(*this, PedValue::Text);
 }
 
 std::vector<PedChange> ReadPeds(ScenarioReader& reader, const Where& where, const json& value,
@@ -100,6 +118,7 @@ std::vector<PedChange> ReadPeds(ScenarioReader& reader, const Where& where, cons
             if (!number) {
                 reader.Fail(pedAt, "a ped is declared by its handle number, e.g. \"101\"");
             }
+            reader.OneSpelling(pedAt, member.key(), *number);
             ped.handle = *number;
         } else {
             ped.handle = reader.Reference(pedAt, member.key());

@@ -103,7 +103,8 @@ struct Expectation {
     int firstFrame = 0;
     int lastFrame = 0;
     std::optional<std::vector<std::string>> trace;
-    std::optional<std::vector<std::string>> spoken;  // "LINE #variation VOICE[ to LISTENER]"
+    // Read from "LINE #variation VOICE[ to LISTENER]"; the frame and the speaker are not compared.
+    std::optional<std::vector<SpokenLine>> spoken;
 };
 
 struct Scenario {

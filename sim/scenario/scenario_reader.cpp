@@ -225,6 +225,7 @@ int32_t ScenarioReader::Reference(const Where& where, const std::string& text) c
         return named->second;
     }
     if (const std::optional<int32_t> handle = HandleText(text)) {
+        OneSpelling(where, text, *handle);
         return *handle;
     }
     std::vector<std::string> known;
@@ -245,6 +246,15 @@ int32_t ScenarioReader::Reference(const Where& where, const json& value) const {
     return Handle(where, value);
 }
 
+void ScenarioReader::OneSpelling(const Where& where, const std::string& text,
+                                 int32_t handle) const {
+    const std::string plain = std::to_string(handle);
+    if (text != plain) {
+        Fail(where, "the handle \"" + text + "\" is written \"" + plain +
+                        "\": a handle is written in plain decimal, one way only");
+    }
+}
+
 void ScenarioReader::Name(const Where& where, const std::string& name, int32_t handle) {
     if (name.empty()) {
         Fail(where, "a name may not be empty");
@@ -261,6 +271,18 @@ void ScenarioReader::Name(const Where& where, const std::string& name, int32_t h
 }
 
 Scenario ParseScenario(std::string_view text, const std::string& fileName) {
+    // Windows editors save as UTF-16 when asked for "Unicode": with its byte-order mark, or with
+    // a zero byte beside the first character.
+    const auto byte = [&text](size_t at) {
+        return at < text.size() ? static_cast<unsigned char>(text[at]) : 1U;
+    };
+    const bool bigEndian = (byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0 && byte(1) != 0);
+    const bool littleEndian =
+        (byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) != 0 && byte(1) == 0);
+    if (bigEndian || littleEndian) {
+        throw ScenarioError(fileName + ":1: the file is in UTF-16 (" +
+                            (bigEndian ? "big" : "little") + "-endian); save it as UTF-8");
+    }
     JsonDocument document;
     try {
         document = ReadJsonDocument(text);

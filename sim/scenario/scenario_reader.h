@@ -79,6 +79,17 @@ public:
         }
     }
 
+    // Refuses an object that lacks a field its table requires, with the object's `message`.
+    template <class Row>
+    void RequireFields(const Where& where, const nlohmann::json& object,
+                       const std::vector<Row>& rows, const std::string& message) const {
+        for (const Row& row : rows) {
+            if (row.required && !object.contains(row.key)) {
+                Fail(where, message);
+            }
+        }
+    }
+
     // One value of each kind, or a refusal naming what was expected and what was found.
     void OnlyFields(const Where& where, const nlohmann::json& object,
                     const std::vector<std::string>& allowed) const;
@@ -102,6 +113,9 @@ public:
     int32_t Reference(const Where& where, const nlohmann::json& value) const;
     // A handle written as a text (an object key): decimal digits with an optional minus sign.
     static std::optional<int32_t> HandleText(const std::string& text);
+    // Refuses a handle written otherwise than in plain decimal ("0101", "-0"): two spellings of
+    // one handle would read as two peds to whoever reads the file.
+    void OneSpelling(const Where& where, const std::string& text, int32_t handle) const;
     // Gives `handle` the name `name`, for the rest of the file.
     void Name(const Where& where, const std::string& name, int32_t handle);
 

@@ -458,8 +458,8 @@ uint64_t HostileWorld::Answer(const NativeCall& call) {
             ReadText(call.args[2]);
             return choices_.Bits64();
         case NativeId::ShowTitleCard:
-            ReadBlock(call.args[0], std::size_t{13} * 8);
-            ReadBlock(call.args[1], std::size_t{8} * 8);
+            ReadBlock(call.args[0], NativeBlockBytes(NativeId::ShowTitleCard, 0));
+            ReadBlock(call.args[1], NativeBlockBytes(NativeId::ShowTitleCard, 1));
             return AnyResult();
         case NativeId::GetNearbyPeds:
             FillNearby(call.args[1]);
@@ -481,24 +481,22 @@ uint64_t HostileWorld::Answer(const NativeCall& call) {
             return Clock(60);
         case NativeId::HasSocialEvent:
             return SocialEvent(call);
-        case NativeId::IsPedOnMount:
+        // Every native that asks about a ped's fields, and the other yes-or-no questions.
+#define BRIMMALOCH_PED_TEXT_CASE(member, native, ...) case NativeId::native:
+#define BRIMMALOCH_PED_FLAG_CASE(member, byDefault, native, ...) case NativeId::native:
+#define BRIMMALOCH_PED_ANSWER_CASE(member, native) case NativeId::native:
+            BRIMMALOCH_PED_FIELDS(BRIMMALOCH_PED_FIELD_NONE, BRIMMALOCH_PED_TEXT_CASE,
+                                  BRIMMALOCH_PED_FLAG_CASE, BRIMMALOCH_PED_ANSWER_CASE,
+                                  BRIMMALOCH_PED_FIELD_NONE)
+#undef BRIMMALOCH_PED_TEXT_CASE
+#undef BRIMMALOCH_PED_FLAG_CASE
+#undef BRIMMALOCH_PED_ANSWER_CASE
         case NativeId::IsEntityPed:
-        case NativeId::IsPedHuman:
-        case NativeId::IsPedInCombat:
-        case NativeId::IsPedModel:
-        case NativeId::IsPedFleeing:
-        case NativeId::IsPedInAnyVehicle:
         case NativeId::IsAmbientSpeechPlaying:
         case NativeId::IsScriptedSpeechPlaying:
         case NativeId::ControlPressedThisFrame:
         case NativeId::ControlHeld:
         case NativeId::ControlReleasedThisFrame:
-        case NativeId::PedTest57779B55:
-        case NativeId::PedPlayerTestA454D234:
-        case NativeId::PedTest331550B2:
-        case NativeId::PedTest77525BBF:
-        case NativeId::PedTest6D9F5FAA:
-        case NativeId::PedPlayerTestE33F98BD:
             return Flag();
         case NativeId::PedCall77FF8D35:
         case NativeId::StopScriptedSpeech:

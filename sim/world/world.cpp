@@ -24,6 +24,7 @@ World::World(uint64_t seed) : entropy_(seed) {}
 
 void World::BeginFrame() {
     ++frame;
+    pressedSeen.clear();
     if (nextClockNanos) {
         clockNanos = *nextClockNanos;
         nextClockNanos.reset();
@@ -77,13 +78,17 @@ const Ped* World::FindPed(int32_t handle) const {
     return found == state.peds.end() ? nullptr : &found->second;
 }
 
-int32_t World::ControlTest(const std::set<std::string>& controls, uint32_t hash) const {
+const std::string* World::FindControl(const std::set<std::string>& controls, uint32_t hash) {
     for (const std::string& name : controls) {
         if (JoaatHash(name) == hash) {
-            return 1;
+            return &name;
         }
     }
-    return 0;
+    return nullptr;
+}
+
+int32_t World::ControlTest(const std::set<std::string>& controls, uint32_t hash) const {
+    return FindControl(controls, hash) != nullptr ? 1 : 0;
 }
 
 int32_t World::WriteTarget(const Target& target, uint64_t slotAddress) const {
@@ -127,16 +132,30 @@ void World::RecordSpeech(NativeCall& call) {
     }
 }
 
+uint64_t World::FlagAnswer(const NativeCall& call, bool Ped::*field,
+                           bool WorldState::*player) const {
+    const int32_t handle = Low32(call.args[0]);
+    if (player != nullptr && handle == state.playerPed) {
+        return state.*player ? 1 : 0;
+    }
+    const Ped* ped = FindPed(handle);
+    return ped != nullptr && ped->*field ? 1 : 0;
+}
+
+uint64_t World::TestAnswer(const NativeCall& call, int32_t Ped::*field) const {
+    const Ped* ped = FindPed(Low32(call.args[0]));
+    return ped != nullptr ? static_cast<uint32_t>(ped->*field) : 0;
+}
+
+uint64_t World::TextAnswer(const NativeCall& call, std::string Ped::*field) const {
+    const Ped* ped = FindPed(Low32(call.args[0]));
+    return ped != nullptr && JoaatHash(ped->*field) == static_cast<uint32_t>(Low32(call.args[1]))
+               ? 1
+               : 0;
+}
+
 uint64_t World::Answer(NativeCall& call) {
     const auto arg = [&call](int index) { return Low32(call.args[static_cast<size_t>(index)]); };
-    const auto pedFlag = [this, &arg](bool Ped::*field) -> uint64_t {
-        const Ped* ped = FindPed(arg(0));
-        return ped != nullptr && ped->*field ? 1 : 0;
-    };
-    const auto pedTest = [this, &arg](int32_t Ped::*field) -> uint64_t {
-        const Ped* ped = FindPed(arg(0));
-        return ped != nullptr ? static_cast<uint32_t>(ped->*field) : 0;
-    };
     const std::optional<NativeId> id = NativeIdOf(call.hash);
     if (!id) {
         return 0;  // a native the world does not know
@@ -153,18 +172,36 @@ uint64_t World::Answer(NativeCall& call) {
         case NativeId::GetNearbyPeds:
             FillNearbyPeds(call.args[1]);
             return 0;
-        case NativeId::IsPedOnMount:
-            return arg(0) == state.playerPed ? (state.playerOnMount ? 1 : 0)
-                                             : pedFlag(&Ped::onMount);
+        // The natives that ask about a ped's fields.
+#define BRIMMALOCH_TEXT_ANSWER(member, native, ...) \
+    case NativeId::native:                          \
+        return TextAnswer(call, &Ped::member);
+#define BRIMMALOCH_FLAG_ANSWER(member, byDefault, native, player, ...) \
+    case NativeId::native:                                             \
+        return FlagAnswer(call, &Ped::member, player);
+#define BRIMMALOCH_TEST_ANSWER(member, native) \
+    case NativeId::native:                     \
+        return TestAnswer(call, &Ped::member);
+            BRIMMALOCH_PED_FIELDS(BRIMMALOCH_PED_FIELD_NONE, BRIMMALOCH_TEXT_ANSWER,
+                                  BRIMMALOCH_FLAG_ANSWER, BRIMMALOCH_TEST_ANSWER,
+                                  BRIMMALOCH_PED_FIELD_NONE)
+#undef BRIMMALOCH_TEXT_ANSWER
+#undef BRIMMALOCH_FLAG_ANSWER
+#undef BRIMMALOCH_TEST_ANSWER
         case NativeId::GetMountOf:
             return arg(0) == state.playerPed && state.playerOnMount
                        ? static_cast<uint32_t>(state.mount)
                        : 0;
         case NativeId::GetEntitySpeed:
             return FloatSlot(arg(0) == state.mount && state.mount != 0 ? state.mountSpeed : 0.0F);
-        case NativeId::ControlPressedThisFrame:
-            return static_cast<uint32_t>(
-                ControlTest(state.controlsPressed, static_cast<uint32_t>(arg(1))));
+        case NativeId::ControlPressedThisFrame: {
+            const std::string* pressed =
+                FindControl(state.controlsPressed, static_cast<uint32_t>(arg(1)));
+            if (pressed != nullptr) {
+                pressedSeen.insert(*pressed);
+            }
+            return pressed != nullptr ? 1 : 0;
+        }
         case NativeId::ControlHeld:
             return static_cast<uint32_t>(
                 ControlTest(state.controlsHeld, static_cast<uint32_t>(arg(1))));
@@ -201,19 +238,10 @@ uint64_t World::Answer(NativeCall& call) {
             return FindPed(arg(0)) != nullptr || (arg(0) == state.playerPed && arg(0) != 0) ? 1 : 0;
         case NativeId::PedFromEntity:
             return FindPed(arg(0)) != nullptr ? static_cast<uint32_t>(arg(0)) : 0;
-        case NativeId::IsPedHuman:
-            return pedFlag(&Ped::human);
-        case NativeId::IsPedInCombat:
-            return arg(0) == state.playerPed ? (state.playerInCombat ? 1 : 0)
-                                             : pedFlag(&Ped::inCombat);
         case NativeId::GetClockHours:
             return static_cast<uint32_t>(state.hour);
         case NativeId::GetClockMinutes:
             return static_cast<uint32_t>(state.minute);
-        case NativeId::IsPedModel: {
-            const Ped* ped = FindPed(arg(0));
-            return ped != nullptr && JoaatHash(ped->model) == static_cast<uint32_t>(arg(1)) ? 1 : 0;
-        }
         case NativeId::HasSocialEvent: {
             if (arg(1) != state.playerId) {
                 return 0;
@@ -221,22 +249,6 @@ uint64_t World::Answer(NativeCall& call) {
             const auto found = state.events.find(arg(0));
             return found != state.events.end() && found->second.count(arg(2)) != 0 ? 1 : 0;
         }
-        case NativeId::IsPedFleeing:
-            return pedFlag(&Ped::fleeing);
-        case NativeId::IsPedInAnyVehicle:
-            return pedFlag(&Ped::inVehicle);
-        case NativeId::PedTest57779B55:
-            return pedTest(&Ped::test57779B55);
-        case NativeId::PedPlayerTestA454D234:
-            return pedTest(&Ped::testA454D234);
-        case NativeId::PedTest331550B2:
-            return pedTest(&Ped::test331550B2);
-        case NativeId::PedTest77525BBF:
-            return pedTest(&Ped::test77525BBF);
-        case NativeId::PedTest6D9F5FAA:
-            return pedTest(&Ped::test6D9F5FAA);
-        case NativeId::PedPlayerTestE33F98BD:
-            return pedTest(&Ped::testE33F98BD);
         case NativeId::ShowTitleCard:
         case NativeId::PedCall77FF8D35:
             return 0;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "sim/world/call_decoding.h"
+#include "sim/world/ped_fields.h"
 
 namespace sim {
 
@@ -27,22 +28,18 @@ namespace sim {
 // own layout (a 32-bit size padded to 8 bytes, then one 8-byte slot per handle).
 enum class NearbyLayout { Slots32, Game64 };
 
-// Everything the natives ask about one ped. The six unnamed tests answer with these values.
+// Everything the natives ask about one ped (sim/world/ped_fields.h).
 struct Ped {
     int32_t handle = 0;
-    std::string name;   // for the transcript, e.g. "Dutch"
-    std::string model;  // the game's model name, e.g. "CS_dutch"
-    bool human = true;
-    bool fleeing = false;
-    bool onMount = false;
-    bool inVehicle = false;
-    bool inCombat = false;
-    int32_t test57779B55 = 0;
-    int32_t testA454D234 = 0;
-    int32_t test331550B2 = 0;
-    int32_t test77525BBF = 0;
-    int32_t test6D9F5FAA = 0;
-    int32_t testE33F98BD = 0;
+#define BRIMMALOCH_PED_TEXT_MEMBER(member, ...) std::string member;
+#define BRIMMALOCH_PED_FLAG_MEMBER(member, byDefault, ...) bool member = byDefault;
+#define BRIMMALOCH_PED_ANSWER_MEMBER(member, native) int32_t member = 0;
+    BRIMMALOCH_PED_FIELDS(BRIMMALOCH_PED_TEXT_MEMBER, BRIMMALOCH_PED_TEXT_MEMBER,
+                          BRIMMALOCH_PED_FLAG_MEMBER, BRIMMALOCH_PED_ANSWER_MEMBER,
+                          BRIMMALOCH_PED_FIELD_NONE)
+#undef BRIMMALOCH_PED_TEXT_MEMBER
+#undef BRIMMALOCH_PED_FLAG_MEMBER
+#undef BRIMMALOCH_PED_ANSWER_MEMBER
 };
 
 // A target the player aims at: a ped's handle, a non-ped entity's handle, or 0 for none.
@@ -149,6 +146,10 @@ public:
     std::function<int64_t()> clockOverride;
     std::function<uint32_t(uint32_t drawBound)> entropyOverride;
 
+    // The controls the plugin asked about in the frame and was told were just pressed: what the
+    // plugin saw, kept until the next frame begins.
+    std::set<std::string> pressedSeen;
+
     // Frame boundaries, called by whoever drives the script.
     void BeginFrame();
     void EndFrame();
@@ -190,9 +191,15 @@ private:
     void NoteDraw(uint32_t bound, uint32_t seed, bool forced);
     void FillNearbyPeds(uint64_t blockAddress);
     void RecordSpeech(NativeCall& call);
+    static const std::string* FindControl(const std::set<std::string>& controls, uint32_t hash);
     int32_t ControlTest(const std::set<std::string>& controls, uint32_t hash) const;
     int32_t WriteTarget(const Target& target, uint64_t slotAddress) const;
     const Ped* FindPed(int32_t handle) const;
+    // A ped field's answer for the ped in the call's first argument; the player's own ped is
+    // answered from `player` when the field has one.
+    uint64_t FlagAnswer(const NativeCall& call, bool Ped::*field, bool WorldState::*player) const;
+    uint64_t TestAnswer(const NativeCall& call, int32_t Ped::*field) const;
+    uint64_t TextAnswer(const NativeCall& call, std::string Ped::*field) const;
 
     std::atomic<uint32_t> tickCount_{0};
     NativeCall pending_;
