@@ -1,6 +1,7 @@
 #include "behaviour/greetings.h"
 
 #include "behaviour/ped_info.h"
+#include "behaviour/voice_switches.h"
 #include "catalogue/catalogue.h"
 #include "game/natives.h"
 #include "speech/playback.h"
@@ -85,19 +86,13 @@ void ReplyToPlayerGreeting(int32_t ped) {
         greetNum = 1;
     }
     const int32_t stage = greetNum;
-    switch (stage) {
-        case 1:
-            PlayRandomLine(ChooseGreeting(ped));
-            break;
-        case 2:
-            PlayRandomLine(howsItGoingLines);
-            break;
-        case 3:
-            PlayRandomLine(ChooseFarewell());
-            break;
-        default:
-            PlayRandomLine(goodbyeLines);
-            break;
+    // Chosen also with the greetings switched off: the choice asks the game and draws.
+    const CategoryList& lines = stage == 1   ? ChooseGreeting(ped)
+                                : stage == 2 ? howsItGoingLines
+                                : stage == 3 ? ChooseFarewell()
+                                             : goodbyeLines;
+    if (voiceSwitches.greetings) {
+        PlayRandomLine(lines);
     }
     TraceLine(kGreetStageTrace, stage);
     TraceLine("PedInfo Size: ", static_cast<uint64_t>(pedInfos.size()));

@@ -1,6 +1,7 @@
 #include "behaviour/lock_on.h"
 
 #include "behaviour/own_voice.h"
+#include "behaviour/voice_switches.h"
 #include "catalogue/catalogue.h"
 #include "game/controls.h"
 #include "game/natives.h"
@@ -11,6 +12,14 @@
 #include "speech/trace.h"
 
 namespace {
+
+// Every prompt is answered as always; only its line stays unsaid while the prompts are switched
+// off.
+void PlayPromptLine(const CategoryList& lines) {
+    if (voiceSwitches.lockOnPrompts) {
+        PlayRandomLine(lines);
+    }
+}
 
 bool Pressed(const char* control) {
     return ControlPressedThisFrame(0, HashOfName(control)) != 0;
@@ -47,7 +56,7 @@ bool Threaten(FrameState& state, int32_t playerId) {
     } else if (IsPedFleeing(targetPed) != 0) {
         lines = &playerFleeingLines;
     }
-    PlayRandomLine(*lines);
+    PlayPromptLine(*lines);
     TraceLine(kThreatenTrace);
     return true;
 }
@@ -66,10 +75,10 @@ bool Dismiss(FrameState& state, int32_t playerId) {
     }
     state.lastInteractTime = MonotonicNow();
     if (PedPlayerTestE33F98BD(targetPed, playerId, 0) != 0) {
-        PlayRandomLine(defuseLines);
+        PlayPromptLine(defuseLines);
         TraceLine(kDismissTrace);
     } else if (MaySendOff(playerId)) {
-        PlayRandomLine(defuseLines);
+        PlayPromptLine(defuseLines);
         TraceLine(kSendOffTrace);
     }
     return true;
@@ -84,10 +93,10 @@ bool RobOrCallOut(FrameState& state) {
     const bool onFoot = IsPedInAnyVehicle(targetPed, 1) == 0 && IsPedOnMount(targetPed) == 0;
     if (onFoot || PedTest331550B2(targetPed, 0) != 0) {
         TraceLine(kRobTrace);
-        PlayRandomLine(lootBodyLines);
+        PlayPromptLine(lootBodyLines);
     } else {
         TraceLine(kCalloutTrace);
-        PlayRandomLine(slowDownLines);
+        PlayPromptLine(slowDownLines);
     }
     return true;
 }

@@ -28,15 +28,6 @@ static_assert(sizeof(TitleCardOptions) == NativeBlockBytes(NativeId::ShowTitleCa
 static_assert(sizeof(NearbyPeds::slots) == NativeBlockBytes(NativeId::GetNearbyPeds, 1),
               "the list of natives gives the nearby-peds block's size");
 
-void ShowStartupTitleCard() {
-    TitleCardOptions options{};
-    options.slots[0] = 1000;
-    TitleCardTexts texts{};
-    texts.slots[1] = MakeVarString(10, "LITERAL_STRING", "Brimmaloch");
-    texts.slots[2] = MakeVarString(10, "LITERAL_STRING", "by Quillith");
-    ShowTitleCard(&options, &texts, 1, 1);
-}
-
 void SampleFrame(FrameSample& sample) {
     sample.playerPed = GetPlayerPed();
     sample.playerId = GetPlayerId();
@@ -47,9 +38,20 @@ void SampleFrame(FrameSample& sample) {
 
 }  // namespace
 
+uint64_t framesRun = 0;
+
+void ShowBrimmalochCard(const char* line) {
+    TitleCardOptions options{};
+    options.slots[0] = 1000;
+    TitleCardTexts texts{};
+    texts.slots[1] = MakeVarString(10, "LITERAL_STRING", "Brimmaloch");
+    texts.slots[2] = MakeVarString(10, "LITERAL_STRING", line);
+    ShowTitleCard(&options, &texts, 1, 1);
+}
+
 void RunStartup() {
     BuildCatalogue();
-    ShowStartupTitleCard();
+    ShowBrimmalochCard("by Quillith");
     PedCall77FF8D35(GetPlayerPed(), 12, 0);
 }
 
@@ -69,27 +71,30 @@ void RunFrame(FrameState& state, FrameSample& sample) {
 
 namespace {
 
-[[noreturn]] void RunFramesFrom(FrameState& state) {
+[[noreturn]] void RunFramesFrom(FrameState& state, BetweenFrames betweenFrames) {
     FrameSample sample;
     for (;;) {
-        RunFrame(state, sample);
+        if (betweenFrames(state)) {
+            RunFrame(state, sample);
+        }
+        ++framesRun;
         WaitForNextFrame();
     }
 }
 
 }  // namespace
 
-void MainLoop() {
+void MainLoop(BetweenFrames betweenFrames) {
     FrameState state;
     // From the script's start: the start-up's calls are the first frame's.
     if (recordSettings.enabled) {
         StartRecordingSession(state, false);
     }
     RunStartup();
-    RunFramesFrom(state);
+    RunFramesFrom(state, betweenFrames);
 }
 
-void ContinueMainLoop(FrameState state) {
+void ContinueMainLoop(FrameState state, BetweenFrames betweenFrames) {
     BuildCatalogue();
-    RunFramesFrom(state);
+    RunFramesFrom(state, betweenFrames);
 }

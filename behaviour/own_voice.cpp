@@ -1,15 +1,31 @@
 #include "behaviour/own_voice.h"
 
+#include "behaviour/voice_switches.h"
 #include "game/natives.h"
 #include "speech/clock.h"
 #include "speech/trace.h"
 
 namespace {
 
+// With [Voice] QuietGameVoice off the step asks and reports as always, but leaves the game's own
+// speech and voice as the game has them.
+template <typename StopNative>
+void Stop(int32_t playerPed, const StopNative& stop) {
+    if (voiceSwitches.quietGameVoice) {
+        stop(playerPed, 0);
+    }
+}
+
+void SetVoice(int32_t playerPed, const char* voice) {
+    if (voiceSwitches.quietGameVoice) {
+        SetAmbientVoiceName(playerPed, voice);
+    }
+}
+
 void StopAmbientSpeechIfPlaying(int32_t playerPed) {
     if (IsAmbientSpeechPlaying(playerPed) != 0) {
         TraceLine(kAmbientCutTrace);
-        StopAmbientSpeech(playerPed, 0);
+        Stop(playerPed, StopAmbientSpeech);
     }
 }
 
@@ -20,23 +36,25 @@ bool RunVoiceStep(int32_t playerPed, int64_t lastInteractTime) {
     const int32_t seconds = WholeSecondsSince(lastInteractTime, MonotonicNow());
     if (seconds <= kSpeechWindowSeconds && IsAmbientSpeechPlaying(playerPed) != 0) {
         TraceLine(kWindowCutTrace, seconds);
-        StopAmbientSpeech(playerPed, 0);
+        Stop(playerPed, StopAmbientSpeech);
     }
     if (IsPedInCombat(playerPed, 0) != 0) {
-        SetAmbientVoiceName(playerPed, "sadie_adler");
+        SetVoice(playerPed, "sadie_adler");
         StopAmbientSpeechIfPlaying(playerPed);
         if (IsScriptedSpeechPlaying(playerPed) != 0) {
             TraceLine(kScriptedCutTrace);
-            StopScriptedSpeech(playerPed, 0);
+            Stop(playerPed, StopScriptedSpeech);
         }
         return false;
     }
     return true;
 }
 
-void SetVoiceWithoutTarget(int32_t playerPed) { SetAmbientVoiceName(playerPed, "sadie_adler"); }
+void SetVoiceWithoutTarget(int32_t playerPed) {
+    SetVoice(playerPed, "sadie_adler");
+}
 
 void SetVoiceWhileTargeting(int32_t playerPed) {
-    SetAmbientVoiceName(playerPed, "arthur");
+    SetVoice(playerPed, "arthur");
     StopAmbientSpeechIfPlaying(playerPed);
 }

@@ -1,6 +1,7 @@
 #include "behaviour/reactions.h"
 
 #include "behaviour/ped_info.h"
+#include "behaviour/voice_switches.h"
 #include "catalogue/catalogue.h"
 #include "game/natives.h"
 #include "speech/playback.h"
@@ -11,7 +12,9 @@ void AnswerGroupGreet() { TraceLine("group greet"); }
 
 void AnswerDefuse() {
     TraceLine("defused by player");
-    PlayRandomLine(excuseLines);
+    if (voiceSwitches.reactions) {
+        PlayRandomLine(excuseLines);
+    }
 }
 
 namespace {
@@ -41,14 +44,18 @@ void AnswerInsult(int32_t ped, std::string& antagonizeMark) {
         info.antagonizeNum = 1;
     }
     const int32_t stage = info.antagonizeNum;
-    PlayRandomLine(ChooseInsultAnswer(stage, info));
+    // Chosen also with the reactions switched off: the choice asks the game and draws.
+    const CategoryList& lines = ChooseInsultAnswer(stage, info);
+    if (voiceSwitches.reactions) {
+        PlayRandomLine(lines);
+    }
     TraceLine(kInsultStageTrace, stage);
     info.antagonizeNum += 1;
     TraceLine("PedInfo Size: ", static_cast<uint64_t>(pedInfos.size()));
 }
 
 void AnswerBump() {
-    if (RandomIndex(8) == 1) {
+    if (RandomIndex(8) == 1 && voiceSwitches.reactions) {
         PlayRandomLine(bumpLines);
     }
     TraceLine("bump");

@@ -1,5 +1,6 @@
 #include "behaviour/riding.h"
 
+#include "behaviour/voice_switches.h"
 #include "catalogue/catalogue.h"
 #include "game/controls.h"
 #include "game/natives.h"
@@ -25,7 +26,9 @@ void UrgeHorseOn(FrameState& state) {
         !state.sprintLatch) {
         TraceLine("", state.sprintLatch);
         TraceLine(kSprintTrace);
-        PlayRandomLine(giddyUpLines);
+        if (voiceSwitches.riding) {
+            PlayRandomLine(giddyUpLines);
+        }
         state.sprintLatch = true;
         state.sprintLineTime = MonotonicNow();
     }
@@ -43,7 +46,9 @@ void StopHorse(FrameState& state, int32_t playerPed) {
         TraceLine("", held);
         if (held > kStopHoldMilliseconds && !state.whoaLatch) {
             TraceLine(kWhoaTrace);
-            PlayRandomLine(whoaLines);
+            if (voiceSwitches.riding) {
+                PlayRandomLine(whoaLines);
+            }
             state.whoaLineTime = MonotonicNow();
             state.whoaLatch = true;
         }

@@ -6,6 +6,7 @@
 #include "behaviour/ped_info.h"
 #include "game/record/recorder.h"
 #include "speech/listener.h"
+#include "speech/plugin_log.h"
 
 namespace {
 
@@ -67,24 +68,29 @@ void RestoreSessionSnapshot(const SessionSnapshot& snapshot, FrameState& state) 
     }
 }
 
-void StartRecordingSession(const FrameState& state, bool byKey) {
+bool StartRecordingSession(const FrameState& state, bool byKey) {
     const SessionSnapshot snapshot = TakeSessionSnapshot(state);
-    const std::string maxMegabytes = std::to_string(recordSettings.maxMegabytes);
-    const recording::Setting settings[] = {
-        {"Record", "Enabled", recordSettings.enabled ? "true" : "false"},
-        {"Record", "MaxMegabytes", maxMegabytes.c_str()},
-    };
+    std::vector<recording::Setting> settings;
+    for (const std::array<std::string, 3>& entry : recordSettings.inForce) {
+        settings.push_back(
+            recording::Setting{entry[0].c_str(), entry[1].c_str(), entry[2].c_str()});
+    }
     const recording::NamedText texts[] = {{"antagonizeMark", snapshot.antagonizeMark.c_str()}};
     recording::RecordingStart start;
     start.pluginVersion = BRIMMALOCH_PLUGIN_VERSION;
     start.startedByKey = byKey;
-    start.settings = settings;
-    start.settingCount = sizeof settings / sizeof settings[0];
+    start.settings = settings.data();
+    start.settingCount = settings.size();
     start.values = snapshot.values.data();
     start.valueCount = snapshot.values.size();
     start.texts = texts;
     start.textCount = 1;
     start.peds = snapshot.peds.data();
     start.pedCount = snapshot.peds.size();
-    StartSessionRecording(start, uint64_t{recordSettings.maxMegabytes} * 1024U * 1024U);
+    const bool started =
+        StartSessionRecording(start, uint64_t{recordSettings.maxMegabytes} * 1024U * 1024U);
+    WriteLogLine(started ? "recording the session into Brimmaloch-recordings beside the .asi"
+                         : "no recording: Brimmaloch-recordings beside the .asi cannot take a "
+                           "new file");
+    return started;
 }

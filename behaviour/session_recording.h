@@ -19,6 +19,7 @@ SessionSnapshot TakeSessionSnapshot(const FrameState& state);
 // does not know are left alone (a recording of a newer plugin).
 void RestoreSessionSnapshot(const SessionSnapshot& snapshot, FrameState& state);
 
-// Starts recording the session from here, with the settings in force. `byKey`: the player
-// started it in the middle of a game, rather than the script's start.
-void StartRecordingSession(const FrameState& state, bool byKey);
+// Starts recording the session from here, with the settings in force, and says so in the log.
+// `byKey`: the player started it in the middle of a game, rather than the script's start. False
+// when no recording file can be made.
+bool StartRecordingSession(const FrameState& state, bool byKey);

@@ -129,3 +129,20 @@ bool AppendRecordingFile(const uint8_t* bytes, std::size_t size) {
     return true;
 }
 void CloseRecordingFile() {}
+
+// The benchmarks load no library: no log, no settings file, a host with every function.
+int FindMissingHostFunctions(const char* /*missing*/[kHostFunctionCount]) {
+    return 0;
+}
+bool OpenPluginLog(ModuleHandle /*module*/) {
+    return false;
+}
+void WritePluginLogLine(const char* /*text*/, size_t /*length*/) {}
+void ClosePluginLog() {}
+const char* PluginModulePath() {
+    return "";
+}
+SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t /*maxBytes*/) {
+    text.clear();
+    return SettingsFileRead::Missing;
+}

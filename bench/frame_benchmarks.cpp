@@ -99,7 +99,7 @@ void IdleFrame(benchmark::State& state) {
     RunFrame(frameState, sample);
     const LoopTally tally;
     for (auto _ : state) {
-        RunFrame(frameState, sample);
+        bench::RunIdlePass(frameState, sample);
     }
     const double nanosPerFrame = tally.Report(state, "frame");
     // Run on its own (a filter without the floor), the idle frame times the floor itself.
@@ -109,7 +109,7 @@ void IdleFrame(benchmark::State& state) {
     state.counters["x_floor"] = nanosPerFrame / floorNanosPerFrame;
     static double pairedRatio = 0.0;
     state.counters["x_floor_paired"] =
-        PairedFloorRatio(pairedRatio, [&] { RunFrame(frameState, sample); });
+        PairedFloorRatio(pairedRatio, [&] { bench::RunIdlePass(frameState, sample); });
 }
 
 // The idle frame while the session is recorded: its calls copied into the recorder's buffer, the
@@ -123,7 +123,7 @@ void IdleFrameRecording(benchmark::State& state) {
     FrameSample sample;
     StartRecordingSession(frameState, false);
     const auto frame = [&] {
-        RunFrame(frameState, sample);
+        bench::RunIdlePass(frameState, sample);
         WaitForNextFrame();
     };
     frame();

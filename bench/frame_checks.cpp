@@ -36,7 +36,7 @@ TEST_F(IdleFrameTest, MakesAsManyNativeCallsAsTheTestsExpectAndAllocatesNothing)
     const uint64_t natives = bench::NativeCallCount();
     const uint64_t allocations = bench::AllocationCount();
     for (int frame = 0; frame < kCheckedFrames; ++frame) {
-        RunFrame(state, sample);
+        bench::RunIdlePass(state, sample);
     }
     const uint64_t frameAllocations = bench::AllocationCount() - allocations;
     const uint64_t nativesPerFrame = (bench::NativeCallCount() - natives) / kCheckedFrames;

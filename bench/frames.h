@@ -3,7 +3,18 @@
 
 #include <cstdint>
 
+#include "behaviour/main_loop.h"
+#include "plugin/player_controls.h"
+
 namespace bench {
+
+// One pass of the script's loop without its wait: the player's keys between frames (none
+// pressed, Sadie on), then the frame.
+inline void RunIdlePass(FrameState& state, FrameSample& sample) {
+    if (RunPlayerControls(state)) {
+        RunFrame(state, sample);
+    }
+}
 
 // The frame clock advances this much at every reading: each cool-down and hold in the busy frame
 // has run out by the next reading, so that both riding lines and the prompt speak in every busy

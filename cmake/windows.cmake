@@ -16,12 +16,7 @@ else()
 endif()
 set(BRIMMALOCH_WINDOWS_DEFINITIONS WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
-# What the version resource says. The copyright is the licence's own line.
-file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE BRIMMALOCH_COPYRIGHT REGEX "^Copyright" LIMIT_COUNT 1)
-set(BRIMMALOCH_FILE_DESCRIPTION "Brimmaloch: ${PROJECT_DESCRIPTION} (ScriptHookRDR2 script)")
-set(BRIMMALOCH_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
-configure_file(${PROJECT_SOURCE_DIR}/plugin/brimmaloch_version.h.in
-               ${BRIMMALOCH_GENERATED_DIR}/brimmaloch_version.h @ONLY)
+# What the version resource says: the header the top-level CMakeLists.txt generates.
 # The resource compiler's includes are not scanned for dependencies: name the header, so that a
 # new version is compiled into the resource without a clean build.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/plugin/brimmaloch.rc PROPERTIES
@@ -106,9 +101,9 @@ if(MINGW)
     target_link_options(brimmaloch_asi PRIVATE -Wl,--undefined=__imp_rand_s)
 endif()
 
-# The player's package: Brimmaloch-<version>-win64.zip with the .asi, the guide (as Markdown, and
-# as plain text that Notepad opens with a double click), the changelog and the licence, all at
-# the top so that they unpack straight into the game's folder.
+# The player's package: Brimmaloch-<version>-win64.zip with the .asi, its commented settings file,
+# the guide (as Markdown, and as plain text that Notepad opens with a double click), the changelog
+# and the licence, all at the top so that they unpack straight into the game's folder.
 set(BRIMMALOCH_PLAIN_GUIDE ${BRIMMALOCH_GENERATED_DIR}/README.txt)
 add_custom_command(OUTPUT ${BRIMMALOCH_PLAIN_GUIDE}
     COMMAND ${CMAKE_COMMAND} -DGUIDE=${PROJECT_SOURCE_DIR}/docs/player-guide.md
@@ -119,7 +114,8 @@ add_custom_command(OUTPUT ${BRIMMALOCH_PLAIN_GUIDE}
 add_custom_target(brimmaloch_plain_guide ALL DEPENDS ${BRIMMALOCH_PLAIN_GUIDE})
 install(TARGETS brimmaloch_asi LIBRARY DESTINATION . RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/player-guide.md DESTINATION . RENAME README.md)
-install(FILES ${BRIMMALOCH_PLAIN_GUIDE} ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+install(FILES ${BRIMMALOCH_PLAIN_GUIDE} ${PROJECT_SOURCE_DIR}/docs/Brimmaloch.ini
+              ${PROJECT_SOURCE_DIR}/CHANGELOG.md
               ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Brimmaloch)
@@ -146,25 +142,9 @@ add_library(brimmaloch_standin_core STATIC
     sim/host/standin/import_patch.cpp
     sim/host/standin/standin_host.cpp
     sim/host/standin/trace_capture.cpp
+    sim/host/standin/windows_platform.cpp
 )
 target_include_directories(brimmaloch_standin_core PUBLIC ${PROJECT_SOURCE_DIR})
-
-# A header-only library of the build machine is the same for every target, but the build
-# machine's include directory holds its C library too, which must not stand in for MinGW's: offer
-# only the library's own directory (the one that holds `header`), through a directory of its own,
-# <generated>/<name>-include, returned in `variable`. `found` caches where the header was found.
-function(brimmaloch_build_machine_headers variable name header found package)
-    find_path(${found} ${header} PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH
-              NO_DEFAULT_PATH)
-    if(NOT ${found})
-        message(FATAL_ERROR "${header} not found (Debian: apt-get install ${package})")
-    endif()
-    get_filename_component(library_dir ${header} DIRECTORY)
-    set(only ${BRIMMALOCH_GENERATED_DIR}/${name}-include)
-    file(MAKE_DIRECTORY ${only})
-    file(CREATE_LINK ${${found}}/${library_dir} ${only}/${library_dir} SYMBOLIC)
-    set(${variable} ${only} PARENT_SCOPE)
-endfunction()
 
 brimmaloch_build_machine_headers(BRIMMALOCH_JSON_ONLY_INCLUDE json nlohmann/json.hpp
                                  BRIMMALOCH_NLOHMANN_JSON_INCLUDE nlohmann-json3-dev)
@@ -201,17 +181,30 @@ foreach(variant IN ITEMS complete partial)
 endforeach()
 
 # The build's game folders, one per case, each laid out as a player's: Brimmaloch.asi beside the
-# complete stand-in host, beside the partial one, and alone.
+# complete stand-in host, beside the partial one, alone, beside the complete host with the
+# shipped Brimmaloch.ini, beside the complete host where a folder takes Brimmaloch.log's name, and
+# beside the complete host for the one test that reads the log (other tests' runs would share it).
 set(BRIMMALOCH_GAME_FOLDERS ${PROJECT_BINARY_DIR}/game)
+set(BRIMMALOCH_SHIPPED_INI ${PROJECT_SOURCE_DIR}/docs/Brimmaloch.ini)
 set(game_folder_files "")
-foreach(case IN ITEMS complete partial alone)
+foreach(case IN ITEMS complete partial alone settings unwritable_log logged)
     set(folder ${BRIMMALOCH_GAME_FOLDERS}/${case})
     set(copies COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brimmaloch_asi> ${folder}/)
     set(sources brimmaloch_asi)
+    set(host complete)
+    if(case STREQUAL "partial")
+        set(host partial)
+    elseif(case STREQUAL "settings")
+        list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${BRIMMALOCH_SHIPPED_INI} ${folder}/)
+        list(APPEND sources ${BRIMMALOCH_SHIPPED_INI})
+    endif()
+    if(case STREQUAL "unwritable_log")
+        list(APPEND copies COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/Brimmaloch.log)
+    endif()
     if(NOT case STREQUAL "alone")
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy
-             $<TARGET_FILE:brimmaloch_standin_${case}> ${folder}/)
-        list(APPEND sources brimmaloch_standin_${case})
+             $<TARGET_FILE:brimmaloch_standin_${host}> ${folder}/)
+        list(APPEND sources brimmaloch_standin_${host})
     endif()
     add_custom_command(OUTPUT ${folder}/Brimmaloch.asi
         COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder}
@@ -273,6 +266,8 @@ add_executable(brimmaloch_wine_tests
     tests/windows/refused_load_test.cpp
 )
 target_compile_options(brimmaloch_wine_tests PRIVATE ${BRIMMALOCH_WARNINGS})
+target_compile_definitions(brimmaloch_wine_tests PRIVATE
+                           BRIMMALOCH_TEST_VERSION="${PROJECT_VERSION}")
 target_link_libraries(brimmaloch_wine_tests PRIVATE brimmaloch_asi_loading brimmaloch_mingw_gtest)
 target_link_libraries(brimmaloch_wine_tests PRIVATE ${BRIMMALOCH_RAND_S_IMPORTS})
 target_link_options(brimmaloch_wine_tests PRIVATE ${BRIMMALOCH_STATIC_RUNTIME}

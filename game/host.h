@@ -33,3 +33,11 @@ void keyboardHandlerUnregister(KeyboardHandler handler);
 void nativeInit(uint64_t hash);
 void nativePush64(uint64_t value);
 uint64_t* nativeCall();
+
+// The host functions that the loaded script host lacks, by the names it exports them under, in
+// the order above: up to eight are written to `missing`, and their number is returned (0 for a
+// host that has them all). It calls none of them, so it is safe before any host call: Windows
+// refuses a .asi whose host lacks one of its imports, but Wine and Proton load it with a stub in
+// its place that ends the game when it is called.
+constexpr int kHostFunctionCount = 8;
+int FindMissingHostFunctions(const char* missing[kHostFunctionCount]);

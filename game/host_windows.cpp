@@ -3,7 +3,8 @@
 // The .asi's import table names the host, so Windows loads ScriptHookRDR2.dll with the plugin and
 // binds these calls before DllMain runs; without the host, or with a host that lacks one of them,
 // Windows refuses to load the .asi and the game goes on without it, as with every plugin of this
-// host. The import library comes from host_imports.def, the project's own list of the host's
+// host. Wine and Proton load it anyway, with a stub for the missing function that ends the game
+// when called: FindMissingHostFunctions lets the attach find that out first. The import library comes from host_imports.def, the project's own list of the host's
 // exports; nothing of the host's SDK is used.
 //
 // The host's functions are declared below with the types of its own declarations, so that MSVC
@@ -48,4 +49,32 @@ void keyboardHandlerRegister(KeyboardHandler handler) {
 }
 void keyboardHandlerUnregister(KeyboardHandler handler) {
     keyboardHandlerUnregister(AsHostHandler(handler));
+}
+
+namespace {
+
+// The host's exports, as game/host_imports.def names them.
+constexpr const char* kHostExports[kHostFunctionCount] = {
+    "?scriptRegister@@YAXPEAUHINSTANCE__@@P6AXXZ@Z",
+    "?scriptUnregister@@YAXPEAUHINSTANCE__@@@Z",
+    "?scriptWait@@YAXK@Z",
+    "?keyboardHandlerRegister@@YAXP6AXKGEHHHH@Z@Z",
+    "?keyboardHandlerUnregister@@YAXP6AXKGEHHHH@Z@Z",
+    "?nativeInit@@YAX_K@Z",
+    "?nativePush64@@YAX_K@Z",
+    "?nativeCall@@YAPEA_KXZ",
+};
+
+}  // namespace
+
+// The host is already loaded, as the .asi's import: look at its exports without loading anything.
+int FindMissingHostFunctions(const char* missing[kHostFunctionCount]) {
+    const HMODULE host = GetModuleHandleW(L"ScriptHookRDR2.dll");
+    int count = 0;
+    for (const char* name : kHostExports) {
+        if (host == nullptr || GetProcAddress(host, name) == nullptr) {
+            missing[count++] = name;
+        }
+    }
+    return count;
 }

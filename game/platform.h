@@ -1,5 +1,6 @@
 // What the plugin takes from the process it lives in, besides the script host: the monotonic
-// clock, the nondeterministic random source, the Windows tick count and the console.
+// clock, the nondeterministic random source, the Windows tick count, the console, and its own
+// two files (the settings it reads and the log it writes).
 //
 // In the game these are the operating system's (platform_windows.cpp); the simulator answers them
 // from its world, so that a run is reproducible.
@@ -7,6 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "game/host.h"
 
 #include "game/record/recorder.h"
 
@@ -20,6 +24,26 @@ uint32_t ReadRandomDevice(uint32_t drawBound);
 uint32_t ReadTickCount();
 // Detach the process from its console, if it has one (FreeConsole).
 void ReleaseConsole();
+
+// The plugin's own files, beside its module (Brimmaloch.asi) in the game's folder: found from the
+// module's path, never from the working directory, which the game sets as it likes.
+
+// Opens Brimmaloch.log anew (emptied) for the whole load of the library, and keeps the module's
+// path for PluginModulePath. Runs at attach, under the loader lock: only kernel32 calls. Returns
+// false when the log cannot be opened (a folder of that name, a file another process holds); the
+// plugin goes on without it.
+bool OpenPluginLog(ModuleHandle module);
+// Writes one line of the log and its line end at once, unbuffered. Does nothing while no log is
+// open.
+void WritePluginLogLine(const char* text, size_t length);
+// Closes the log, at unload.
+void ClosePluginLog();
+// The module's full path in UTF-8, known from OpenPluginLog on; "" before.
+const char* PluginModulePath();
+
+enum class SettingsFileRead { Read, Missing, TooLarge, Unreadable };
+// Reads Brimmaloch.ini, beside the module, into `text`; a file larger than `maxBytes` is not read.
+SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes);
 
 // Recording files (game/record/recorder.h): a new Brimmaloch-recordings/<date>_<time>.bmrec beside
 // the plugin, never one that exists already, written a batch of chunks at a time. False when the

@@ -88,6 +88,48 @@ bool PluginFolder(wchar_t* path, size_t& length, size_t capacity) {
     }
     path[length] = L'\0';
     return length > 0;
+// Long enough for any folder the game can be installed in (the loader itself stops at 32767).
+constexpr DWORD kPathCapacity = 4096;
+wchar_t moduleFolder[kPathCapacity];  // the module's folder, with its final backslash
+char modulePathUtf8[kPathCapacity * 3];
+HANDLE pluginLog = INVALID_HANDLE_VALUE;
+
+// The module's path, and its folder for the two files beside it. False if it cannot be known.
+bool FindModuleFolder(HMODULE module) {
+    wchar_t path[kPathCapacity];
+    const DWORD length = GetModuleFileNameW(module, path, kPathCapacity);
+    if (length == 0 || length >= kPathCapacity) {
+        return false;
+    }
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, path, static_cast<int>(length), modulePathUtf8,
+                            static_cast<int>(sizeof modulePathUtf8 - 1), nullptr, nullptr);
+    modulePathUtf8[bytes > 0 ? bytes : 0] = '\0';
+    DWORD folderLength = length;
+    while (folderLength > 0 && path[folderLength - 1] != L'\\' && path[folderLength - 1] != L'/') {
+        --folderLength;
+    }
+    for (DWORD index = 0; index < folderLength; ++index) {
+        moduleFolder[index] = path[index];
+    }
+    moduleFolder[folderLength] = L'\0';
+    return true;
+}
+
+// The folder's path followed by `name`, or false if that does not fit.
+bool PathBesideModule(const wchar_t* name, wchar_t (&path)[kPathCapacity]) {
+    DWORD length = 0;
+    for (const wchar_t* from = moduleFolder; *from != L'\0'; ++from) {
+        path[length++] = *from;
+    }
+    for (const wchar_t* from = name; *from != L'\0'; ++from) {
+        if (length + 1 >= kPathCapacity) {
+            return false;
+        }
+        path[length++] = *from;
+    }
+    path[length] = L'\0';
+    return true;
 }
 
 }  // namespace
@@ -164,4 +206,77 @@ void CloseRecordingFile() {
         CloseHandle(recordingFile);
         recordingFile = INVALID_HANDLE_VALUE;
     }
+}
+bool OpenPluginLog(ModuleHandle module) {
+    wchar_t path[kPathCapacity];
+    if (!FindModuleFolder(static_cast<HMODULE>(module)) ||
+        !PathBesideModule(L"Brimmaloch.log", path)) {
+        return false;
+    }
+    // Others may read it while the game runs; a fresh file at every load of the library.
+    pluginLog = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    return pluginLog != INVALID_HANDLE_VALUE;
+}
+
+// Notepad and every other Windows viewer reads CR LF.
+void WritePluginLogLine(const char* text, size_t length) {
+    if (pluginLog == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    char line[1024];
+    const size_t kept = length < sizeof line - 2 ? length : sizeof line - 2;
+    for (size_t index = 0; index < kept; ++index) {
+        line[index] = text[index];
+    }
+    line[kept] = '\r';
+    line[kept + 1] = '\n';
+    DWORD written = 0;
+    WriteFile(pluginLog, line, static_cast<DWORD>(kept + 2), &written, nullptr);
+}
+
+void ClosePluginLog() {
+    if (pluginLog != INVALID_HANDLE_VALUE) {
+        CloseHandle(pluginLog);
+        pluginLog = INVALID_HANDLE_VALUE;
+    }
+}
+
+const char* PluginModulePath() {
+    return modulePathUtf8;
+}
+
+SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes) {
+    text.clear();
+    wchar_t path[kPathCapacity];
+    if (moduleFolder[0] == L'\0' || !PathBesideModule(L"Brimmaloch.ini", path)) {
+        return SettingsFileRead::Missing;
+    }
+    // Shared for writing too, so that a player's open editor does not keep the file from us.
+    const HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                   ? SettingsFileRead::Missing
+                   : SettingsFileRead::Unreadable;
+    }
+    SettingsFileRead result = SettingsFileRead::Read;
+    LARGE_INTEGER size;
+    if (GetFileSizeEx(file, &size) == FALSE) {
+        result = SettingsFileRead::Unreadable;
+    } else if (static_cast<uint64_t>(size.QuadPart) > maxBytes) {
+        result = SettingsFileRead::TooLarge;
+    } else {
+        text.resize(static_cast<size_t>(size.QuadPart));
+        DWORD read = 0;
+        if (!text.empty() &&
+            (ReadFile(file, &text[0], static_cast<DWORD>(text.size()), &read, nullptr) == FALSE ||
+             read != text.size())) {
+            text.clear();
+            result = SettingsFileRead::Unreadable;
+        }
+    }
+    CloseHandle(file);
+    return result;
 }

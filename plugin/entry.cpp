@@ -1,26 +1,65 @@
 #include "plugin/entry.h"
 
 #include "behaviour/main_loop.h"
+#include "brimmaloch_version.h"
 #include "game/platform.h"
 #include "game/record/recorder.h"
+#include "plugin/hot_keys.h"
+#include "plugin/player_controls.h"
+#include "speech/playback.h"
+#include "speech/plugin_log.h"
 
 std::array<KeySlot, 255> keySlots{};
 
 namespace {
 
+// Whether attach registered the script and the handler: the host ends the game when it is asked
+// to withdraw a script or a handler it does not know.
+bool registeredWithHost = false;
+
+// The log first, so that a refusal can be told; then, before any call into the host, whether the
+// host has all eight functions. An outdated host under Wine or Proton would only fail at the
+// first call of a missing one, with the game. Only kernel32 calls until the registrations: this
+// runs under the loader lock.
 void AttachToHost(ModuleHandle module) {
+    OpenPluginLog(module);
+    WriteLogLine("Brimmaloch " BRIMMALOCH_VERSION_TEXT);
+    WriteLogLine(LogLineText().Add("module: ").Add(PluginModulePath()));
+    const char* missing[kHostFunctionCount];
+    const int missingCount = FindMissingHostFunctions(missing);
+    if (missingCount > 0) {
+        LogLineText line;
+        line.Add("the script host ScriptHookRDR2.dll lacks");
+        for (int index = 0; index < missingCount; ++index) {
+            line.Add(index == 0 ? " " : ", ").Add(missing[index]);
+        }
+        WriteLogLine(
+            line.Add(": Brimmaloch registers nothing and stays inert; "
+                     "install the host's latest version"));
+        return;
+    }
     scriptRegister(module, ScriptEntry);
     keyboardHandlerRegister(RecordKeyMessage);
+    registeredWithHost = true;
 }
 
-// The console goes first, then the script and the handler are withdrawn, always: the host came in
-// with the library and is there until it is unloaded. A recording still running is finished last,
-// with kernel32's file calls only, which are safe under the loader lock.
+// The console goes first, then what attach registered is withdrawn. A recording still running
+// is finished last, with kernel32's file calls only, which are safe under the loader lock.
 void DetachFromHost(ModuleHandle module) {
+    WriteLogLine(LogLineText()
+                     .Add("unloaded after ")
+                     .AddNumber(framesRun)
+                     .Add(" frames run, ")
+                     .AddNumber(linesSpoken)
+                     .Add(" lines spoken"));
     ReleaseConsole();
-    scriptUnregister(module);
-    keyboardHandlerUnregister(RecordKeyMessage);
+    if (registeredWithHost) {
+        scriptUnregister(module);
+        keyboardHandlerUnregister(RecordKeyMessage);
+        registeredWithHost = false;
+    }
     StopSessionRecording(recording::EndReason::Unloaded);
+    ClosePluginLog();
 }
 
 }  // namespace
@@ -35,14 +74,20 @@ int32_t HandleLoaderCall(ModuleHandle module, uint32_t reason) {
 }
 
 void ScriptEntry() {
-    MainLoop();
+    StartScript();
+    MainLoop(RunPlayerControls);
 }
 
 void RecordKeyMessage(uint32_t key, uint16_t /*repeats*/, uint8_t /*scanCode*/,
                       int32_t /*isExtended*/, int32_t isWithAlt, int32_t wasDownBefore,
                       int32_t isUpNow) {
+    NoteHotKeyMessage(key, isWithAlt, wasDownBefore, isUpNow);
     if (key >= keySlots.size()) {
         return;
     }
     keySlots[key] = KeySlot{ReadTickCount(), isWithAlt, wasDownBefore, isUpNow};
+}
+
+void ForgetHostRegistrations() {
+    registeredWithHost = false;
 }

@@ -15,7 +15,8 @@ struct KeySlot {
     int32_t isUpNow;
 };
 
-// Indexed by key code 0 to 254. Written by the keyboard handler, read by nothing yet.
+// Indexed by key code 0 to 254. Written by the keyboard handler, read by nothing yet (the toggle
+// and reload keys are recognised in the handler itself, plugin/hot_keys.h).
 extern std::array<KeySlot, 255> keySlots;
 
 // The loader's reason codes.
@@ -25,12 +26,16 @@ constexpr uint32_t kThreadAttach = 2;
 constexpr uint32_t kThreadDetach = 3;
 
 // The entry point's work for one loader call. Always returns TRUE (1): refusing to load would
-// only make the loader report an error to the player.
+// only make the loader report an error to the player. Attach opens Brimmaloch.log and registers
+// only with a host that has all eight functions; detach withdraws only what attach registered.
 int32_t HandleLoaderCall(ModuleHandle module, uint32_t reason);
 
-// The script the host runs on its fibre; never returns.
+// The script the host runs on its fibre: reads the settings, then the main loop; never returns.
 void ScriptEntry();
 
 // The host's keyboard handler.
 void RecordKeyMessage(uint32_t key, uint16_t repeats, uint8_t scanCode, int32_t isExtended,
                       int32_t isWithAlt, int32_t wasDownBefore, int32_t isUpNow);
+
+// As at the library's load: nothing registered with the host.
+void ForgetHostRegistrations();

@@ -5,6 +5,7 @@
 #include "game/record/recorder.h"
 #include "plugin/entry.h"
 #include "speech/listener.h"
+#include "plugin/player_controls.h"
 
 void ResetLoadState() {
     ClearCatalogue();
@@ -14,4 +15,6 @@ void ResetLoadState() {
     targetPed = 0;
     keySlots = {};
     ResetRecorder();
+    ForgetHostRegistrations();
+    ResetPlayerControls();
 }

@@ -9,6 +9,7 @@
 #include "speech/trace.h"
 
 int32_t targetPed = 0;
+uint64_t linesSpoken = 0;
 
 void PlayRandomLine(CategoryView lines) {
     const VoiceLineEntry* const end = lines.entries + lines.count;
@@ -44,4 +45,5 @@ void PlayRandomLine(CategoryView lines) {
     params.optionA = 1;
     params.optionB = 0;
     PlayAmbientSpeech(GetPlayerPed(), &params);
+    ++linesSpoken;
 }

@@ -40,3 +40,6 @@ inline constexpr char kVariationTrace[] = "Varation ";
 // random and has the player ped say it to `targetPed`. The list is read in place and left as it
 // was. An empty list, or an entry without variations, plays nothing.
 void PlayRandomLine(CategoryView lines);
+
+// The lines handed to the game since the library was loaded, for the log.
+extern uint64_t linesSpoken;

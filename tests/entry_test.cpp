@@ -87,9 +87,9 @@ TEST(EntryTest, EveryLoaderCallReturnsTrue) {
         {4, {}},
         {0xFFFFFFFFU, {}},
         {kProcessDetach, {"FreeConsole", "scriptUnregister", "keyboardHandlerUnregister"}},
-        // The host came in with the library, so every unload withdraws both registrations, even
-        // those already withdrawn.
-        {kProcessDetach, {"FreeConsole", "scriptUnregister", "keyboardHandlerUnregister"}},
+        // The host ends the game when asked to withdraw what it does not hold: a second unload
+        // withdraws nothing.
+        {kProcessDetach, {"FreeConsole"}},
     };
     for (const Case& loaderCall : cases) {
         SCOPED_TRACE("reason " + std::to_string(loaderCall.reason));

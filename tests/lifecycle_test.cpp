@@ -10,9 +10,9 @@
 #include "behaviour/ped_info.h"
 #include "catalogue/catalogue.h"
 #include "plugin/entry.h"
-#include "sim/world/hostile_world.h"
 #include "sim/host/script_fiber.h"
 #include "sim/host/simulator.h"
+#include "sim/world/hostile_world.h"
 #include "tests/expected_calls.h"
 
 namespace {
@@ -67,8 +67,8 @@ TEST(LifecycleTest, RunsOnlyWhileRegisteredAndStopsAtTheUnload) {
         EXPECT_EQ(keySlots[65].time, 0U);
         EXPECT_EQ(game.RegisteredScript(), nullptr);
         EXPECT_EQ(game.RegisteredKeyboardHandler(), nullptr);
-        // The loader's detach always lets go of the console, then withdraws the script and the
-        // handler, whether or not the host ever ran the script.
+        // The loader's detach always lets go of the console, then withdraws what its attach
+        // registered, whether or not the host ever ran the script: nothing without an attach.
         std::vector<std::string> afterUnload;
         bool unloading = false;
         for (const sim::LogEntry& entry : game.world.Log()) {
@@ -77,8 +77,10 @@ TEST(LifecycleTest, RunsOnlyWhileRegisteredAndStopsAtTheUnload) {
                 afterUnload.push_back(entry.text);
             }
         }
-        const std::vector<std::string> expected = {"DllMain(process detach)", "FreeConsole",
-                                                   "scriptUnregister", "keyboardHandlerUnregister"};
+        std::vector<std::string> expected = {"DllMain(process detach)", "FreeConsole"};
+        if (test.attach) {
+            expected.insert(expected.end(), {"scriptUnregister", "keyboardHandlerUnregister"});
+        }
         EXPECT_EQ(afterUnload, expected);
     }
 }

@@ -77,7 +77,7 @@ void WriteFrame(Written& out, const FrameInput& input) {
         recording::AddValueArg(writer, 17);
         recording::AddBlockArg(writer, speech, sizeof speech, false, 0b11);
         recording::EndCall(writer, 0);
-        recording::AddKey(writer, 0x75, false, false, true);
+        recording::AddKeys(writer, 4);
     }
     recording::EndFrame(writer);
     if (recording::DrainDue(writer)) {
@@ -215,9 +215,7 @@ TEST(RecordingFormatTest, ReadsBackTheStartAndEveryFrameAsWritten) {
                                     FrameOp::Call, FrameOp::Random, FrameOp::Call, FrameOp::Key}));
     EXPECT_EQ(spoken.events[5].bound, 8U);
     EXPECT_EQ(spoken.events[5].value, 0xDEADBEEFU);
-    EXPECT_EQ(spoken.events[7].key, 0x75U);
-    EXPECT_TRUE(spoken.events[7].isUpNow);
-    EXPECT_FALSE(spoken.events[7].wasDownBefore);
+    EXPECT_EQ(spoken.events[7].presses, 4U);
 }
 
 TEST(RecordingFormatTest, AFrameLikeThePreviousCostsAFewBytes) {

@@ -12,6 +12,7 @@
 #include "sim/replay/recording_reader.h"
 #include "sim/replay/replay.h"
 #include "sim/scenario/scenario.h"
+#include "sim/scenario/scenario_run.h"
 
 namespace {
 
@@ -25,14 +26,17 @@ Played PlayRecorded(const std::string& scenarioFile, bool record) {
     const sim::Scenario scenario =
         sim::LoadScenarioFile(std::string(BRIMMALOCH_SCENARIO_DIR) + "/" + scenarioFile);
     Played played;
+    sim::ScenarioRun run = sim::StartRun(scenario, 1);
     {
-        sim::Simulator game;
-        recordSettings.enabled = record;
-        sim::PlayScenario(scenario, game, [&](int number) {
-            played.calls.push_back(game.world.CallsOfFrame(number));
-            played.trace.push_back(game.world.TraceOfFrame(number));
-            game.world.ClearLog();
-        });
+        sim::SimulatorOptions options;
+        if (record) {
+            options.settingsText = "[Record]\nEnabled = true\n";
+        }
+        sim::Simulator game(options);
+        sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
+                         played.calls.push_back(frame.world.CallsOfFrame(frame.number));
+                         played.trace.push_back(frame.output.trace);
+                     }});
         game.Detach();
         played.recordings = game.world.recordingFiles;
     }
@@ -46,6 +50,7 @@ Played Replay(const std::string& recording, std::optional<sim::ReplayDivergence>
     sim::Replayer replayer(reader, game);
     while (replayer.RunFrame()) {
         const int number = replayer.FrameNumber();
+        game.Core().Collect();
         played.calls.push_back(game.world.CallsOfFrame(number));
         played.trace.push_back(game.world.TraceOfFrame(number));
         game.world.ClearLog();

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "sim/host/simulator.h"
-#include "sim/scenario/expectations.h"
 #include "sim/scenario/scenario.h"
+#include "sim/scenario/scenario_run.h"
 
 namespace {
 
@@ -28,10 +28,10 @@ std::string DutchScenario(const std::string& expectations) {
 }
 
 std::optional<sim::ExpectationFailure> Play(const std::string& text) {
-    const sim::Scenario scenario = sim::ParseScenario(text, "dutch.json");
+    sim::ScenarioRun run = sim::StartRun(sim::ParseScenario(text, "dutch.json"), 1);
     sim::Simulator game;
-    const sim::RunRecord record = sim::PlayAndRecord(scenario, game);
-    return sim::CheckExpectations(scenario, record);
+    sim::PlayRun(run, game.Core());
+    return run.expectationFailure;
 }
 
 TEST(ScenarioTest, AppliesStickyStateAndOneFrameInputs) {

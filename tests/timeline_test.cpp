@@ -8,8 +8,8 @@
 
 #include "sim/command/timeline.h"
 #include "sim/host/simulator.h"
-#include "sim/scenario/expectations.h"
 #include "sim/scenario/scenario.h"
+#include "sim/scenario/scenario_run.h"
 
 namespace {
 
@@ -19,19 +19,19 @@ struct Drawn {
     sim::Scenario scenario;
 };
 
-// Plays the scenario as brimmaloch-sim run --timeline does: each frame taken, then the log cleared.
+// Plays the scenario as brimmaloch-sim run --timeline does.
 Drawn Draw(const sim::Scenario& scenario, double maxHeight = sim::kTimelineMaxHeight) {
     Drawn drawn;
     drawn.scenario = scenario;
     sim::TimelineRecord record;
+    sim::ScenarioRun run = sim::StartRun(scenario, 1);
     sim::Simulator game;
     game.world.recordCalls = false;
-    sim::PlayScenario(scenario, game, [&](int number) {
-        sim::TakeTimelineFrame(record, scenario, game.world, number);
-        drawn.spoken.insert(drawn.spoken.end(), game.world.Spoken().begin(),
-                            game.world.Spoken().end());
-        game.world.ClearLog();
-    });
+    sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
+                     sim::TakeTimelineFrame(record, scenario, frame.world, frame.number);
+                     drawn.spoken.insert(drawn.spoken.end(), frame.output.spoken.begin(),
+                                         frame.output.spoken.end());
+                 }});
     drawn.svg = sim::TimelineSvg(scenario, record, maxHeight);
     return drawn;
 }

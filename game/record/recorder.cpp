@@ -1,5 +1,8 @@
 #include "game/record/recorder.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "game/host.h"
 #include "game/native_list.h"
 #include "game/platform.h"
@@ -126,8 +129,8 @@ void RecordRandomValue(uint32_t bound, uint32_t value) {
     recording::AddRandom(writer, bound, value);
 }
 
-void RecordKeyPress(uint32_t key, bool withAlt, bool wasDownBefore, bool isUpNow) {
-    recording::AddKey(writer, key, withAlt, wasDownBefore, isUpNow);
+void RecordKeyPress(uint32_t presses) {
+    recording::AddKeys(writer, presses);
 }
 
 void RecordFrameEnd() {
@@ -176,6 +179,7 @@ void ResetRecorder() {
     writer = recording::RecordingWriter{};
     pendingStop = RecorderStop{};
     recordSettings = RecordSettings{};
+    std::fill(std::begin(onlyValuesAt), std::end(onlyValuesAt), false);
 }
 
 RecorderStop TakeRecorderStop() {

@@ -7,16 +7,21 @@
 // script fibre; the keyboard handler never touches it.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "game/record/recording_writer.h"
 
 extern bool recorderActive;
 
-// [Record] in Brimmaloch.ini.
+// [Record] in Brimmaloch.ini, and every setting in force, which a recording begins with. The
+// plugin's settings put them here whenever they are read.
 struct RecordSettings {
-    bool enabled = false;        // record from the script's start until unload
-    uint32_t maxMegabytes = 64;  // at most 1024
+    bool enabled = false;                             // record from the script's start until unload
+    uint32_t maxMegabytes = 64;                       // at most 1024
+    std::vector<std::array<std::string, 3>> inForce;  // section, key, value
 };
 extern RecordSettings recordSettings;
 
@@ -27,8 +32,9 @@ uint64_t* RecordedNativeCall(uint64_t hash, int count, uint64_t slot0 = 0, uint6
                              uint64_t slot2 = 0, uint64_t slot3 = 0);
 void RecordClockReading(int64_t nanos);
 void RecordRandomValue(uint32_t bound, uint32_t value);
-// A key of the plugin's own, as the frame takes it.
-void RecordKeyPress(uint32_t key, bool withAlt, bool wasDownBefore, bool isUpNow);
+// The plugin's own keys pressed since the last frame, as the frame takes them (bits: 1 toggle,
+// 2 reload, 4 record).
+void RecordKeyPress(uint32_t presses);
 // The frame ends: closes its chunk, and writes the gathered chunks to the file in one write once
 // a whole batch (64 KB) has gathered, never a write per frame.
 void RecordFrameEnd();

@@ -37,7 +37,8 @@ enum class FrameOp : uint8_t {
     Repeat = 2,  // count: that many calls exactly as the previous frame made them
     Random = 3,  // the draw's bound (varint) and the random device's value (4 bytes)
     Clock = 4,   // a steady-clock reading: the change of its step (zigzag varint)
-    Key = 5,     // one of the plugin's own keys: key code (varint), then Alt, was down, is up
+    Key = 5,  // the plugin's own keys pressed since the last frame (varint: 1 toggle, 2 reload, 4
+              // record)
 };
 
 // Flags of a Call: which parts are the previous frame's call at the same place in its frame.

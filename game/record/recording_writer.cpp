@@ -487,15 +487,13 @@ void AddClock(RecordingWriter& writer, int64_t nanos) {
     writer.lastClockStep = step;
 }
 
-void AddKey(RecordingWriter& writer, uint32_t key, bool withAlt, bool wasDownBefore, bool isUpNow) {
+void AddKeys(RecordingWriter& writer, uint32_t presses) {
     if (!writer.active) {
         return;
     }
     FlushRepeats(writer);
     PutByte(writer.payload, static_cast<uint8_t>(FrameOp::Key));
-    PutVarint(writer.payload, key);
-    PutByte(writer.payload,
-            static_cast<uint8_t>((withAlt ? 1 : 0) | (wasDownBefore ? 2 : 0) | (isUpNow ? 4 : 0)));
+    PutVarint(writer.payload, presses);
 }
 
 void EndFrame(RecordingWriter& writer) {

@@ -167,7 +167,8 @@ inline bool RepeatsValueCall(RecordingWriter& writer, uint64_t hash, const uint6
 
 void AddRandom(RecordingWriter& writer, uint32_t bound, uint32_t value);
 void AddClock(RecordingWriter& writer, int64_t nanos);
-void AddKey(RecordingWriter& writer, uint32_t key, bool withAlt, bool wasDownBefore, bool isUpNow);
+// The plugin's own keys pressed since the last frame (1 toggle, 2 reload, 4 record).
+void AddKeys(RecordingWriter& writer, uint32_t presses);
 
 // Closes the frame's chunk. Stops the recording, keeping every earlier frame, when the frame
 // outgrew the writer's memory or the file would pass limits.maxFileBytes.

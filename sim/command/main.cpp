@@ -2,7 +2,8 @@
 // catalogue.
 //
 //   brimmaloch-sim run SCENARIO [--calls | --transcript] [--seed N] [--frames FIRST-LAST]
-//                               [--timeline FILE.svg] [--record FILE.bmrec]
+//                               [--timeline FILE.svg] [--ini FILE] [--log FILE]
+//                               [--record FILE.bmrec]
 //   brimmaloch-sim replay RECORDING [--calls | --transcript] [--frames FIRST-LAST]
 //                                   [--timeline FILE.svg]
 //   brimmaloch-sim import RECORDING -o SCENARIO.json
@@ -14,25 +15,27 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "game/record/recorder.h"
 #include "sim/command/catalogue_listing.h"
+#include "sim/command/command_line.h"
 #include "sim/command/timeline.h"
 #include "sim/command/transcript.h"
 #include "sim/host/simulator.h"
 #include "sim/replay/recording_import.h"
 #include "sim/replay/recording_reader.h"
 #include "sim/replay/replay.h"
-#include "sim/scenario/expectations.h"
 #include "sim/scenario/scenario.h"
+#include "sim/scenario/scenario_run.h"
 
 namespace {
 
@@ -46,111 +49,58 @@ struct RunOptions {
     std::optional<uint64_t> seed;
     std::optional<std::pair<int, int>> frames;  // first and last frame printed
     std::string timeline;                       // the SVG file to write, or ""
+    std::string ini;                            // Brimmaloch.ini for the plugin, or ""
+    std::string log;                            // where Brimmaloch.log goes, or ""
     std::string record;                         // the recording to write, or ""
 };
 
-const char* KindMark(sim::LogEntry::Kind kind) {
-    switch (kind) {
-        case sim::LogEntry::Kind::Call:
-            return "call ";
-        case sim::LogEntry::Kind::Trace:
-            return "trace";
-        case sim::LogEntry::Kind::Host:
-            return "host ";
-        case sim::LogEntry::Kind::Draw:
-            return "draw ";
-    }
-    return "?    ";
-}
-
-std::string Marked(const sim::LogEntry& entry) {
-    return "[frame " + std::to_string(entry.frame) + "] " + KindMark(entry.kind) + " " + entry.text;
-}
-
-bool AllDigits(const std::string& text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// A seed as the file's "seed" field takes it: a whole number from 0 to sim::kScenarioSeedMax,
-// written in decimal as JSON writes one (no sign, no leading zero, no fraction or exponent).
-std::optional<uint64_t> ParseSeed(const std::string& text) {
-    if (!AllDigits(text) || (text.size() > 1 && text[0] == '0') || text.size() > 19) {
-        return std::nullopt;
-    }
-    const uint64_t value = std::stoull(text);
-    if (value > sim::kScenarioSeedMax) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// "FIRST-LAST", both frame numbers from 1, FIRST at most LAST.
-std::optional<std::pair<int, int>> ParseFrames(const std::string& text) {
-    const size_t dash = text.find('-');
-    if (dash == std::string::npos) {
-        return std::nullopt;
-    }
-    const std::string first = text.substr(0, dash);
-    const std::string last = text.substr(dash + 1);
-    if (!AllDigits(first) || !AllDigits(last) || first.size() > 9 || last.size() > 9) {
-        return std::nullopt;
-    }
-    const int firstFrame = std::stoi(first);
-    const int lastFrame = std::stoi(last);
-    if (firstFrame < 1 || lastFrame < firstFrame) {
-        return std::nullopt;
-    }
-    return std::make_pair(firstFrame, lastFrame);
-}
-
-// The transcript's account of a frame's draws: "frame 30  20:15  draws below 4 -> 1 (forced),
-// below 27 -> 26 (forced)".
-std::optional<std::string> DrawsLine(const sim::World& world, int number) {
-    std::string draws;
-    for (const sim::Draw& draw : world.Draws()) {
-        if (draw.frame == number) {
-            draws += (draws.empty() ? "" : ", ") + std::string("below ") +
-                     std::to_string(draw.bound) + " -> " + std::to_string(draw.result) +
-                     (draw.forced ? " (forced)" : "");
-        }
-    }
-    if (draws.empty()) {
-        return std::nullopt;
-    }
-    char head[48];
-    std::snprintf(head, sizeof head, "frame %d  %02d:%02d  draws ", number,
-                  static_cast<int>(world.state.hour), static_cast<int>(world.state.minute));
-    return head + draws;
-}
-
+// The frames --frames lets through.
 bool Shown(const RunOptions& options, int number) {
     return !options.frames || (number >= options.frames->first && number <= options.frames->second);
 }
 
-// What the options ask to see of frame `number`, after it ran.
-void PrintFrame(const RunOptions& options, const sim::Scenario& scenario, const sim::World& world,
-                const sim::RunRecord& record, int number, std::ostream& out) {
-    if (options.output == Output::Calls) {
-        for (const sim::LogEntry& entry : world.Log()) {
-            if (Shown(options, entry.frame)) {
-                out << Marked(entry) << '\n';
+// What the run prints as it goes, in its output mode; nothing when the plain trace goes out
+// whole, as the plugin prints it (the simulator's trace sink).
+std::optional<sim::FrameObserver> OutputOf(const RunOptions& options, const sim::Scenario& scenario,
+                                           std::ostream& out) {
+    switch (options.output) {
+        case Output::Calls:
+            return [&options, &out](const sim::PlayedFrame& frame) {
+                if (!Shown(options, frame.number)) {
+                    return;
+                }
+                for (const sim::LogEntry& entry : frame.world.Log()) {
+                    if (Shown(options, entry.frame)) {
+                        out << sim::FormatLogLine(entry) << '\n';
+                    }
+                }
+            };
+        case Output::Transcript:
+            return [&options, &scenario, &out](const sim::PlayedFrame& frame) {
+                if (!Shown(options, frame.number)) {
+                    return;
+                }
+                for (const std::optional<std::string>& line :
+                     {sim::TranscriptLine(scenario, frame.number, frame.world, frame.output),
+                      sim::TranscriptDrawsLine(frame.world, frame.number)}) {
+                    if (line) {
+                        out << *line << '\n';
+                    }
+                }
+            };
+        case Output::Trace:
+            break;
+    }
+    if (!options.frames) {
+        return std::nullopt;
+    }
+    return [&options, &out](const sim::PlayedFrame& frame) {
+        if (Shown(options, frame.number)) {
+            for (const std::string& line : frame.output.trace) {
+                out << line << '\n';
             }
         }
-    } else if (options.output == Output::Transcript) {
-        const std::optional<std::string> line =
-            sim::TranscriptLine(scenario, number, world, *record.Frame(number));
-        if (line) {
-            out << *line << '\n';
-        }
-        const std::optional<std::string> draws = DrawsLine(world, number);
-        if (draws) {
-            out << *draws << '\n';
-        }
-    } else if (options.frames) {
-        for (const std::string& line : world.TraceOfFrame(number)) {
-            out << line << '\n';
-        }
-    }
+    };
 }
 
 // Why the timeline cannot be written to `timeline`, if it cannot: no name, or the scenario file
@@ -167,7 +117,34 @@ std::optional<std::string> RefuseTimelinePath(const std::string& scenario,
     return std::nullopt;
 }
 
+// Why a file the run writes (--timeline, --log) would replace one it reads (the scenario,
+// --ini) or the other one it writes, if it would.
+std::optional<std::string> RefuseWritingOverInputs(const std::string& scenario,
+                                                   const RunOptions& options) {
+    const std::pair<const char*, const std::string*> written[] = {
+        {"--timeline", &options.timeline}, {"--log", &options.log}, {"--record", &options.record}};
+    const std::pair<const char*, const std::string*> others[] = {
+        {"the scenario file", &scenario},
+        {"the --ini file", &options.ini},
+        {"the --timeline file", &options.timeline}};
+    for (const auto& [option, file] : written) {
+        for (const auto& [name, other] : others) {
+            std::error_code error;
+            if (!file->empty() && file != other && !other->empty() &&
+                std::filesystem::equivalent(*file, *other, error)) {
+                return std::string(option) + " " + *file + ": that is " + name +
+                       "; give another file";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 int Run(const std::string& path, const RunOptions& options) {
+    if (const std::optional<std::string> refusal = RefuseWritingOverInputs(path, options)) {
+        std::cerr << "brimmaloch-sim: " << *refusal << '\n';
+        return kExitUnusable;
+    }
     sim::Scenario scenario;
     try {
         scenario = sim::LoadScenarioFile(path);
@@ -193,63 +170,79 @@ int Run(const std::string& path, const RunOptions& options) {
             return kExitUnusable;
         }
     }
-    const bool seedFixed = options.seed || scenario.seed;
-    const uint64_t seed = options.seed    ? *options.seed
-                          : scenario.seed ? *scenario.seed
-                                          : sim::FreshScenarioSeed();
-    if (!seedFixed) {
+    if (!options.ini.empty() && !std::ifstream(options.ini, std::ios::binary)) {
+        std::cerr << "brimmaloch-sim: --ini " << options.ini << ": cannot be read\n";
+        return kExitUnusable;
+    }
+    std::ofstream logFile;
+    if (!options.log.empty()) {
+        logFile.open(options.log, std::ios::binary | std::ios::trunc);
+        if (!logFile) {
+            std::cerr << "brimmaloch-sim: --log " << options.log << ": cannot be written\n";
+            return kExitUnusable;
+        }
+    }
+    sim::ScenarioRun run = sim::StartRun(std::move(scenario), options.seed);
+    if (run.seed.fresh) {
         // A run with fresh entropy, good or bad, can only be looked at again with its seed.
-        std::cerr << "brimmaloch-sim: seed " << seed << " (replay with --seed " << seed << ")\n";
+        std::cerr << "brimmaloch-sim: " << sim::FreshSeedNotice(run.seed) << '\n';
     }
 
     // The simulator takes over std::cout to capture the plugin's trace; our own output goes to
     // the real standard output through this stream.
     std::ostream out(std::cout.rdbuf());
-    sim::RunRecord record;
     sim::TimelineRecord timeline;
-    std::optional<sim::ExpectationFailure> drawFailure;
-    std::string recordingBytes;
     {
         sim::SimulatorOptions simulatorOptions;
-        simulatorOptions.seed = seed;
+        simulatorOptions.seed = run.seed.value;
         // The trace goes out as the plugin prints it, unless only some frames are wanted.
         simulatorOptions.echoTrace =
             options.output == Output::Trace && !options.frames ? &out : nullptr;
+        simulatorOptions.settingsPath = options.ini;
+        if (!options.record.empty()) {
+            // As the plugin records a session in the game, from the script's start to the unload.
+            std::ifstream ini(options.ini, std::ios::binary);
+            std::ostringstream text;
+            if (!options.ini.empty()) {
+                text << ini.rdbuf();
+            }
+            simulatorOptions.settingsText =
+                text.str() + "\n[Record]\nEnabled = true\nMaxMegabytes = 1024\n";
+        }
         sim::Simulator game(simulatorOptions);
         game.world.recordCalls = options.output == Output::Calls;
-        recordSettings.enabled = !options.record.empty();
-        sim::PlayScenario(scenario, game, [&](int number) {
-            record.Take(game.world, number);
-            if (!options.timeline.empty()) {
-                sim::TakeTimelineFrame(timeline, scenario, game.world, number);
-            }
-            if (Shown(options, number)) {
-                PrintFrame(options, scenario, game.world, record, number, out);
-            }
-            // What a frame left in the log has been taken: a long run keeps only its output.
-            game.world.ClearLog();
-        });
-        drawFailure = sim::CheckForcedDraws(scenario, game.world);
+        std::vector<sim::FrameObserver> observers;
+        if (std::optional<sim::FrameObserver> output = OutputOf(options, run.scenario, out)) {
+            observers.push_back(std::move(*output));
+        }
+        if (!options.timeline.empty()) {
+            observers.push_back([&timeline, &run](const sim::PlayedFrame& frame) {
+                sim::TakeTimelineFrame(timeline, run.scenario, frame.world, frame.number);
+            });
+        }
+        sim::PlayRun(run, game.Core(), observers);
+        // The game unloads the library at its end: the log's last line.
+        game.Detach();
+        for (const std::string& line : game.PluginLog()) {
+            logFile << line << '\n';
+        }
         if (!options.record.empty()) {
-            // As the game unloads the plugin: the recording is finished.
-            game.Detach();
-            recordingBytes = game.world.recordingFiles.empty() ? std::string()
-                                                               : game.world.recordingFiles.front();
+            std::ofstream recording(options.record, std::ios::binary | std::ios::trunc);
+            if (!game.world.recordingFiles.empty()) {
+                recording << game.world.recordingFiles.front();
+            }
+            recording.close();
+            if (!recording) {
+                std::cerr << "brimmaloch-sim: --record " << options.record
+                          << ": cannot be written\n";
+                return kExitUnusable;
+            }
         }
     }
     out.flush();
-    if (!options.record.empty()) {
-        std::ofstream recordingFile(options.record, std::ios::binary | std::ios::trunc);
-        recordingFile << recordingBytes;
-        recordingFile.close();
-        if (!recordingFile) {
-            std::cerr << "brimmaloch-sim: --record " << options.record << ": cannot be written\n";
-            return kExitUnusable;
-        }
-    }
 
     if (timelineFile.is_open()) {
-        timelineFile << sim::TimelineSvg(scenario, timeline);
+        timelineFile << sim::TimelineSvg(run.scenario, timeline);
         timelineFile.close();
         if (!timelineFile) {
             std::cerr << "brimmaloch-sim: --timeline " << options.timeline
@@ -257,16 +250,8 @@ int Run(const std::string& path, const RunOptions& options) {
             return kExitUnusable;
         }
     }
-    if (drawFailure) {
-        std::cerr << "brimmaloch-sim: a forced draw does not fit the plugin's draws (seed " << seed
-                  << ")\n"
-                  << drawFailure->message << '\n';
-        return kExitFailed;
-    }
-    const std::optional<sim::ExpectationFailure> failure = sim::CheckExpectations(scenario, record);
-    if (failure) {
-        std::cerr << "brimmaloch-sim: expectation not met (seed " << seed << ")\n"
-                  << failure->message << '\n';
+    if (const std::optional<sim::RunFailure> failure = sim::Failure(run)) {
+        std::cerr << "brimmaloch-sim: " << failure->headline << '\n' << failure->detail << '\n';
         return kExitFailed;
     }
     return 0;
@@ -276,23 +261,20 @@ int Run(const std::string& path, const RunOptions& options) {
 // frame end that differs from the recording; 2 for a file that is no sound recording.
 int Replay(const std::string& path, const RunOptions& options) {
     int frameCount = 0;
-    std::optional<std::string> cutShort;
+    // The transcript and the timeline tell the replay as a scenario would: the recording's import
+    // names what the game answered, frame by frame, and keeps the world in view in step.
+    sim::Scenario scenario;
     try {
-        // Read through once first: a damaged chunk is refused before anything plays.
+        // Read through first: a damaged chunk is refused before anything plays.
         sim::RecordingReader check = sim::OpenRecording(path);
-        sim::RecordedFrame frame;
-        while (check.NextFrame(frame)) {
-            ++frameCount;
-        }
+        scenario = sim::ParseScenario(sim::ImportRecording(check).scenario.dump(), path);
+        frameCount = check.LastWholeFrame();
         if (check.CutShort()) {
-            cutShort = check.CutShortWarning();
+            std::cerr << "brimmaloch-sim: warning: " << check.CutShortWarning() << '\n';
         }
     } catch (const sim::RecordingError& error) {
         std::cerr << "brimmaloch-sim: " << error.what() << '\n';
         return kExitUnusable;
-    }
-    if (cutShort) {
-        std::cerr << "brimmaloch-sim: warning: " << *cutShort << '\n';
     }
     if (options.frames && options.frames->first > frameCount) {
         std::cerr << "brimmaloch-sim: --frames " << options.frames->first << "-"
@@ -309,15 +291,7 @@ int Replay(const std::string& path, const RunOptions& options) {
             return kExitUnusable;
         }
     }
-    // The transcript and the timeline tell the replay as a scenario would: the recording's import
-    // names what the game answered, frame by frame, and keeps the world in view in step.
-    sim::Scenario scenario;
-    {
-        sim::RecordingReader reader = sim::OpenRecording(path);
-        scenario = sim::ParseScenario(sim::ImportRecording(reader).scenario.dump(), path);
-    }
     std::ostream out(std::cout.rdbuf());
-    sim::RunRecord record;
     sim::TimelineRecord timeline;
     std::optional<sim::ReplayDivergence> divergence;
     {
@@ -327,24 +301,34 @@ int Replay(const std::string& path, const RunOptions& options) {
             options.output == Output::Trace && !options.frames ? &out : nullptr;
         sim::Simulator game(simulatorOptions);
         game.world.recordCalls = options.output == Output::Calls;
+        std::vector<sim::FrameObserver> observers;
+        if (std::optional<sim::FrameObserver> output = OutputOf(options, scenario, out)) {
+            observers.push_back(std::move(*output));
+        }
+        if (!options.timeline.empty()) {
+            observers.push_back([&timeline, &scenario](const sim::PlayedFrame& frame) {
+                sim::TakeTimelineFrame(timeline, scenario, frame.world, frame.number);
+            });
+        }
         sim::Replayer replayer(reader, game);
         sim::ApplyScenarioStart(scenario, game.world);
+        sim::RunRecord record;
         for (;;) {
             // Only the world in view: the recording answers every call.
             sim::ApplyScenarioFrame(scenario, game.world);
-            if (!replayer.RunFrame() && !replayer.Divergence()) {
+            const bool ran = replayer.RunFrame();
+            if (!ran && !replayer.Divergence()) {
                 break;
             }
             const int number = replayer.FrameNumber();
+            game.Core().Collect();
             record.Take(game.world, number);
-            if (!options.timeline.empty()) {
-                sim::TakeTimelineFrame(timeline, scenario, game.world, number);
-            }
-            if (Shown(options, number)) {
-                PrintFrame(options, scenario, game.world, record, number, out);
+            const sim::PlayedFrame frame{number, game.world, *record.Frame(number)};
+            for (const sim::FrameObserver& observer : observers) {
+                observer(frame);
             }
             game.world.ClearLog();
-            if (replayer.Divergence()) {
+            if (!ran) {
                 break;
             }
         }
@@ -371,8 +355,7 @@ int Replay(const std::string& path, const RunOptions& options) {
 // Writes a recording out as a scenario file; says on standard error what a scenario cannot hold.
 int Import(const std::string& path, const std::string& output) {
     std::error_code error;
-    if (std::filesystem::exists(output, error) &&
-        std::filesystem::equivalent(output, path, error)) {
+    if (std::filesystem::equivalent(output, path, error)) {
         std::cerr << "brimmaloch-sim: -o " << output << ": that is the recording itself\n";
         return kExitUnusable;
     }
@@ -415,15 +398,15 @@ int RunCommand(int argc, char** argv) {
         return "brimmaloch-sim: " + CLI::FailureMessage::simple(failed, error);
     });
     bool catalogueFlag = false;
-    CLI::Option* catalogueOption = app.add_flag(
-        "--catalogue", catalogueFlag, "Print every catalogue entry, as `catalogue` does");
+    CLI::Option* catalogueOption = app.add_flag("--catalogue", catalogueFlag,
+                                                "Print every catalogue entry, as `catalogue` does");
 
     CLI::App* run = app.add_subcommand(
         "run", "Play a scenario file: print the plugin's trace, check the file's expectations");
     std::string path;
     bool calls = false;
     bool transcript = false;
-    std::string seedText;
+    std::optional<uint64_t> seed;
     std::string framesText;
     std::string timelinePath;
     run->add_option("SCENARIO", path, "The scenario file (JSON)")->required();
@@ -434,19 +417,32 @@ int RunCommand(int argc, char** argv) {
     run->add_flag("--transcript", transcript,
                   "Print a readable account instead: per frame what happened and what was said")
         ->excludes(callsOption);
-    CLI::Option* seedOption = run->add_option(
-        "--seed", seedText,
-        "Seed every random draw: a whole number from 0 to 9223372036854775807, as the file's "
-        "\"seed\" takes (default: the file's seed, else fresh entropy, printed on standard "
-        "error)");
-    CLI::Option* framesOption = run->add_option(
-        "--frames", framesText,
-        "Print the trace, calls or transcript of frames FIRST-LAST only (every frame still runs, "
-        "and every expectation is checked)");
+    run->add_option(
+           "--seed", seed,
+           "Seed every random draw: a whole number from 0 to 9223372036854775807, as the file's "
+           "\"seed\" takes (default: the file's seed, else fresh entropy, printed on standard "
+           "error)")
+        ->type_name("TEXT")  // as the help and CLI11's own messages have always named it
+        ->check(sim::SeedRule());
+    CLI::Option* framesOption = run->add_option("--frames", framesText,
+                                                "Print the trace, calls or transcript of frames "
+                                                "FIRST-LAST only (every frame still runs, "
+                                                "and every expectation is checked)")
+                                    ->check(sim::FramesRule());
     CLI::Option* timelineOption = run->add_option(
         "--timeline", timelinePath,
         "Also draw the run as a timeline picture into FILE.svg (SVG 1.1); not the scenario file");
     run->excludes(catalogueOption);
+    std::string iniPath;
+    std::string logPath;
+    run->add_option("--ini", iniPath,
+                    "Play the scenario under this Brimmaloch.ini, as if it lay beside the .asi "
+                    "(default: none, the plugin as it is without settings); the scenario's "
+                    "keyboard entries reach its toggle and reload keys");
+    run->add_option("--log", logPath,
+                    "Write the plugin's Brimmaloch.log of the run into FILE: the settings read, "
+                    "their problems, each toggle and reload");
+
     std::string recordPath;
     run->add_option("--record", recordPath,
                     "Also record the run into FILE.bmrec, as the plugin records a game session "
@@ -454,8 +450,8 @@ int RunCommand(int argc, char** argv) {
 
     CLI::App* replay = app.add_subcommand(
         "replay",
-        "Play the plugin against a recording made in the game (.bmrec): every call "
-        "must be the recorded one, and gets the game's recorded answer");
+        "Play the plugin against a recording made in the game (.bmrec): every call must be the "
+        "recorded one, and gets the game's recorded answer");
     std::string recordingPath;
     bool replayCalls = false;
     bool replayTranscript = false;
@@ -467,10 +463,15 @@ int RunCommand(int argc, char** argv) {
         "--calls", replayCalls, "Also print every native call, host request and random draw");
     replay->add_flag("--transcript", replayTranscript, "Print a readable account instead")
         ->excludes(replayCallsOption);
-    CLI::Option* replayFramesOption = replay->add_option(
-        "--frames", replayFramesText, "Print frames FIRST-LAST only (every frame still replays)");
-    replay->add_option("--timeline", replayTimelinePath,
-                       "Also draw the replay as a timeline picture into FILE.svg (SVG 1.1)");
+    CLI::Option* replayFramesOption =
+        replay
+            ->add_option("--frames", replayFramesText,
+                         "Print frames FIRST-LAST only (every frame still replays)")
+            ->check(sim::FramesRule());
+    CLI::Option* replayTimelineOption =
+        replay->add_option("--timeline", replayTimelinePath,
+                           "Also draw the replay as a timeline picture into FILE.svg (SVG 1.1)");
+    replay->excludes(catalogueOption);
 
     CLI::App* import = app.add_subcommand(
         "import", "Write a recording made in the game out as a scenario file that run plays");
@@ -479,6 +480,7 @@ int RunCommand(int argc, char** argv) {
     import->add_option("FILE", importPath, "The recording (.bmrec)")->required();
     import->add_option("-o,--output", importOutput, "The scenario file to write (JSON)")
         ->required();
+    import->excludes(catalogueOption);
 
     CLI::App* catalogue = app.add_subcommand(
         "catalogue", "Print every catalogue entry: list, position, line, voice, variations");
@@ -486,6 +488,9 @@ int RunCommand(int argc, char** argv) {
 
     try {
         app.parse(argc, argv);
+    } catch (const sim::RefusedValue& refused) {
+        std::cerr << "brimmaloch-sim: " << refused.what() << '\n';
+        return kExitUnusable;
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);
         return code == 0 ? 0 : kExitUnusable;
@@ -498,23 +503,9 @@ int RunCommand(int argc, char** argv) {
     if (run->parsed()) {
         RunOptions options;
         options.output = calls ? Output::Calls : transcript ? Output::Transcript : Output::Trace;
-        if (seedOption->count() > 0) {
-            options.seed = ParseSeed(seedText);
-            if (!options.seed) {
-                std::cerr << "brimmaloch-sim: --seed \"" << seedText
-                          << "\": a seed is a whole number from 0 to " << sim::kScenarioSeedMax
-                          << ", written in decimal, as the file's \"seed\" takes\n";
-                return kExitUnusable;
-            }
-        }
+        options.seed = seed;
         if (framesOption->count() > 0) {
-            options.frames = ParseFrames(framesText);
-            if (!options.frames) {
-                std::cerr << "brimmaloch-sim: --frames \"" << framesText
-                          << "\": give FIRST-LAST, two frame numbers from 1 with FIRST at most "
-                             "LAST, e.g. --frames 100-200\n";
-                return kExitUnusable;
-            }
+            options.frames = sim::FrameRange(framesText);
         }
         if (timelineOption->count() > 0) {
             const std::optional<std::string> refusal = RefuseTimelinePath(path, timelinePath);
@@ -524,17 +515,10 @@ int RunCommand(int argc, char** argv) {
             }
         }
         options.timeline = timelinePath;
+        options.ini = iniPath;
+        options.log = logPath;
         options.record = recordPath;
-        if (!options.record.empty() && std::filesystem::exists(options.record) &&
-            std::filesystem::equivalent(options.record, path)) {
-            std::cerr << "brimmaloch-sim: --record " << options.record
-                      << ": that is the scenario itself\n";
-            return kExitUnusable;
-        }
         return Run(path, options);
-    }
-    if (import->parsed()) {
-        return Import(importPath, importOutput);
     }
     if (replay->parsed()) {
         RunOptions options;
@@ -542,16 +526,21 @@ int RunCommand(int argc, char** argv) {
                          : replayTranscript ? Output::Transcript
                                             : Output::Trace;
         if (replayFramesOption->count() > 0) {
-            options.frames = ParseFrames(replayFramesText);
-            if (!options.frames) {
-                std::cerr << "brimmaloch-sim: --frames \"" << replayFramesText
-                          << "\": give FIRST-LAST, two frame numbers from 1 with FIRST at most "
-                             "LAST, e.g. --frames 100-200\n";
+            options.frames = sim::FrameRange(replayFramesText);
+        }
+        if (replayTimelineOption->count() > 0) {
+            const std::optional<std::string> refusal =
+                RefuseTimelinePath(recordingPath, replayTimelinePath);
+            if (refusal) {
+                std::cerr << "brimmaloch-sim: " << *refusal << '\n';
                 return kExitUnusable;
             }
         }
         options.timeline = replayTimelinePath;
         return Replay(recordingPath, options);
+    }
+    if (import->parsed()) {
+        return Import(importPath, importOutput);
     }
     std::cerr << app.help();
     return kExitUnusable;

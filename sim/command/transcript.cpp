@@ -18,6 +18,14 @@ std::string Join(const std::vector<std::string>& parts, const char* separator) {
     return text;
 }
 
+// "frame 30  20:15  ", the head of every line of a frame.
+std::string Head(const World& world, int number) {
+    char head[48];
+    std::snprintf(head, sizeof head, "frame %d  %02d:%02d  ", number,
+                  static_cast<int>(world.state.hour), static_cast<int>(world.state.minute));
+    return head;
+}
+
 }  // namespace
 
 std::optional<std::string> TranscriptLine(const Scenario& scenario, int number, const World& world,
@@ -32,9 +40,6 @@ std::optional<std::string> TranscriptLine(const Scenario& scenario, int number, 
                                       world.state.controlsHeld.end());
         happened = held.empty() ? "..." : "still holds " + Join(held, ", ");
     }
-    char head[48];
-    std::snprintf(head, sizeof head, "frame %d  %02d:%02d  ", number,
-                  static_cast<int>(world.state.hour), static_cast<int>(world.state.minute));
     std::vector<std::string> said;
     for (const SpokenLine& spoken : output.spoken) {
         said.push_back(DescribeSpoken(scenario, spoken));
@@ -51,7 +56,20 @@ std::optional<std::string> TranscriptLine(const Scenario& scenario, int number, 
     if (printed(kAntagonizeTrace)) {
         account += " [the next greeting will be taken as an insult]";
     }
-    return head + happened + " -> " + account;
+    return Head(world, number) + happened + " -> " + account;
+}
+
+std::optional<std::string> TranscriptDrawsLine(const World& world, int number) {
+    std::vector<std::string> draws;
+    for (const Draw& draw : world.Draws()) {
+        if (draw.frame == number) {
+            draws.push_back(DescribeDraw(draw));
+        }
+    }
+    if (draws.empty()) {
+        return std::nullopt;
+    }
+    return Head(world, number) + "draws " + Join(draws, ", ");
 }
 
 }  // namespace sim

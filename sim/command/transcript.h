@@ -1,6 +1,7 @@
 // The readable account of a scenario run: one line per frame in which the scenario changed the
 // world or the player character spoke, e.g.
 //   frame 42  20:15  Dutch (CS_dutch) was greeted -> GREET_DUTCH #2 SADIE_ADLER
+// and, below a frame whose lines were drawn, its draws.
 #pragma once
 
 #include <optional>
@@ -16,5 +17,9 @@ namespace sim {
 // `world` is read after the frame: its game clock and held controls.
 std::optional<std::string> TranscriptLine(const Scenario& scenario, int number, const World& world,
                                           const FrameOutput& output);
+
+// The frame's draws, after its transcript line, or nullopt for a frame without any: "frame 30
+// 20:15  draws below 4 -> 1 (forced), below 27 -> 26 (forced)".
+std::optional<std::string> TranscriptDrawsLine(const World& world, int number);
 
 }  // namespace sim

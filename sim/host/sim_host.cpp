@@ -1,17 +1,33 @@
 // The script host and the process, as the simulated game provides them to the plugin.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <system_error>
 
 #include "game/host.h"
 #include "game/platform.h"
+#include "sim/host/host_core.h"
 #include "sim/host/simulator.h"
 
 namespace {
 
-sim::Simulator& Game() {
+sim::HostCore& Game() {
+    sim::HostCore* core = sim::HostCore::Active();
+    if (core == nullptr) {
+        std::fputs("brimmaloch-sim: the plugin called its host with no simulated game\n", stderr);
+        std::abort();
+    }
+    return *core;
+}
+
+// The process around the plugin: its files and the host's exports.
+sim::Simulator& Process() {
     sim::Simulator* simulator = sim::Simulator::Active();
     if (simulator == nullptr) {
-        std::fputs("brimmaloch-sim: the plugin called its host with no simulated game\n", stderr);
+        std::fputs("brimmaloch-sim: the plugin asked for its files with no simulated game\n",
+                   stderr);
         std::abort();
     }
     return *simulator;
@@ -20,51 +36,98 @@ sim::Simulator& Game() {
 }  // namespace
 
 void scriptRegister(ModuleHandle module, ScriptFunction script) {
-    Game().OnScriptRegister(module, script);
+    Game().ScriptRegister(module, script);
 }
 void scriptUnregister(ModuleHandle module) {
-    Game().OnScriptUnregister(module);
+    Game().ScriptUnregister(module);
 }
 void scriptWait(uint32_t milliseconds) {
-    Game().OnScriptWait(milliseconds);
+    Game().ScriptWait(milliseconds);
 }
 void keyboardHandlerRegister(KeyboardHandler handler) {
-    Game().OnKeyboardHandlerRegister(handler);
+    Game().KeyboardHandlerRegister(handler);
 }
 void keyboardHandlerUnregister(KeyboardHandler handler) {
-    Game().OnKeyboardHandlerUnregister(handler);
+    Game().KeyboardHandlerUnregister(handler);
 }
 void nativeInit(uint64_t hash) {
-    Game().world.NativeInit(hash);
+    Game().NativeInit(hash);
 }
 void nativePush64(uint64_t value) {
-    Game().world.NativePush(value);
+    Game().NativePush(value);
 }
 uint64_t* nativeCall() {
-    return Game().world.NativeCallNow();
+    return Game().NativeCall();
 }
 
 int64_t ReadSteadyClockNanos() {
-    return Game().world.ReadClock();
+    return Game().ReadClock();
 }
 uint32_t ReadRandomDevice(uint32_t drawBound) {
-    return Game().world.ReadEntropy(drawBound);
+    return Game().ReadEntropy(drawBound);
 }
 uint32_t ReadTickCount() {
-    return Game().world.ReadTickCount();
+    return Game().ReadTickCount();
 }
 void ReleaseConsole() {
-    Game().OnReleaseConsole();
+    Game().ReleaseConsole();
+}
+
+int FindMissingHostFunctions(const char* missing[kHostFunctionCount]) {
+    return Process().OnFindMissingHostFunctions(missing, kHostFunctionCount);
+}
+
+bool OpenPluginLog(ModuleHandle /*module*/) {
+    return Process().OnOpenPluginLog();
+}
+void WritePluginLogLine(const char* text, size_t length) {
+    Process().OnWritePluginLogLine(std::string_view(text, length));
+}
+void ClosePluginLog() {
+    Process().OnClosePluginLog();
+}
+const char* PluginModulePath() {
+    return "(simulated game folder)/Brimmaloch.asi";
+}
+
+SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes) {
+    text.clear();
+    if (const std::optional<std::string>& given = Process().Options().settingsText) {
+        if (given->size() > maxBytes) {
+            return SettingsFileRead::TooLarge;
+        }
+        text = *given;
+        return SettingsFileRead::Read;
+    }
+    const std::string& path = Process().Options().settingsPath;
+    std::error_code error;
+    if (path.empty() || !std::filesystem::exists(path, error)) {
+        return SettingsFileRead::Missing;
+    }
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) {
+        return SettingsFileRead::Unreadable;
+    }
+    if (size > maxBytes) {
+        return SettingsFileRead::TooLarge;
+    }
+    std::ifstream file(path, std::ios::binary);
+    text.resize(static_cast<size_t>(size));
+    if (!file.read(text.data(), static_cast<std::streamsize>(text.size()))) {
+        text.clear();
+        return SettingsFileRead::Unreadable;
+    }
+    return SettingsFileRead::Read;
 }
 
 bool CreateRecordingFile() {
-    sim::World& world = Game().world;
+    sim::World& world = Game().world();
     world.recordingFiles.emplace_back();
     world.recordingFileOpen = true;
     return true;
 }
 bool AppendRecordingFile(const uint8_t* bytes, size_t size) {
-    sim::World& world = Game().world;
+    sim::World& world = Game().world();
     if (!world.recordingFileOpen) {
         return false;
     }
@@ -78,5 +141,5 @@ bool AppendRecordingFile(const uint8_t* bytes, size_t size) {
     return true;
 }
 void CloseRecordingFile() {
-    Game().world.recordingFileOpen = false;
+    Game().world().recordingFileOpen = false;
 }

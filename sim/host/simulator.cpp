@@ -1,23 +1,56 @@
 #include "sim/host/simulator.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "plugin/entry.h"
 #include "plugin/load_state.h"
 
 namespace sim {
 namespace {
-Simulator* active = nullptr;
 // Any unique address serves as the module handle.
 char moduleIdentity;
+// The simulator whose process the plugin runs in now.
+Simulator* activeSimulator = nullptr;
+
+HostOptions CoreOptions(const SimulatorOptions& options, std::ostream* realStdout) {
+    HostOptions core;
+    core.seed = options.seed;
+    // std::cout is about to feed the capture itself: echo to what it wrote to before.
+    core.echoTrace = options.echoTrace == &std::cout ? realStdout : options.echoTrace;
+    return core;
+}
 }  // namespace
 
-// Collects what the plugin writes to std::cout into trace lines.
+// The script's fibre: a stack of its own, made on the first frame, dropped with the script.
+class Simulator::Platform : public HostPlatform {
+public:
+    void ResumeScript() override {
+        if (!fiber_) {
+            fiber_ = std::make_unique<ScriptFiber>(&HostCore::RunScript);
+        }
+        fiber_->Resume();
+    }
+    // Whichever fibre the script runs on, also one a test started itself.
+    bool YieldScript() override {
+        ScriptFiber* fiber = ScriptFiber::Current();
+        if (fiber == nullptr) {
+            return false;
+        }
+        fiber->Yield();
+        return true;
+    }
+    bool OnScriptFibre() const override { return ScriptFiber::Current() != nullptr; }
+    void DropScript() override { fiber_.reset(); }
+
+private:
+    std::unique_ptr<ScriptFiber> fiber_;
+};
+
+// Hands what the plugin writes to std::cout to the host core line by line, as it is written.
 class Simulator::TraceCapture : public std::streambuf {
 public:
-    TraceCapture(World& world, std::ostream* echo) : world_(world), echo_(echo) {}
+    explicit TraceCapture(HostCore& core) : core_(core) {}
 
 protected:
     int_type overflow(int_type c) override {
@@ -36,9 +69,7 @@ protected:
     }
 
     int sync() override {
-        if (echo_ != nullptr) {
-            echo_->flush();
-        }
+        core_.FlushTrace();
         return 0;
     }
 
@@ -48,38 +79,26 @@ private:
             line_ += c;
             return;
         }
-        world_.RecordTraceLine(line_);
-        if (echo_ != nullptr) {
-            *echo_ << line_ << '\n';
-        }
+        core_.TraceLine(line_);
         line_.clear();
     }
 
-    World& world_;
-    std::ostream* echo_;
+    HostCore& core_;
     std::string line_;
 };
 
-Simulator* Simulator::Active() {
-    return active;
-}
-
 Simulator::Simulator(const SimulatorOptions& options)
-    : world(options.seed), options_(options), module_(&moduleIdentity) {
-    if (active != nullptr) {
-        std::fputs("brimmaloch-sim: only one simulated game at a time\n", stderr);
-        std::abort();
-    }
-    active = this;
+    : savedCoutBuffer_(std::cout.rdbuf()),
+      realStdout_(options.echoTrace == &std::cout ? std::make_unique<std::ostream>(savedCoutBuffer_)
+                                                  : nullptr),
+      platform_(std::make_unique<Platform>()),
+      core_(std::make_unique<HostCore>(*platform_, CoreOptions(options, realStdout_.get()))),
+      world(core_->world()),
+      capture_(std::make_unique<TraceCapture>(*core_)),
+      module_(&moduleIdentity),
+      options_(options) {
+    activeSimulator = this;
     ResetLoadState();
-    savedCoutBuffer_ = std::cout.rdbuf();
-    std::ostream* echo = options.echoTrace;
-    if (echo == &std::cout) {
-        // std::cout is about to feed the capture itself: echo to what it wrote to before.
-        realStdout_ = std::make_unique<std::ostream>(savedCoutBuffer_);
-        echo = realStdout_.get();
-    }
-    capture_ = std::make_unique<TraceCapture>(world, echo);
     std::cout.rdbuf(capture_.get());
     if (options.attach) {
         Attach();
@@ -90,35 +109,30 @@ Simulator::~Simulator() {
     if (attached_) {
         Detach();
     }
-    fiber_.reset();
+    platform_->DropScript();
     std::cout.rdbuf(savedCoutBuffer_);
     std::cout.clear();
-    active = nullptr;
+    if (activeSimulator == this) {
+        activeSimulator = nullptr;
+    }
+}
+
+Simulator* Simulator::Active() {
+    return activeSimulator;
 }
 
 void Simulator::Attach() {
-    world.RecordHost("DllMain(process attach)");
+    core_->Note("DllMain(process attach)");
     HandleLoaderCall(module_, kProcessAttach);
     attached_ = true;
 }
 
 void Simulator::Detach() {
-    world.RecordHost("DllMain(process detach)");
+    core_->Note("DllMain(process detach)");
     HandleLoaderCall(module_, kProcessDetach);
     attached_ = false;
     // The host stops running a script it no longer has.
-    fiber_.reset();
-}
-
-void Simulator::RunFrame() {
-    world.BeginFrame();
-    if (script_ != nullptr) {
-        if (!fiber_) {
-            fiber_ = std::make_unique<ScriptFiber>(script_);
-        }
-        fiber_->Resume();
-    }
-    world.EndFrame();
+    platform_->DropScript();
 }
 
 void Simulator::RunFrames(int count) {
@@ -127,53 +141,31 @@ void Simulator::RunFrames(int count) {
     }
 }
 
-void Simulator::SendKeyMessage(uint32_t key, int32_t withAlt, int32_t wasDownBefore,
-                               int32_t isUpNow) {
-    if (keyboardHandler_ != nullptr) {
-        keyboardHandler_(key, 1, 0, 0, withAlt, wasDownBefore, isUpNow);
+// A fresh log at every load of the library, as the game's file is.
+bool Simulator::OnOpenPluginLog() {
+    pluginLog_.clear();
+    pluginLogOpen_ = !options_.logUnopenable;
+    return pluginLogOpen_;
+}
+
+void Simulator::OnWritePluginLogLine(std::string_view line) {
+    if (pluginLogOpen_) {
+        pluginLog_.emplace_back(line);
     }
 }
 
-void Simulator::OnScriptRegister(ModuleHandle module, ScriptFunction script) {
-    world.RecordHost("scriptRegister");
-    if (module == module_) {
-        script_ = script;
-    }
+void Simulator::OnClosePluginLog() {
+    pluginLogOpen_ = false;
 }
 
-void Simulator::OnScriptUnregister(ModuleHandle module) {
-    world.RecordHost("scriptUnregister");
-    if (module == module_) {
-        script_ = nullptr;
+int Simulator::OnFindMissingHostFunctions(const char** missing, int capacity) const {
+    int count = 0;
+    for (const std::string& name : options_.missingHostFunctions) {
+        if (count < capacity) {
+            missing[count++] = name.c_str();
+        }
     }
-}
-
-void Simulator::OnKeyboardHandlerRegister(KeyboardHandler handler) {
-    world.RecordHost("keyboardHandlerRegister");
-    keyboardHandler_ = handler;
-}
-
-void Simulator::OnKeyboardHandlerUnregister(KeyboardHandler handler) {
-    world.RecordHost("keyboardHandlerUnregister");
-    if (keyboardHandler_ == handler) {
-        keyboardHandler_ = nullptr;
-    }
-}
-
-void Simulator::OnScriptWait(uint32_t milliseconds) {
-    if (world.recordCalls) {
-        world.RecordHost("scriptWait(" + std::to_string(milliseconds) + ")");
-    }
-    ScriptFiber* fiber = ScriptFiber::Current();
-    if (fiber == nullptr) {
-        std::fputs("brimmaloch-sim: scriptWait outside the script fibre\n", stderr);
-        std::abort();
-    }
-    fiber->Yield();
-}
-
-void Simulator::OnReleaseConsole() {
-    world.RecordHost("FreeConsole");
+    return count;
 }
 
 }  // namespace sim

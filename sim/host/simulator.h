@@ -1,5 +1,5 @@
-// The plugin loaded into a simulated game: the world, the host's registrations, the script's
-// fibre, and the trace captured from the standard output stream.
+// The plugin loaded into a simulated game on Linux: the host core (host_core.h) on a ucontext
+// fibre, with the trace read from the standard output stream as the plugin writes it.
 //
 // Constructing a Simulator is loading the library: the plugin's module-level state starts as a
 // fresh load has it, and the loader's attach runs. Each RunFrame resumes the plugin's script for
@@ -8,11 +8,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "game/host.h"
+#include "sim/host/host_core.h"
 #include "sim/host/script_fiber.h"
 #include "sim/world/world.h"
 
@@ -23,56 +27,79 @@ struct SimulatorOptions {
     // Also write the trace to the real standard output, as the game's process receives it.
     std::ostream* echoTrace = nullptr;
     bool attach = true;
+    // Brimmaloch.ini as the plugin finds it beside the .asi: this file, read afresh at every read
+    // (a test may rewrite it between reloads); "" for none.
+    std::string settingsPath;
+    // Or Brimmaloch.ini's text itself, which wins over the path: a replay's recorded settings.
+    std::optional<std::string> settingsText;
+    // Brimmaloch.log cannot be opened (a folder of that name, a file another process holds).
+    bool logUnopenable = false;
+    // The functions an outdated host lacks, by their exported names.
+    std::vector<std::string> missingHostFunctions;
 };
 
 class Simulator {
+    class Platform;
+    class TraceCapture;
+
+    std::streambuf* savedCoutBuffer_;
+    std::unique_ptr<std::ostream> realStdout_;
+    std::unique_ptr<Platform> platform_;
+    std::unique_ptr<HostCore> core_;
+
 public:
     explicit Simulator(const SimulatorOptions& options = {});
     ~Simulator();
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
 
-    World world;
+    // The host core's world, for the whole life of the simulator.
+    World& world;
 
     // The loader's calls.
     void Attach();
     void Detach();
 
     // One game frame: the world's inputs for the frame are set before, and cleared after.
-    void RunFrame();
+    void RunFrame() { core_->RunFrame(); }
     void RunFrames(int count);
 
     // A keyboard message, as the host delivers it to the registered handler (any thread).
-    void SendKeyMessage(uint32_t key, int32_t withAlt, int32_t wasDownBefore, int32_t isUpNow);
+    void SendKeyMessage(uint32_t key, int32_t withAlt, int32_t wasDownBefore, int32_t isUpNow) {
+        core_->SendKeyMessage(key, withAlt, wasDownBefore, isUpNow);
+    }
 
-    ScriptFunction RegisteredScript() const { return script_; }
+    ScriptFunction RegisteredScript() const { return core_->RegisteredScript(); }
+    KeyboardHandler RegisteredKeyboardHandler() const { return core_->RegisteredKeyboardHandler(); }
+    // The host core, for whatever drives the game: a scenario run (scenario_run.h).
+    HostCore& Core() { return *core_; }
     // Runs `script` on the fibre instead of the registered one (before the first frame): a replay
     // that resumes a game begun before the recording.
-    void ReplaceScript(ScriptFunction script) { script_ = script; }
-    KeyboardHandler RegisteredKeyboardHandler() const { return keyboardHandler_; }
+    void ReplaceScript(ScriptFunction script) { core_->ReplaceScript(script); }
+    // The module handle the loader gives the plugin.
     ModuleHandle Module() const { return module_; }
 
-    // Called by the simulated host functions.
+    // Brimmaloch.log of the current load, one entry a line, as the plugin wrote it.
+    const std::vector<std::string>& PluginLog() const { return pluginLog_; }
+    bool PluginLogOpen() const { return pluginLogOpen_; }
+
+    // The process's files and the host's exports, as the plugin asks for them (sim_host.cpp).
     static Simulator* Active();
-    void OnScriptRegister(ModuleHandle module, ScriptFunction script);
-    void OnScriptUnregister(ModuleHandle module);
-    void OnKeyboardHandlerRegister(KeyboardHandler handler);
-    void OnKeyboardHandlerUnregister(KeyboardHandler handler);
-    void OnScriptWait(uint32_t milliseconds);
-    void OnReleaseConsole();
+    const SimulatorOptions& Options() const { return options_; }
+    // Brimmaloch.ini's text from now on (SimulatorOptions::settingsText).
+    void UseSettingsText(std::string text) { options_.settingsText = std::move(text); }
+    bool OnOpenPluginLog();
+    void OnWritePluginLogLine(std::string_view line);
+    void OnClosePluginLog();
+    int OnFindMissingHostFunctions(const char** missing, int capacity) const;
 
 private:
-    class TraceCapture;
-
-    SimulatorOptions options_;
-    ModuleHandle module_;
-    ScriptFunction script_ = nullptr;
-    KeyboardHandler keyboardHandler_ = nullptr;
-    std::unique_ptr<ScriptFiber> fiber_;
-    std::unique_ptr<std::ostream> realStdout_;
     std::unique_ptr<TraceCapture> capture_;
-    std::streambuf* savedCoutBuffer_ = nullptr;
+    ModuleHandle module_;
     bool attached_ = false;
+    SimulatorOptions options_;
+    std::vector<std::string> pluginLog_;
+    bool pluginLogOpen_ = false;
 };
 
 }  // namespace sim

@@ -98,10 +98,11 @@ public:
                     }
                     break;
                 case FrameOp::Key:
-                    inputs_["keys"].push_back({{"key", event.key},
-                                               {"alt", event.withAlt},
-                                               {"wasDown", event.wasDownBefore},
-                                               {"up", event.isUpNow}});
+                    Note("frame " + std::to_string(frame.number) +
+                         ": the player pressed the plugin's own keys (" +
+                         std::to_string(event.presses) +
+                         "); a scenario's keys reach them only with the recording's settings "
+                         "as --ini");
                     break;
                 case FrameOp::Repeat:
                     break;

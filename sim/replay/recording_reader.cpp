@@ -492,14 +492,11 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
             case static_cast<uint8_t>(FrameOp::Key): {
                 RecordedEvent event;
                 event.kind = FrameOp::Key;
-                event.key = static_cast<uint32_t>(cursor.Varint());
-                const uint8_t flags = cursor.Byte();
-                if (flags > 7) {
-                    cursor.Fail("a key press with unknown flags");
+                const uint64_t presses = cursor.Varint();
+                if (presses == 0 || presses > 7) {
+                    cursor.Fail("a press of keys the plugin does not have");
                 }
-                event.withAlt = (flags & 1U) != 0;
-                event.wasDownBefore = (flags & 2U) != 0;
-                event.isUpNow = (flags & 4U) != 0;
+                event.presses = static_cast<uint32_t>(presses);
                 frame.events.push_back(event);
                 break;
             }

@@ -57,10 +57,7 @@ struct RecordedEvent {
     uint32_t bound = 0;
     uint32_t value = 0;  // the random device's
     int64_t clock = 0;
-    uint32_t key = 0;
-    bool withAlt = false;
-    bool wasDownBefore = false;
-    bool isUpNow = false;
+    uint32_t presses = 0;  // the plugin's own keys: 1 toggle, 2 reload, 4 record
 };
 
 struct RecordedFrame {

@@ -7,6 +7,8 @@
 #include "behaviour/session_recording.h"
 #include "game/native_list.h"
 #include "game/record/recorder.h"
+#include "plugin/hot_keys.h"
+#include "plugin/player_controls.h"
 #include "sim/world/call_decoding.h"
 
 namespace sim {
@@ -19,7 +21,8 @@ using recording::FrameOp;
 FrameState resumedState;
 
 void ResumeRecordedSession() {
-    ContinueMainLoop(resumedState);
+    StartScript();
+    ContinueMainLoop(resumedState, RunPlayerControls);
 }
 
 std::string Hex(const std::vector<uint8_t>& bytes) {
@@ -116,6 +119,21 @@ RecordedCall RecordedFormOf(const NativeCall& call) {
 
 Replayer::Replayer(RecordingReader& reader, Simulator& game) : reader_(reader), game_(game) {
     const RecordingStartInfo& start = reader.Start();
+    // The settings the recording began with, as the plugin reads them at its start; the replay
+    // records nothing itself.
+    std::string settings;
+    std::string section;
+    for (const RecordedSetting& setting : start.settings) {
+        if (setting.section == "Record") {
+            continue;
+        }
+        if (setting.section != section) {
+            section = setting.section;
+            settings += "[" + section + "]\n";
+        }
+        settings += setting.key + " = " + setting.value + "\n";
+    }
+    game.UseSettingsText(settings);
     if (start.startedByKey) {
         // Begun in the middle of a game: the plugin's state as it was, the start-up done.
         SessionSnapshot snapshot;
@@ -154,8 +172,8 @@ bool Replayer::RunFrame() {
     }
     next_ = 0;
     callIndex_ = 0;
-    game_.RunFrame();
     DeliverKeys();
+    game_.RunFrame();
     if (!divergence_ && next_ < frame_.events.size()) {
         Diverge(Describe(frame_.events[next_]), "(the plugin waited for the next frame)");
     }
@@ -182,19 +200,18 @@ std::string Replayer::Describe(const RecordedEvent& event) const {
         case FrameOp::Clock:
             return "a clock reading";
         case FrameOp::Key:
-            return "key " + std::to_string(event.key);
+            return "the plugin's keys pressed (" + std::to_string(event.presses) + ")";
         case FrameOp::Repeat:
             break;
     }
     return "?";
 }
 
-// The plugin's keys reach it where the recording has them, between its calls and readings.
+// The plugin's keys reach it as the recording has them: taken between two frames, before the
+// frame asks the game anything.
 void Replayer::DeliverKeys() {
     while (next_ < frame_.events.size() && frame_.events[next_].kind == FrameOp::Key) {
-        const RecordedEvent& key = frame_.events[next_++];
-        game_.SendKeyMessage(key.key, key.withAlt ? 1 : 0, key.wasDownBefore ? 1 : 0,
-                             key.isUpNow ? 1 : 0);
+        InjectHotKeyPresses(frame_.events[next_++].presses);
     }
 }
 
@@ -202,7 +219,6 @@ const RecordedEvent* Replayer::NextEvent(FrameOp kind, const std::string& actual
     if (divergence_) {
         return nullptr;
     }
-    DeliverKeys();
     if (next_ >= frame_.events.size()) {
         Diverge("(the frame ends)", actual);
         return nullptr;

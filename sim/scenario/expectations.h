@@ -38,12 +38,4 @@ std::optional<ExpectationFailure> CheckExpectations(const Scenario& scenario,
 // does not pick the lines its author meant.
 std::optional<ExpectationFailure> CheckForcedDraws(const Scenario& scenario, const World& world);
 
-// Plays the scenario on `game` (see PlayScenario) and records every frame.
-template <class Game>
-RunRecord PlayAndRecord(const Scenario& scenario, Game& game) {
-    RunRecord record;
-    PlayScenario(scenario, game, [&](int number) { record.Take(game.world, number); });
-    return record;
-}
-
 }  // namespace sim

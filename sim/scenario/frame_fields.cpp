@@ -480,7 +480,7 @@ const std::vector<FrameField>& InputFields() {
                  {"description", "Social events the game reports, per ped (handle or name)."},
                  {"additionalProperties", schema::ListOf(schema::Ref("event"))}};
          }},
-        {"keys", ReadKeys, nullptr,  // delivered to the keyboard handler by PlayScenario
+        {"keys", ReadKeys, nullptr,  // delivered to the keyboard handler by PlayRun
          [](const Scenario&, const ScenarioFrame& f, Words& words) {
              for (const KeyMessage& key : f.keys) {
                  words.push_back("key " + std::to_string(key.key) +

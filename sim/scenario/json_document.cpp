@@ -94,9 +94,8 @@ public:
         document_.lines[JsonChildPath(object.path, object.key)] = LineAt(taken_);
         return true;
     }
-    bool parse_error(size_t position, const std::string& /*lastToken*/,
-                     const json::exception& error) {
-        Complain(position, error);
+    bool parse_error(size_t position, const std::string& lastToken, const json::exception& error) {
+        Complain(position, lastToken, error);
         return false;
     }
 
@@ -161,27 +160,19 @@ private:
     }
 
     // Where the token the parser stopped at begins: it has read up to and including `last`.
-    size_t TokenStart(size_t last) const {
+    // After a text, `token` is that text as the parser read it; after a word or a mark it also
+    // holds what came before, so those are looked for in the text instead.
+    size_t TokenStart(size_t last, const std::string& token) const {
         if (last >= text_.size()) {
             return text_.size();
         }
         const char c = text_[last];
-        if (c == '"') {
-            for (size_t at = last; at > 0; --at) {
-                if (text_[at - 1] != '"') {
-                    continue;
-                }
-                size_t backslashes = 0;
-                while (at - 1 > backslashes && text_[at - 2 - backslashes] == '\\') {
-                    ++backslashes;
-                }
-                if (backslashes % 2 == 0) {
-                    return at - 1;
-                }
-            }
-            return last;
+        if (c == '"' && token.size() <= last + 1) {
+            return last + 1 - token.size();
         }
-        if (c >= '0' && c <= '9') {  // a number ends with a digit
+        // A number ends with a digit. The parser reads "01" as the number 0 and a stray 1: the
+        // number is taken to begin at the 0.
+        if (c >= '0' && c <= '9') {
             size_t at = last;
             while (at > 0 && std::string_view("0123456789.-+eE").find(text_[at - 1]) !=
                                  std::string_view::npos) {
@@ -199,7 +190,8 @@ private:
     }
 
     // Turns the parser's complaint into the reader's words, at the byte it concerns.
-    [[noreturn]] void Complain(size_t position, const json::exception& error) const {
+    [[noreturn]] void Complain(size_t position, const std::string& token,
+                               const json::exception& error) const {
         const std::string what = error.what();
         // The parser counts the byte it has read last, or one past the end.
         const size_t last = position == 0 ? 0 : std::min(position - 1, text_.size());
@@ -248,7 +240,7 @@ private:
             Fail(last, "a number needs digits in its exponent");
         }
         const bool invalidLiteral = StartsWith(lexer, "invalid");
-        const size_t start = invalidLiteral ? LiteralStart(last) : TokenStart(last);
+        const size_t start = invalidLiteral ? LiteralStart(last) : TokenStart(last, token);
         // The parser reads "01" as the number 0 followed by a stray 1.
         const size_t digits = start < text_.size() && text_[start] == '-' ? start + 1 : start;
         if (digits + 1 < text_.size() && text_[digits] == '0' && text_[digits + 1] >= '0' &&

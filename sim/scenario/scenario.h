@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/scenario/scenario_seed.h"
 #include "sim/world/world.h"
 
 namespace sim {
@@ -30,11 +31,8 @@ struct ScenarioError : std::runtime_error {
 // Larger files are refused unread.
 constexpr uint64_t kScenarioMaxBytes = 16ULL * 1024 * 1024;
 
-// The largest seed a file's "seed" field (and the commands' --seed) takes: any signed 64-bit
-// whole number from 0, so that every editor and JSON reader keeps it exact.
-constexpr uint64_t kScenarioSeedMax = 9223372036854775807ULL;
-// A seed from the machine's entropy for a run whose file fixes none, in the range above so that
-// the run can be replayed.
+// A seed from the machine's entropy for a run whose file fixes none, up to kScenarioSeedMax so
+// that the run can be replayed.
 uint64_t FreshScenarioSeed();
 
 // A keyboard message the host delivers to the plugin's handler during a frame.
@@ -138,7 +136,7 @@ Scenario LoadScenarioFile(const std::string& path);
 // Before frame 1: the frame step, the nearby layout and the declared peds.
 void ApplyScenarioStart(const Scenario& scenario, World& world);
 // Before the world's next frame (world.frame + 1): that frame's state and inputs. Returns the
-// keyboard messages to deliver in it.
+// keyboard messages to deliver in it. A whole run is played by PlayRun (scenario_run.h).
 std::vector<KeyMessage> ApplyScenarioFrame(const Scenario& scenario, World& world);
 
 // What the scenario makes happen in frame `number`, in the transcript's words ("" when nothing).
@@ -146,21 +144,6 @@ std::string DescribeHappenings(const Scenario& scenario, int number);
 
 // The spoken line as expectations and the transcript write it.
 std::string DescribeSpoken(const Scenario& scenario, const SpokenLine& spoken);
-
-// Plays a whole scenario on a game with `world`, RunFrame() and SendKeyMessage() (the Linux
-// Simulator, or the Windows stand-in). `afterFrame(frameNumber)` runs after each frame.
-template <class Game, class AfterFrame>
-void PlayScenario(const Scenario& scenario, Game& game, AfterFrame afterFrame) {
-    ApplyScenarioStart(scenario, game.world);
-    for (int number = 1; number <= scenario.lastFrame; ++number) {
-        const std::vector<KeyMessage> keys = ApplyScenarioFrame(scenario, game.world);
-        for (const KeyMessage& key : keys) {
-            game.SendKeyMessage(key.key, key.withAlt, key.wasDownBefore, key.isUpNow);
-        }
-        game.RunFrame();
-        afterFrame(number);
-    }
-}
 
 // The names the format knows.
 const std::vector<std::string>& KnownControlNames();

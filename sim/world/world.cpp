@@ -277,15 +277,18 @@ uint32_t SeedGiving(uint32_t bound, uint32_t value) {
 
 }  // namespace
 
+std::string DescribeDraw(const Draw& draw) {
+    return "below " + std::to_string(draw.bound) + " -> " + std::to_string(draw.result) +
+           (draw.forced ? " (forced)" : "");
+}
+
 void World::NoteDraw(uint32_t bound, uint32_t seed, bool forced) {
     if (!recordDraws) {
         return;
     }
     const Draw draw{frame, bound, DrawFromSeed(seed, bound), forced};
     draws_.push_back(draw);
-    log_.push_back(LogEntry{LogEntry::Kind::Draw, frame,
-                            "below " + std::to_string(draw.bound) + " -> " +
-                                std::to_string(draw.result) + (forced ? " (forced)" : "")});
+    log_.push_back(LogEntry{LogEntry::Kind::Draw, frame, DescribeDraw(draw)});
 }
 
 uint32_t World::ReadEntropy(std::optional<uint32_t> drawBound) {

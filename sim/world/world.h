@@ -21,6 +21,7 @@
 
 #include "sim/world/call_decoding.h"
 #include "sim/world/ped_fields.h"
+#include "sim/world/log_line.h"
 
 namespace sim {
 
@@ -77,15 +78,6 @@ struct WorldState {
     std::map<int32_t, std::set<int32_t>> events;
 };
 
-// The log: native calls, trace lines, what the host was asked and the plugin's random draws, in
-// the order they happened.
-struct LogEntry {
-    enum class Kind { Call, Trace, Host, Draw };
-    Kind kind = Kind::Call;
-    int frame = 0;
-    std::string text;  // the decoded call, the trace line, the host request, or the draw
-};
-
 // A draw that the next read of the random device must produce: a fresh mt19937 seeded with the
 // value read gives `value` from a uniform distribution over 0 to bound - 1. The plugin's draw
 // must be below the same bound, or the forced value would pick another line than intended.
@@ -104,6 +96,9 @@ struct Draw {
     uint32_t result = 0;
     bool forced = false;
 };
+
+// A draw as the log and the transcript tell it: "below 4 -> 1 (forced)".
+std::string DescribeDraw(const Draw& draw);
 
 // A forced draw that met a plugin draw below another bound, or whose value is not below its own
 // bound: the draw was answered from the seed instead.

@@ -1,8 +1,8 @@
 # Makes the player's package in a directory of its own and fails unless it is
-# Brimmaloch-<version>-win64.zip holding exactly Brimmaloch.asi, README.md, README.txt,
-# CHANGELOG.md and LICENSE, at the top, each the same as the file it comes from, and README.txt
+# Brimmaloch-<version>-win64.zip holding exactly Brimmaloch.asi, the commented Brimmaloch.ini,
+# README.md, README.txt, CHANGELOG.md and LICENSE, at the top, each the same as the file it comes from, and README.txt
 # the guide as plain text with Windows line endings.
-#   cmake -DCPACK=... -DCONFIG=CPackConfig.cmake -DWORK=dir -DVERSION=... -DASI=...
+#   cmake -DCPACK=... -DCONFIG=CPackConfig.cmake -DWORK=dir -DVERSION=... -DASI=... -DINI=...
 #         -DREADME=docs/player-guide.md -DCHANGELOG=CHANGELOG.md -DLICENSE=LICENSE
 #         -P check_package.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -26,12 +26,12 @@ endif()
 string(REGEX REPLACE "\n$" "" listing "${listing}")
 string(REPLACE "\n" ";" entries "${listing}")
 list(SORT entries)
-if(NOT entries STREQUAL "Brimmaloch.asi;CHANGELOG.md;LICENSE;README.md;README.txt")
+if(NOT entries STREQUAL "Brimmaloch.asi;Brimmaloch.ini;CHANGELOG.md;LICENSE;README.md;README.txt")
     message(FATAL_ERROR "${zip} holds: ${entries}")
 endif()
 set(unpacked ${WORK}/unpacked)
 file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${unpacked})
-foreach(pair IN ITEMS "Brimmaloch.asi|${ASI}" "README.md|${README}" "CHANGELOG.md|${CHANGELOG}"
+foreach(pair IN ITEMS "Brimmaloch.asi|${ASI}" "Brimmaloch.ini|${INI}" "README.md|${README}" "CHANGELOG.md|${CHANGELOG}"
                      "LICENSE|${LICENSE}")
     string(REPLACE "|" ";" pair "${pair}")
     list(GET pair 0 entry)

@@ -6,7 +6,10 @@
 # stand-in host only sees the calls the plugin makes into it) and its "draw" lines (under Wine the
 # plugin reads msvcrt's rand_s, which is not told the bound of the draw).
 #
-#   compare-scenario-run.sh SIM RUN_UNDER_WINE PREFIX LOADER SCENARIO SEED WORKDIR
+#   compare-scenario-run.sh SIM RUN_UNDER_WINE PREFIX LOADER SCENARIO SEED WORKDIR [ASI]
+#
+# ASI: the .asi to load under Wine, in a game folder of its own (e.g. beside a Brimmaloch.ini);
+# by default the loader's. The Linux simulator always plays without settings.
 #
 # Exits 77 (a skip) when SIM does not exist, after the run under Wine has passed.
 set -u
@@ -18,13 +21,14 @@ loader=$4
 scenario=$5
 seed=$6
 work=$7
+asi=${8:-}
 
 mkdir -p "$work"
-name=$(basename "$scenario" .json)
+name=$(basename "$scenario" .json)${asi:+.$(basename "$(dirname "$asi")")}
 wine_out=$work/$name.wine.txt
 linux_out=$work/$name.linux.txt
 
-"$run_under_wine" "$prefix" "$loader" --scenario "$scenario" --seed "$seed" \
+"$run_under_wine" "$prefix" "$loader" --scenario "$scenario" --seed "$seed" ${asi:+--asi "$asi"} \
     >"$wine_out.raw" 2>"$work/$name.wine.err"
 wine_status=$?
 if [ "$wine_status" -ne 0 ]; then

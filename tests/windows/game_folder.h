@@ -1,11 +1,13 @@
 // The game folder a Wine test runs in: its working directory, laid out by the build as a
 // player's game folder is (Brimmaloch.asi beside the complete stand-in host, beside the partial
-// one, or alone).
+// one, or alone), and the plugin's own log there.
 #pragma once
 
 #include <windows.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace wine_test {
 
@@ -17,6 +19,19 @@ inline std::string GameFolder() {
 
 inline std::string AsiInGameFolder() {
     return GameFolder() + "\\Brimmaloch.asi";
+}
+
+// Brimmaloch.log in the game folder, one entry a line (after the plugin has let go of it).
+inline std::vector<std::string> PluginLogLines() {
+    std::ifstream file(GameFolder() + "\\Brimmaloch.log", std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 // Wine's ntdll exports wine_get_version; Windows' does not.

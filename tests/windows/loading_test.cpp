@@ -52,6 +52,13 @@ protected:
         }
     }
 
+    // Holds the host, as another plugin would, so that its driver outlives the .asi's unload.
+    HMODULE HoldHost() const {
+        char hostPath[MAX_PATH];
+        EXPECT_GT(GetModuleFileNameA(standin::LoadedHost(), hostPath, MAX_PATH), 0U);
+        return LoadLibraryA(hostPath);
+    }
+
     void Unload() {
         driver_->note("FreeLibrary");
         ASSERT_NE(FreeLibrary(plugin_), FALSE);
@@ -70,6 +77,46 @@ TEST_F(LoadingTest, TheAsiBringsTheHostFromItsFolderAndRegistersAtAttach) {
     EXPECT_EQ(driver_->registeredModule(), plugin_) << "registered under the .asi's own handle";
     EXPECT_EQ(driver_->hasScript(), 1);
     EXPECT_EQ(driver_->hasKeyboardHandler(), 1);
+}
+
+// Brimmaloch.log, opened at attach beside the .asi, found from the module's own path: the
+// version, the path, and at the script's start the settings (none in this folder); at unload the
+// count of frames. No frame writes to it.
+TEST_F(LoadingTest, TheLogBesideTheAsiTellsTheVersionPathSettingsAndUnload) {
+    const HMODULE heldHost = HoldHost();
+    driver_->runFrames(5);
+    Unload();
+    FreeLibrary(heldHost);
+    const std::vector<std::string> log = wine_test::PluginLogLines();
+    const std::vector<std::string> expected = {
+        "Brimmaloch " BRIMMALOCH_TEST_VERSION,
+        "module: " + wine_test::AsiInGameFolder(),
+        "script started",
+        "settings: no Brimmaloch.ini beside the .asi",
+        "settings in force: [General] Enabled=true ToggleKey= ReloadKey= OffVoice=arthur",
+        "settings in force: [Voice] Riding=true Greetings=true Reactions=true LockOnPrompts=true "
+        "QuietGameVoice=true",
+        "settings in force: [Log] File=true Trace=false",
+        "settings in force: [Record] Enabled=false RecordKey= MaxMegabytes=64",
+        "unloaded after 5 frames run, 0 lines spoken",
+    };
+    EXPECT_EQ(log, expected);
+}
+
+// A folder named Brimmaloch.log where the log would go: the plugin registers and runs as always.
+TEST_F(LoadingTest, ALogThatCannotBeOpenedChangesNothingElse) {
+    const std::vector<std::string> registrations = {"scriptRegister", "keyboardHandlerRegister"};
+    EXPECT_EQ(Entries(*driver_, 'H'), registrations);
+    driver_->runFrames(2);
+    EXPECT_EQ(Entries(*driver_, 'C', 1),
+              Concat(expected::StartupCalls(), expected::IdleFrameCalls()));
+    EXPECT_EQ(Entries(*driver_, 'C', 2), expected::IdleFrameCalls());
+    const HMODULE heldHost = HoldHost();
+    Unload();
+    FreeLibrary(heldHost);
+    EXPECT_EQ(GetFileAttributesA((wine_test::GameFolder() + "\\Brimmaloch.log").c_str()) &
+                  FILE_ATTRIBUTE_DIRECTORY,
+              static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
 }
 
 // Each frame resumes the script on its fibre where its wait left it: the start-up runs once,

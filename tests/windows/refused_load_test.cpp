@@ -1,6 +1,7 @@
 // A game folder without the script host, or with a host that lacks one of the eight functions
-// (an outdated one): Windows refuses the .asi, as it refuses every plugin of this host then, and
-// the game's process goes on. Each case runs in the game folder the build lays out for it.
+// (an outdated one): Windows refuses the .asi, as it refuses every plugin of this host then, or
+// under Wine the plugin stays inert, and the game's process goes on. Each case runs in the game
+// folder the build lays out for it.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -30,10 +31,11 @@ TEST(NoHostTest, WindowsRefusesTheAsiAndTheProcessGoesOn) {
 
 // The folder's host has seven of the eight functions (no nativeCall). Windows refuses the .asi
 // with "procedure not found" and unloads the host again. Wine instead binds a missing import to
-// a stub that raises an exception only when it is called, and loads the .asi: the plugin's attach
-// and detach call only functions the host has, so the process goes on there too, and the
-// registrations come and go as with a complete host. (A frame would call the stub; none is run.)
-TEST(PartialHostTest, TheAsiIsRefusedOrLoadedWithoutTheMissingFunctionAndTheProcessGoesOn) {
+// a stub that ends the process when it is called, and loads the .asi; the stand-in, like the real
+// host, would run any script it is given, and the plugin's first native call would end the game.
+// So the plugin looks the eight up first: it registers nothing, the frames run without it, its
+// unload withdraws nothing, and Brimmaloch.log names what the host lacks.
+TEST(PartialHostTest, TheAsiIsRefusedOrStaysInertAndTheProcessGoesOn) {
     SetLastError(0);
     const HMODULE plugin = standin::LoadAsi(wine_test::AsiInGameFolder());
     const DWORD error = GetLastError();
@@ -56,14 +58,26 @@ TEST(PartialHostTest, TheAsiIsRefusedOrLoadedWithoutTheMissingFunctionAndTheProc
     const HMODULE heldHost = LoadLibraryA(hostPath);
     ASSERT_EQ(heldHost, host);
     ASSERT_STREQ(driver->answerSystemCalls(plugin), "");
+    EXPECT_EQ(driver->hasScript(), 0);
+    EXPECT_EQ(driver->hasKeyboardHandler(), 0);
+    driver->runFrames(3);
+    driver->sendKeyMessage(0x78, 0, 0, 0);
     driver->note("FreeLibrary");
     EXPECT_NE(FreeLibrary(plugin), FALSE);
-    const std::vector<std::string> lifetime = {"scriptRegister",   "keyboardHandlerRegister",
-                                               "FreeLibrary",      "FreeConsole",
-                                               "scriptUnregister", "keyboardHandlerUnregister"};
+    const std::vector<std::string> lifetime = {"FreeLibrary", "FreeConsole"};
     EXPECT_EQ(wine_test::Entries(*driver, 'H'), lifetime);
+    EXPECT_TRUE(wine_test::Entries(*driver, 'C').empty()) << "a native was called";
     EXPECT_EQ(GetModuleHandleA("Brimmaloch.asi"), nullptr);
     FreeLibrary(heldHost);
+
+    const std::vector<std::string> log = wine_test::PluginLogLines();
+    ASSERT_GE(log.size(), 4U);
+    EXPECT_EQ(log[0], "Brimmaloch " BRIMMALOCH_TEST_VERSION);
+    EXPECT_EQ(log[1], "module: " + wine_test::AsiInGameFolder());
+    EXPECT_EQ(log[2],
+              "the script host ScriptHookRDR2.dll lacks ?nativeCall@@YAPEA_KXZ: Brimmaloch "
+              "registers nothing and stays inert; install the host's latest version");
+    EXPECT_EQ(log[3], "unloaded after 0 frames run, 0 lines spoken");
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 // call, T a trace line, H a host request or a note of the test's own) and its text.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "sim/host/standin/standin_driver.h"
+#include "sim/world/log_line.h"
 
 namespace wine_test {
 
@@ -22,9 +26,15 @@ inline std::vector<LogLine> ReadLog(const StandinDriver& driver) {
     while (*text != '\0') {
         const char* end = std::strchr(text, '\n');
         const std::string line(text, end != nullptr ? end : text + std::strlen(text));
-        const size_t firstTab = line.find('\t');
-        lines.push_back(LogLine{std::stoi(line.substr(0, firstTab)), line[firstTab + 1],
-                                line.substr(firstTab + 3)});
+        const std::optional<sim::LogEntry> entry = sim::ParseLogLine(line);
+        if (!entry) {
+            ADD_FAILURE() << "not a log line: " << line;
+        } else {
+            const char kind = entry->kind == sim::LogEntry::Kind::Call    ? 'C'
+                              : entry->kind == sim::LogEntry::Kind::Trace ? 'T'
+                                                                          : 'H';
+            lines.push_back(LogLine{entry->frame, kind, entry->text});
+        }
         text = end != nullptr ? end + 1 : text + std::strlen(text);
     }
     return lines;

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "sim/command/command_line.h"
 #include "sim/host/standin/asi_loading.h"
 #include "sim/host/standin/standin_driver.h"
 
@@ -90,11 +91,7 @@ int RunScenario(const ScenarioOptions& options) {
         driver->captureTrace(1);
         result = driver->playScenario(WriteToHandle, &output);
         driver->captureTrace(0);
-        if (result == 1) {
-            std::fprintf(stderr, "brimmaloch-loader: expectation not met (seed %llu)\n%s\n",
-                         static_cast<unsigned long long>(driver->scenarioSeed()),
-                         driver->errorText());
-        } else if (result != 0) {
+        if (result != 0) {
             std::fprintf(stderr, "brimmaloch-loader: %s\n", driver->errorText());
         }
     }
@@ -112,11 +109,17 @@ int main(int argc, char** argv) {
     CLI::App app{"Plays a scenario file on the real Brimmaloch.asi, loaded as the game loads it",
                  "brimmaloch-loader"};
     app.add_option("--scenario", options.file, "the scenario file (JSON)")->required();
-    app.add_option("--seed", options.seed, "seeds every random draw (wins over the file's seed)");
+    app.add_option("--seed", options.seed,
+                   "seeds every random draw (wins over the file's seed), as brimmaloch-sim's "
+                   "--seed takes it")
+        ->check(sim::SeedRule());
     app.add_option("--asi", options.asiPath,
                    "the .asi to load, in a game folder with the stand-in ScriptHookRDR2.dll");
     try {
         app.parse(argc, argv);
+    } catch (const sim::RefusedValue& refused) {
+        std::fprintf(stderr, "brimmaloch-loader: %s\n", refused.what());
+        return kUnusable;
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? 0 : kUnusable;
     }

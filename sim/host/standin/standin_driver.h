@@ -17,22 +17,13 @@ struct StandinDriver {
     void (*sendKeyMessage)(uint32_t key, int32_t withAlt, int32_t wasDownBefore, int32_t isUpNow);
     // A line of the loader's own in the log, e.g. "FreeLibrary", to show what came after what.
     void (*note)(const char* text);
-    // The whole log, one entry a line: frame, a tab, C (native call), T (trace line) or H (host
-    // request), a tab, the text. Valid until the next call into the table.
+    // The whole log, one entry a line as sim/world/log_line.h writes it ("[frame 1] call  ...").
+    // Valid until the next call into the table.
     const char* (*logText)();
-    void (*clearLog)();
     // The registrations the host holds now.
     void* (*registeredModule)();
     int32_t (*hasScript)();
     int32_t (*hasKeyboardHandler)();
-    // The world's state.
-    void (*addPed)(int32_t handle, const char* name, const char* model);
-    void (*setNearbyPeds)(const int32_t* handles, int32_t count, int32_t gameLayout);
-    void (*setLockOnTarget)(int32_t entity, int32_t writesSlot);
-    // A control pressed in the next frame only, by its game name (e.g.
-    // "INPUT_INTERACT_LOCKON_NEG").
-    void (*pressControl)(const char* name);
-    void (*setAmbientSpeechPlaying)(int32_t playing);
     // Collect what the process writes to its standard output into the log as trace lines, from
     // now until it is switched off (the plugin writes its trace there).
     void (*captureTrace)(int32_t on);
@@ -41,17 +32,17 @@ struct StandinDriver {
     // device, and its FreeConsole at a note in the log. Returns "" when all five were found and
     // redirected, else what went wrong.
     const char* (*answerSystemCalls)(void* module);
-    // A scenario file (sim/scenario/scenario.h), loaded after the plugin's attach and before the first
-    // frame: the world is made afresh with `seed`, or when hasSeed is 0 the file's seed, else
-    // fresh entropy, and the registrations carry over. 0, or 2 if the file cannot be used or
-    // frames have run (errorText says why).
+    // A scenario file (sim/scenario/scenario.h), loaded after the plugin's attach and before the
+    // first frame, for a run (sim/scenario/scenario_run.h) with `seed`, or when hasSeed is 0 the
+    // run's own choice: the world is made afresh with the run's seed, and the registrations
+    // carry over. 0, or 2 if the file cannot be used or frames have run (errorText says why).
     int32_t (*loadScenario)(const char* path, uint64_t seed, int32_t hasSeed);
     // Plays the loaded scenario on the loaded plugin. After each frame, writeText gets that
     // frame's log (with frame 0's before frame 1's), one entry a line as `brimmaloch-sim run
-    // --calls` prints it. Then checks the scenario's expectations: 0 if they hold, 1 if not, 2
-    // if the scenario cannot be played (errorText says why).
+    // --calls` prints it. Then checks the run: 0 if it passed, 1 if not (errorText holds the
+    // headline with the seed, a line break and the first difference), 2 if the scenario cannot
+    // be played (errorText says why).
     int32_t (*playScenario)(void (*writeText)(const char* text, void* context), void* context);
-    uint64_t (*scenarioSeed)();
     const char* (*errorText)();
 };
 

@@ -1,74 +1,45 @@
 // A stand-in for ScriptHookRDR2.dll: the same eight functions under the same export names, so
 // that the real Brimmaloch.asi imports them from it as it would in the game, and Windows loads
-// the stand-in with the .asi. It runs the registered script on a Windows fibre, one frame per
-// resume, and answers the natives from the simulated world that the Linux tests use; the loader
-// finds it in the process after loading the .asi and drives it through the table in
-// standin_driver.h.
+// the stand-in with the .asi. It is the host core (sim/host/host_core.h) on the Windows platform:
+// the registered script runs on a Windows fibre, one frame per resume, the plugin's standard
+// output is read back as its trace, and the natives are answered from the simulated world that
+// the Linux tests use. The loader finds it in the process after loading the .asi and drives it
+// through the table in standin_driver.h.
 #include <windows.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "sim/scenario/expectations.h"
-#include "sim/scenario/scenario.h"
+#include "game/host.h"
+#include "sim/host/host_core.h"
 #include "sim/host/standin/import_patch.h"
 #include "sim/host/standin/standin_driver.h"
-#include "sim/host/standin/trace_capture.h"
+#include "sim/host/standin/windows_platform.h"
+#include "sim/scenario/scenario.h"
+#include "sim/scenario/scenario_run.h"
+#include "sim/world/log_line.h"
 #include "sim/world/world.h"
 
-using StandinScriptFunction = void (*)();
-using StandinKeyboardHandler = void (*)(DWORD key, WORD repeats, BYTE scanCode, BOOL isExtended,
-                                        BOOL isWithAlt, BOOL wasDownBefore, BOOL isUpNow);
-
-// The host's functions; ScriptHookRDR2.def exports them under their decorated names.
+// The host's functions; ScriptHookRDR2.def exports them under their decorated names. The types
+// are the plugin's own (game/host.h), which are the host's in the x64 calling convention.
 extern "C" {
-void StandinScriptRegister(HMODULE module, StandinScriptFunction script);
-void StandinScriptUnregister(HMODULE module);
-void StandinScriptWait(DWORD milliseconds);
-void StandinKeyboardHandlerRegister(StandinKeyboardHandler handler);
-void StandinKeyboardHandlerUnregister(StandinKeyboardHandler handler);
-void StandinNativeInit(UINT64 hash);
-void StandinNativePush64(UINT64 value);
-PUINT64 StandinNativeCall();
+void StandinScriptRegister(ModuleHandle module, ScriptFunction script);
+void StandinScriptUnregister(ModuleHandle module);
+void StandinScriptWait(uint32_t milliseconds);
+void StandinKeyboardHandlerRegister(KeyboardHandler handler);
+void StandinKeyboardHandlerUnregister(KeyboardHandler handler);
+void StandinNativeInit(uint64_t hash);
+void StandinNativePush64(uint64_t value);
+uint64_t* StandinNativeCall();
 const StandinDriver* StandinDriverTable();
 }
 
 namespace {
-
-struct Host {
-    // Replaced by a fresh one, with the scenario's seed, when a scenario is loaded.
-    std::unique_ptr<sim::World> worldStore = std::make_unique<sim::World>();
-    std::optional<sim::Scenario> scenario;
-    uint64_t scenarioSeed = 0;
-    std::string errorText;
-    standin::TraceCapture capture{
-        [](const std::string& line) { Game().world().RecordTraceLine(line); }};
-    HMODULE scriptModule = nullptr;
-    StandinScriptFunction script = nullptr;
-    StandinKeyboardHandler keyboardHandler = nullptr;
-    LPVOID hostFiber = nullptr;
-    LPVOID scriptFiber = nullptr;
-    // Whether the script fibre is the one running now.
-    bool onScriptFiber = false;
-    std::string logText;
-
-    sim::World& world() { return *worldStore; }
-
-    static Host& Game() {
-        static Host host;
-        return host;
-    }
-};
-
-Host& Game() {
-    return Host::Game();
-}
 
 [[noreturn]] void Fail(const char* message) {
     std::fprintf(stderr, "ScriptHookRDR2 stand-in: %s\n", message);
@@ -76,133 +47,68 @@ Host& Game() {
     std::abort();
 }
 
-VOID CALLBACK ScriptFiberMain(LPVOID /*parameter*/) {
-    Host& host = Game();
-    if (host.script != nullptr) {
-        host.script();
-    }
-    // A script that returns has ended; the fibre must never run off its end.
-    host.world().RecordHost("script returned");
-    for (;;) {
-        SwitchToFiber(host.hostFiber);
-    }
+sim::HostOptions CoreOptions() {
+    sim::HostOptions options;
+    options.who = "ScriptHookRDR2 stand-in";
+    return options;
 }
 
-void DeleteScriptFiber(Host& host) {
-    if (host.scriptFiber != nullptr && !host.onScriptFiber) {
-        DeleteFiber(host.scriptFiber);
-        host.scriptFiber = nullptr;
-    }
-}
+struct Host {
+    standin::WindowsPlatform platform;
+    sim::HostCore core{platform, CoreOptions()};
+    // The scenario loaded for the loader, ready to play.
+    std::optional<sim::ScenarioRun> run;
+    std::string errorText;
+    std::string logText;
 
-void RunOneFrame(Host& host) {
-    host.world().BeginFrame();
-    if (host.script != nullptr) {
-        if (host.hostFiber == nullptr) {
-            // The loader's thread becomes a fibre once, so that scriptWait can switch back to it.
-            host.hostFiber = ConvertThreadToFiber(nullptr);
-            if (host.hostFiber == nullptr) {
-                Fail("cannot turn the loader's thread into a fibre");
-            }
-        }
-        if (host.scriptFiber == nullptr) {
-            host.scriptFiber = CreateFiber(0, ScriptFiberMain, nullptr);
-            if (host.scriptFiber == nullptr) {
-                Fail("cannot create the script fibre");
-            }
-        }
-        host.onScriptFiber = true;
-        SwitchToFiber(host.scriptFiber);
-        host.onScriptFiber = false;
-    }
-    host.capture.Collect();
-    host.world().EndFrame();
+    sim::World& world() { return core.world(); }
+};
+
+Host& Game() {
+    static Host host;
+    return host;
 }
 
 void DriverRunFrames(int32_t count) {
     for (int32_t index = 0; index < count; ++index) {
-        RunOneFrame(Game());
+        Game().core.RunFrame();
     }
 }
 
 void DriverSendKeyMessage(uint32_t key, int32_t withAlt, int32_t wasDownBefore, int32_t isUpNow) {
-    const StandinKeyboardHandler handler = Game().keyboardHandler;
-    if (handler != nullptr) {
-        handler(key, 1, 0, FALSE, withAlt, wasDownBefore, isUpNow);
-    }
+    Game().core.SendKeyMessage(key, withAlt, wasDownBefore, isUpNow);
 }
 
 void DriverNote(const char* text) {
-    Host& host = Game();
-    host.capture.Collect();
-    host.world().RecordHost(text != nullptr ? text : "");
+    Game().core.Note(text != nullptr ? text : "");
 }
 
 const char* DriverLogText() {
     Host& host = Game();
-    host.capture.Collect();
+    host.core.Collect();
     host.logText.clear();
     for (const sim::LogEntry& entry : host.world().Log()) {
-        const char kind = entry.kind == sim::LogEntry::Kind::Call    ? 'C'
-                          : entry.kind == sim::LogEntry::Kind::Trace ? 'T'
-                                                                     : 'H';
-        host.logText += std::to_string(entry.frame);
-        host.logText += '\t';
-        host.logText += kind;
-        host.logText += '\t';
-        host.logText += entry.text;
+        host.logText += sim::FormatLogLine(entry);
         host.logText += '\n';
     }
     return host.logText.c_str();
 }
 
-void DriverClearLog() {
-    Host& host = Game();
-    host.capture.Collect();
-    host.world().ClearLog();
-}
-
 void* DriverRegisteredModule() {
-    return Game().scriptModule;
+    return Game().core.RegisteredModule();
 }
 int32_t DriverHasScript() {
-    return Game().script != nullptr ? 1 : 0;
+    return Game().core.RegisteredScript() != nullptr ? 1 : 0;
 }
 int32_t DriverHasKeyboardHandler() {
-    return Game().keyboardHandler != nullptr ? 1 : 0;
-}
-
-void DriverAddPed(int32_t handle, const char* name, const char* model) {
-    sim::Ped ped;
-    ped.handle = handle;
-    ped.name = name != nullptr ? name : "";
-    ped.model = model != nullptr ? model : "";
-    Game().world().state.peds[handle] = ped;
-}
-
-void DriverSetNearbyPeds(const int32_t* handles, int32_t count, int32_t gameLayout) {
-    sim::WorldState& state = Game().world().state;
-    state.nearby.assign(handles, handles + (count > 0 ? count : 0));
-    state.nearbyLayout = gameLayout != 0 ? sim::NearbyLayout::Game64 : sim::NearbyLayout::Slots32;
-}
-
-void DriverSetLockOnTarget(int32_t entity, int32_t writesSlot) {
-    Game().world().state.lockOn = sim::Target{entity, writesSlot != 0};
-}
-
-void DriverPressControl(const char* name) {
-    Game().world().state.controlsPressed.insert(name != nullptr ? name : "");
-}
-
-void DriverSetAmbientSpeechPlaying(int32_t playing) {
-    Game().world().state.ambientSpeechPlaying = playing != 0;
+    return Game().core.RegisteredKeyboardHandler() != nullptr ? 1 : 0;
 }
 
 void DriverCaptureTrace(int32_t on) {
-    Host& host = Game();
+    standin::TraceCapture& capture = Game().platform.capture;
     if (on == 0) {
-        host.capture.Stop();
-    } else if (!host.capture.Start()) {
+        capture.Stop();
+    } else if (!capture.Start()) {
         Fail("cannot capture the standard output");
     }
 }
@@ -218,7 +124,7 @@ void DriverCaptureTrace(int32_t on) {
 constexpr LONGLONG kWorldCounterFrequency = 1000000000;
 
 BOOL WINAPI WorldQueryPerformanceCounter(LARGE_INTEGER* count) {
-    count->QuadPart = Game().world().ReadClock();
+    count->QuadPart = Game().core.ReadClock();
     return TRUE;
 }
 
@@ -233,18 +139,18 @@ int __cdecl WorldRandS(unsigned int* value) {
     if (value == nullptr) {
         return EINVAL;
     }
-    *value = Game().world().ReadEntropy();
+    *value = Game().core.ReadEntropy(std::nullopt);
     return 0;
 }
 
 DWORD WINAPI WorldGetTickCount() {
-    return Game().world().ReadTickCount();
+    return Game().core.ReadTickCount();
 }
 
 // The process keeps its console: the release is only noted, in its place among the host's
 // requests, as the Linux simulator notes it.
 BOOL WINAPI NoteFreeConsole() {
-    Game().world().RecordHost("FreeConsole");
+    Game().core.ReleaseConsole();
     return TRUE;
 }
 
@@ -274,108 +180,69 @@ const char* DriverAnswerSystemCalls(void* module) {
     return host.errorText.c_str();
 }
 
-// The host as sim::PlayScenario drives a game.
-struct ScenarioGame {
-    sim::World& world;
-    void RunFrame() { RunOneFrame(Game()); }
-    void SendKeyMessage(uint32_t key, int32_t withAlt, int32_t wasDownBefore, int32_t isUpNow) {
-        DriverSendKeyMessage(key, withAlt, wasDownBefore, isUpNow);
-    }
-};
-
-// One log entry as `brimmaloch-sim run --calls` prints it.
-void AppendMarked(std::string& text, const sim::LogEntry& entry) {
-    const char* kind = entry.kind == sim::LogEntry::Kind::Call    ? "call "
-                       : entry.kind == sim::LogEntry::Kind::Trace ? "trace"
-                                                                  : "host ";
-    text += "[frame " + std::to_string(entry.frame) + "] " + kind + " " + entry.text + "\n";
-}
-
-// What the host was asked before the first frame: only the plugin's registrations at attach.
-// Returns false if anything else has happened in the world.
-bool RequestsBeforeTheFirstFrame(const sim::World& world, std::vector<std::string>& requests) {
+// Whether anything but the plugin's registrations at attach has happened in the world.
+bool FramesHaveRun(const sim::World& world) {
     if (world.frame != 0) {
-        return false;
+        return true;
     }
     for (const sim::LogEntry& entry : world.Log()) {
         if (entry.kind != sim::LogEntry::Kind::Host) {
-            return false;
+            return true;
         }
-        requests.push_back(entry.text);
     }
-    return true;
+    return false;
 }
 
 // In the game nothing can set the host up before the plugin's DllMain runs: the host comes into
 // the process as the .asi's import. So the scenario is loaded as a real host begins its work,
-// after the registrations and before the first frame. The world is then made afresh for the
-// scenario; the registrations live in the host, not in the world, and what the host was asked so
-// far carries over into the new world's log.
+// after the registrations and before the first frame, and the world is renewed with the run's
+// seed.
 int32_t DriverLoadScenario(const char* path, uint64_t seed, int32_t hasSeed) {
     Host& host = Game();
     host.errorText.clear();
-    host.capture.Collect();
-    std::vector<std::string> requests;
-    if (!RequestsBeforeTheFirstFrame(host.world(), requests)) {
+    host.core.Collect();
+    if (FramesHaveRun(host.world())) {
         host.errorText = "a scenario must be loaded before the first frame";
         return 2;
     }
     try {
-        host.scenario = sim::LoadScenarioFile(path != nullptr ? path : "");
+        host.run = sim::StartRun(sim::LoadScenarioFile(path != nullptr ? path : ""),
+                                 hasSeed != 0 ? std::optional<uint64_t>(seed) : std::nullopt);
     } catch (const std::exception& error) {
         host.errorText = error.what();
         return 2;
     }
-    if (hasSeed != 0) {
-        host.scenarioSeed = seed;
-    } else if (host.scenario->seed) {
-        host.scenarioSeed = *host.scenario->seed;
-    } else {
-        host.scenarioSeed = sim::FreshScenarioSeed();
-    }
-    host.worldStore = std::make_unique<sim::World>(host.scenarioSeed);
-    for (const std::string& request : requests) {
-        host.world().RecordHost(request);
-    }
+    host.core.RenewWorld(host.run->seed.value);
     return 0;
 }
 
 int32_t DriverPlayScenario(void (*writeText)(const char* text, void* context), void* context) {
     Host& host = Game();
     host.errorText.clear();
-    if (!host.scenario) {
+    if (!host.run) {
         host.errorText = "no scenario loaded";
         return 2;
     }
-    const sim::Scenario& scenario = *host.scenario;
-    ScenarioGame game{host.world()};
-    sim::RunRecord record;
     std::string text;
+    const sim::FrameObserver writeLog = [&](const sim::PlayedFrame& frame) {
+        text.clear();
+        for (const sim::LogEntry& entry : frame.world.Log()) {
+            text += sim::FormatLogLine(entry);
+            text += '\n';
+        }
+        writeText(text.c_str(), context);
+    };
     try {
-        sim::PlayScenario(scenario, game, [&](int number) {
-            record.Take(game.world, number);
-            text.clear();
-            for (const sim::LogEntry& entry : game.world.Log()) {
-                AppendMarked(text, entry);
-            }
-            writeText(text.c_str(), context);
-            // Only the output of a long run is kept.
-            game.world.ClearLog();
-        });
+        sim::PlayRun(*host.run, host.core, {writeLog});
     } catch (const std::exception& error) {
         host.errorText = error.what();
         return 2;
     }
-    const std::optional<sim::ExpectationFailure> failure = sim::CheckExpectations(scenario, record);
-    if (failure) {
-        host.errorText = failure->message;
+    if (const std::optional<sim::RunFailure> failure = sim::Failure(*host.run)) {
+        host.errorText = failure->headline + "\n" + failure->detail;
         return 1;
     }
     return 0;
-}
-
-uint64_t DriverScenarioSeed() {
-    return Game().scenarioSeed;
 }
 
 const char* DriverErrorText() {
@@ -387,82 +254,48 @@ constexpr StandinDriver kDriver = {
     DriverSendKeyMessage,
     DriverNote,
     DriverLogText,
-    DriverClearLog,
     DriverRegisteredModule,
     DriverHasScript,
     DriverHasKeyboardHandler,
-    DriverAddPed,
-    DriverSetNearbyPeds,
-    DriverSetLockOnTarget,
-    DriverPressControl,
-    DriverSetAmbientSpeechPlaying,
     DriverCaptureTrace,
     DriverAnswerSystemCalls,
     DriverLoadScenario,
     DriverPlayScenario,
-    DriverScenarioSeed,
     DriverErrorText,
 };
 
 }  // namespace
 
-void StandinScriptRegister(HMODULE module, StandinScriptFunction script) {
-    Host& host = Game();
-    host.world().RecordHost("scriptRegister");
-    host.scriptModule = module;
-    host.script = script;
+void StandinScriptRegister(ModuleHandle module, ScriptFunction script) {
+    Game().core.ScriptRegister(module, script);
 }
 
-void StandinScriptUnregister(HMODULE module) {
-    Host& host = Game();
-    host.world().RecordHost("scriptUnregister");
-    if (module == host.scriptModule) {
-        host.script = nullptr;
-        host.scriptModule = nullptr;
-        // The script's stack goes with it; its frame never resumes.
-        DeleteScriptFiber(host);
-    }
+void StandinScriptUnregister(ModuleHandle module) {
+    Game().core.ScriptUnregister(module);
 }
 
-void StandinScriptWait(DWORD milliseconds) {
-    Host& host = Game();
-    if (!host.onScriptFiber) {
-        Fail("scriptWait outside the script fibre");
-    }
-    host.capture.Collect();
-    if (host.world().recordCalls) {
-        host.world().RecordHost("scriptWait(" + std::to_string(milliseconds) + ")");
-    }
-    SwitchToFiber(host.hostFiber);
+void StandinScriptWait(uint32_t milliseconds) {
+    Game().core.ScriptWait(milliseconds);
 }
 
-void StandinKeyboardHandlerRegister(StandinKeyboardHandler handler) {
-    Host& host = Game();
-    host.world().RecordHost("keyboardHandlerRegister");
-    host.keyboardHandler = handler;
+void StandinKeyboardHandlerRegister(KeyboardHandler handler) {
+    Game().core.KeyboardHandlerRegister(handler);
 }
 
-void StandinKeyboardHandlerUnregister(StandinKeyboardHandler handler) {
-    Host& host = Game();
-    host.world().RecordHost("keyboardHandlerUnregister");
-    if (handler == host.keyboardHandler) {
-        host.keyboardHandler = nullptr;
-    }
+void StandinKeyboardHandlerUnregister(KeyboardHandler handler) {
+    Game().core.KeyboardHandlerUnregister(handler);
 }
 
-void StandinNativeInit(UINT64 hash) {
-    Host& host = Game();
-    // Trace lines written before this call belong before it in the log.
-    host.capture.Collect();
-    host.world().NativeInit(hash);
+void StandinNativeInit(uint64_t hash) {
+    Game().core.NativeInit(hash);
 }
 
-void StandinNativePush64(UINT64 value) {
-    Game().world().NativePush(value);
+void StandinNativePush64(uint64_t value) {
+    Game().core.NativePush(value);
 }
 
-PUINT64 StandinNativeCall() {
-    return Game().world().NativeCallNow();
+uint64_t* StandinNativeCall() {
+    return Game().core.NativeCall();
 }
 
 const StandinDriver* StandinDriverTable() {

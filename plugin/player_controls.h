@@ -1,0 +1,21 @@
+// The player's control of the plugin in the game: Brimmaloch.ini read when the script starts and
+// on the reload key, and the toggle key that switches Sadie off and on.
+#pragma once
+
+#include "behaviour/frame_state.h"
+#include "plugin/settings.h"
+
+// The settings the plugin runs with now. Script fibre only.
+extern Settings settingsInForce;
+
+// At every start of the script (the host starts it again from the top when the game re-creates
+// its script threads): logs the start, reads the settings, and puts Sadie on or off as
+// [General] Enabled says. Asks the game nothing.
+void StartScript();
+
+// Between two frames (MainLoop's BetweenFrames): answers the toggle and reload keys pressed since
+// the last frame, each with a title card. Returns whether Sadie is on.
+bool RunPlayerControls(const FrameState& state);
+
+// As at the library's load: default settings, Sadie on, no key armed, no start yet.
+void ResetPlayerControls();

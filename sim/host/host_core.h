@@ -1,0 +1,132 @@
+// The script host's own bookkeeping, written once for every platform it runs on: what the plugin
+// registered, the host's lines in the log, and the frame step. A platform adds only how the
+// script runs on a fibre of its own and how the plugin's standard output comes back as trace
+// lines: the Linux simulator (simulator.h) with a ucontext fibre and std::cout read as it is
+// written, the stand-in ScriptHookRDR2.dll (standin/) with a Windows fibre and the C runtime's
+// descriptor 1 read back from a file. A host that replays a recorded session is a third one.
+//
+// Plain standard C++: the stand-in host under Wine is built from the same file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "game/host.h"
+#include "sim/world/world.h"
+
+namespace sim {
+
+// What a platform gives the host core. There is one active core at a time (HostCore::Active).
+class HostPlatform {
+public:
+    HostPlatform() = default;
+    virtual ~HostPlatform() = default;
+    HostPlatform(const HostPlatform&) = delete;
+    HostPlatform& operator=(const HostPlatform&) = delete;
+
+    // Runs HostCore::RunScript on the script's fibre until its next wait; the first call makes
+    // the fibre.
+    virtual void ResumeScript() = 0;
+    // From scriptWait: back to the frame step. False when the caller is not on a script fibre.
+    virtual bool YieldScript() = 0;
+    // Whether the caller runs on the script's fibre now.
+    virtual bool OnScriptFibre() const = 0;
+    // The script's fibre goes where it waits, never to resume; nothing on its stack is unwound.
+    virtual void DropScript() = 0;
+    // Hands what the plugin has written since the last call, line by line, to HostCore::TraceLine.
+    // A platform that reads the output as it is written has nothing to do here.
+    virtual void CollectTrace() {}
+
+    // The process's clock, random device and tick count, as the plugin reads them
+    // (game/platform.h). The world answers them, unless the platform has answers of its own,
+    // such as a recorded session's. `drawBound` is the bound of the plugin's draw, when known.
+    virtual int64_t ReadClock(const World& world) { return world.ReadClock(); }
+    virtual uint32_t ReadEntropy(World& world, std::optional<uint32_t> drawBound) {
+        return world.ReadEntropy(drawBound);
+    }
+    virtual uint32_t ReadTickCount(const World& world) { return world.ReadTickCount(); }
+};
+
+struct HostOptions {
+    uint64_t seed = 1;
+    // The trace sink: each trace line also goes here, as the game's process receives it.
+    std::ostream* echoTrace = nullptr;
+    // Who speaks in a fatal message ("brimmaloch-sim: scriptWait outside the script fibre").
+    const char* who = "brimmaloch-sim";
+};
+
+class HostCore {
+public:
+    HostCore(HostPlatform& platform, const HostOptions& options);
+    ~HostCore();
+    HostCore(const HostCore&) = delete;
+    HostCore& operator=(const HostCore&) = delete;
+
+    // The active core, which the host functions and the script's fibre answer to; null if none.
+    static HostCore* Active();
+
+    World& world() { return *world_; }
+    const World& world() const { return *world_; }
+    // A fresh world seeded with `seed`, for a run that starts now. The registrations live in the
+    // host, and what the host was asked so far carries over into the new world's log.
+    void RenewWorld(uint64_t seed);
+
+    // The host functions, as the plugin calls them.
+    void ScriptRegister(ModuleHandle module, ScriptFunction script);
+    void ScriptUnregister(ModuleHandle module);
+    void ScriptWait(uint32_t milliseconds);
+    void KeyboardHandlerRegister(KeyboardHandler handler);
+    void KeyboardHandlerUnregister(KeyboardHandler handler);
+    void NativeInit(uint64_t hash);
+    void NativePush(uint64_t value);
+    uint64_t* NativeCall();
+    // The process's console release: only noted, in its place among the host's requests.
+    void ReleaseConsole();
+    // The process's services (HostPlatform::ReadClock and the rest).
+    int64_t ReadClock() { return platform_.ReadClock(*world_); }
+    uint32_t ReadEntropy(std::optional<uint32_t> drawBound) {
+        return platform_.ReadEntropy(*world_, drawBound);
+    }
+    // Safe from any thread, as keyboard messages may arrive on another one.
+    uint32_t ReadTickCount() { return platform_.ReadTickCount(*world_); }
+
+    // One game frame: the world's inputs for the frame are set before, and cleared after.
+    void RunFrame();
+    // A keyboard message, handed to the registered handler as the host does (any thread).
+    void SendKeyMessage(uint32_t key, int32_t withAlt, int32_t wasDownBefore, int32_t isUpNow);
+
+    // A line of the host's own (or of whoever loads the plugin) in the log, after the trace
+    // written so far.
+    void Note(const std::string& text);
+    // A line of the plugin's trace, from the platform.
+    void TraceLine(const std::string& line);
+    // The plugin flushed its output.
+    void FlushTrace();
+    // Brings the log up to date with what the plugin has written, before it is read.
+    void Collect();
+
+    ModuleHandle RegisteredModule() const { return module_; }
+    ScriptFunction RegisteredScript() const { return script_; }
+    // Runs `script` on the fibre instead of the registered one, from the first frame on: a replay
+    // that resumes a game begun before its recording.
+    void ReplaceScript(ScriptFunction script) { script_ = script; }
+    KeyboardHandler RegisteredKeyboardHandler() const { return keyboardHandler_; }
+
+    // What the script's fibre runs: the registered script, and a note should it ever return.
+    static void RunScript();
+
+private:
+    [[noreturn]] void Fail(const char* message) const;
+
+    HostPlatform& platform_;
+    HostOptions options_;
+    std::unique_ptr<World> world_;
+    ModuleHandle module_ = nullptr;
+    ScriptFunction script_ = nullptr;
+    KeyboardHandler keyboardHandler_ = nullptr;
+};
+
+}  // namespace sim

@@ -1,0 +1,55 @@
+#include "sim/scenario/scenario_run.h"
+
+#include <utility>
+
+namespace sim {
+
+ScenarioRun StartRun(Scenario scenario, std::optional<uint64_t> commandSeed) {
+    ScenarioRun run;
+    run.seed = commandSeed     ? RunSeed{*commandSeed, false}
+               : scenario.seed ? RunSeed{*scenario.seed, false}
+                               : RunSeed{FreshScenarioSeed(), true};
+    run.scenario = std::move(scenario);
+    return run;
+}
+
+std::string FreshSeedNotice(const RunSeed& seed) {
+    const std::string value = std::to_string(seed.value);
+    return "seed " + value + " (replay with --seed " + value + ")";
+}
+
+void PlayRun(ScenarioRun& run, HostCore& core, const std::vector<FrameObserver>& observers) {
+    const Scenario& scenario = run.scenario;
+    World& world = core.world();
+    ApplyScenarioStart(scenario, world);
+    for (int number = 1; number <= scenario.lastFrame; ++number) {
+        for (const KeyMessage& key : ApplyScenarioFrame(scenario, world)) {
+            core.SendKeyMessage(key.key, key.withAlt, key.wasDownBefore, key.isUpNow);
+        }
+        core.RunFrame();
+        core.Collect();
+        run.record.Take(world, number);
+        const PlayedFrame frame{number, world, *run.record.Frame(number)};
+        for (const FrameObserver& observer : observers) {
+            observer(frame);
+        }
+        // What a frame left in the log has been taken: a long run keeps only its record.
+        world.ClearLog();
+    }
+    run.drawFailure = CheckForcedDraws(scenario, world);
+    run.expectationFailure = CheckExpectations(scenario, run.record);
+}
+
+std::optional<RunFailure> Failure(const ScenarioRun& run) {
+    const std::string seed = " (seed " + std::to_string(run.seed.value) + ")";
+    if (run.drawFailure) {
+        return RunFailure{"a forced draw does not fit the plugin's draws" + seed,
+                          run.drawFailure->message};
+    }
+    if (run.expectationFailure) {
+        return RunFailure{"expectation not met" + seed, run.expectationFailure->message};
+    }
+    return std::nullopt;
+}
+
+}  // namespace sim

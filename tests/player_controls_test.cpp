@@ -1,0 +1,580 @@
+// The player's control of the plugin in the game, on the simulated game: Brimmaloch.ini beside
+// the .asi, the toggle and reload keys, the switches of each kind of line, Brimmaloch.log, a
+// script restart, and the refusal of an outdated host.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/social_events.h"
+#include "plugin/player_controls.h"
+#include "sim/host/script_fiber.h"
+#include "sim/host/simulator.h"
+#include "tests/expected_calls.h"
+#include "tests/sim_command.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr uint32_t kF9 = 0x78;
+constexpr uint32_t kF10 = 0x79;
+constexpr uint32_t kControl = 0x11;
+
+// A call without the result the game answered (the title card's text handles differ per card).
+std::string WithoutResult(const std::string& call) {
+    return call.substr(0, call.find(" -> "));
+}
+
+Lines WithoutResults(const Lines& calls) {
+    Lines stripped;
+    for (const std::string& call : calls) {
+        stripped.push_back(WithoutResult(call));
+    }
+    return stripped;
+}
+
+// The start-up's title card with `line` under "Brimmaloch".
+Lines CardCalls(const std::string& line) {
+    return {"MakeVarString(10, \"LITERAL_STRING\", \"Brimmaloch\")",
+            "MakeVarString(10, \"LITERAL_STRING\", \"" + line + "\")",
+            "ShowTitleCard({1000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, \"Brimmaloch\", \"" +
+                line + "\", 0, 0, 0, 0, 0}, 1, 1)"};
+}
+
+Lines Concat(Lines first, const Lines& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// A scratch folder that plays the game's folder: Brimmaloch.ini is written there.
+class PlayerControlsTest : public simcommand::SimCommandTest {
+protected:
+    void WriteSettings(const std::string& text) const {
+        std::ofstream(Path("Brimmaloch.ini"), std::ios::binary) << text;
+    }
+    sim::SimulatorOptions WithSettings() const {
+        sim::SimulatorOptions options;
+        options.settingsPath = Path("Brimmaloch.ini").string();
+        return options;
+    }
+    // A key pressed and let go between two frames.
+    static void Tap(sim::Simulator& game, uint32_t key) {
+        game.SendKeyMessage(key, 0, 0, 0);
+        game.SendKeyMessage(key, 0, 1, 1);
+    }
+    static Lines LogLinesStartingWith(const sim::Simulator& game, const std::string& start) {
+        Lines found;
+        for (const std::string& line : game.PluginLog()) {
+            if (line.rfind(start, 0) == 0) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    }
+};
+
+TEST_F(PlayerControlsTest, TheToggleKeyTurnsSadieOffWithTheOwnVoiceBackAndOnAgain) {
+    WriteSettings("[General]\nToggleKey = F9\n");
+    sim::Simulator game(WithSettings());
+    game.RunFrames(2);
+    Tap(game, kF9);
+    game.RunFrame();
+    // A card at the start of the next frame, the player's own voice back once, then nothing.
+    EXPECT_EQ(
+        WithoutResults(game.world.CallsOfFrame(3)),
+        Concat(CardCalls("Sadie off"), {"GetPlayerPed()", "SetAmbientVoiceName(1, \"arthur\")"}));
+    game.RunFrames(3);
+    for (int frame = 4; frame <= 6; ++frame) {
+        EXPECT_TRUE(game.world.CallsOfFrame(frame).empty()) << "frame " << frame;
+    }
+    EXPECT_TRUE(game.world.AllTrace().empty());
+
+    Tap(game, kF9);
+    game.RunFrames(2);
+    EXPECT_EQ(WithoutResults(game.world.CallsOfFrame(7)),
+              Concat(CardCalls("Sadie on"), WithoutResults(expected::IdleFrameCalls())));
+    EXPECT_EQ(game.world.CallsOfFrame(8), expected::IdleFrameCalls());
+    EXPECT_EQ(LogLinesStartingWith(game, "toggle key"),
+              (Lines{"toggle key: Sadie off", "toggle key: Sadie on"}));
+}
+
+// Only a press of the very key, with the very modifiers, counts; held Ctrl is followed from its
+// own messages, and a key held down (its repeats) toggles once.
+TEST_F(PlayerControlsTest, OnlyTheBoundKeyWithItsModifiersToggles) {
+    WriteSettings("[General]\nToggleKey = Ctrl+F9\n");
+    struct Case {
+        const char* name;
+        std::function<void(sim::Simulator&)> keys;
+        bool toggles;
+    };
+    const std::vector<Case> cases = {
+        {"F9 alone", [](sim::Simulator& game) { Tap(game, kF9); }, false},
+        {"Ctrl then F9",
+         [](sim::Simulator& game) {
+             game.SendKeyMessage(kControl, 0, 0, 0);
+             Tap(game, kF9);
+             game.SendKeyMessage(kControl, 0, 1, 1);
+         },
+         true},
+        {"Ctrl released before F9",
+         [](sim::Simulator& game) {
+             Tap(game, kControl);
+             Tap(game, kF9);
+         },
+         false},
+        {"Ctrl+Alt+F9",
+         [](sim::Simulator& game) {
+             game.SendKeyMessage(kControl, 0, 0, 0);
+             game.SendKeyMessage(kF9, 1, 0, 0);
+             game.SendKeyMessage(kControl, 0, 1, 1);
+         },
+         false},
+        {"Ctrl+F9 held, repeating",
+         [](sim::Simulator& game) {
+             game.SendKeyMessage(kControl, 0, 0, 0);
+             game.SendKeyMessage(kF9, 0, 0, 0);
+             game.SendKeyMessage(kF9, 0, 1, 0);
+             game.SendKeyMessage(kF9, 0, 1, 0);
+             game.SendKeyMessage(kF9, 0, 1, 1);
+             game.SendKeyMessage(kControl, 0, 1, 1);
+         },
+         true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        sim::Simulator game(WithSettings());
+        game.RunFrame();
+        test.keys(game);
+        game.RunFrame();
+        EXPECT_EQ(LogLinesStartingWith(game, "toggle key").size(), test.toggles ? 1U : 0U);
+        EXPECT_EQ(game.world.CallsOfFrame(2) == expected::IdleFrameCalls(), !test.toggles);
+    }
+}
+
+// The host's keyboard thread presses the toggle key between frames, each press and release seen
+// by the next frame and by no other. Under ThreadSanitizer (the tsan preset) this also shows that
+// the handler and the frame loop share only the atomic hand-off.
+TEST_F(PlayerControlsTest, PressesOnTheHostsThreadReachTheNextFrameOnce) {
+    WriteSettings("[General]\nToggleKey = Ctrl+F9\n");
+    sim::Simulator game(WithSettings());
+    game.RunFrame();
+    constexpr int kPresses = 12;
+    std::atomic<int> sent{0};
+    std::atomic<int> framesDone{0};
+    std::thread keyboard([&game, &sent, &framesDone] {
+        for (int press = 0; press < kPresses; ++press) {
+            game.SendKeyMessage(kControl, 0, 0, 0);
+            Tap(game, kF9);
+            game.SendKeyMessage(kControl, 0, 1, 1);
+            sent.store(press + 1);
+            while (framesDone.load() < press + 1) {
+                std::this_thread::yield();
+            }
+        }
+    });
+    for (int frame = 0; frame < kPresses; ++frame) {
+        while (sent.load() < frame + 1) {
+            std::this_thread::yield();
+        }
+        game.RunFrame();
+        framesDone.store(frame + 1);
+    }
+    keyboard.join();
+    const Lines toggles = LogLinesStartingWith(game, "toggle key");
+    ASSERT_EQ(toggles.size(), static_cast<size_t>(kPresses));
+    for (size_t index = 0; index < toggles.size(); ++index) {
+        EXPECT_EQ(toggles[index],
+                  index % 2 == 0 ? "toggle key: Sadie off" : "toggle key: Sadie on");
+    }
+}
+
+TEST_F(PlayerControlsTest, EnabledFalseShowsTheCardThenAsksNothingUntilTheToggle) {
+    WriteSettings("[General]\nEnabled = false\nToggleKey = F9\n");
+    sim::Simulator game(WithSettings());
+    game.RunFrames(3);
+    EXPECT_EQ(game.world.CallsOfFrame(1), expected::StartupCalls());
+    EXPECT_TRUE(game.world.CallsOfFrame(2).empty());
+    EXPECT_TRUE(game.world.CallsOfFrame(3).empty());
+    Tap(game, kF9);
+    game.RunFrame();
+    EXPECT_EQ(WithoutResults(game.world.CallsOfFrame(4)),
+              Concat(CardCalls("Sadie on"), WithoutResults(expected::IdleFrameCalls())));
+}
+
+// The reload key reads the file again: a change takes effect, a bad value keeps the value in
+// force, and a file gone keeps all of them.
+TEST_F(PlayerControlsTest, TheReloadKeyTakesChangesAndKeepsTheSettingsInForceOnBadInput) {
+    WriteSettings("[General]\nReloadKey = F10\n");
+    sim::Simulator game(WithSettings());
+    game.RunFrame();
+    WriteSettings("[General]\nReloadKey = F10\nToggleKey = F9\n[Voice]\nRiding = false\n");
+    Tap(game, kF10);
+    game.RunFrame();
+    EXPECT_EQ(WithoutResults(game.world.CallsOfFrame(2)),
+              Concat(CardCalls("settings reloaded"), WithoutResults(expected::IdleFrameCalls())));
+    EXPECT_FALSE(settingsInForce.riding);
+    EXPECT_EQ(settingsInForce.toggleKey.key, kF9);
+
+    WriteSettings("[General]\nReloadKey = F10\nToggleKey = F99\n[Voice]\nRiding = true\n");
+    Tap(game, kF10);
+    game.RunFrame();
+    EXPECT_TRUE(settingsInForce.riding);
+    EXPECT_EQ(settingsInForce.toggleKey.key, kF9) << "a bad key name keeps the key in force";
+    EXPECT_EQ(LogLinesStartingWith(game, "settings problem: line 3: [General] ToggleKey").size(),
+              1U);
+
+    std::filesystem::remove(Path("Brimmaloch.ini"));
+    Tap(game, kF10);
+    game.RunFrame();
+    EXPECT_TRUE(settingsInForce.riding);
+    EXPECT_EQ(settingsInForce.reloadKey.key, kF10) << "the reload key stays armed";
+    EXPECT_EQ(LogLinesStartingWith(game, "reload key").size(), 3U);
+    EXPECT_EQ(game.PluginLog().back(),
+              "settings in force: [Record] Enabled=false RecordKey= MaxMegabytes=64");
+    EXPECT_EQ(LogLinesStartingWith(game, "settings: no Brimmaloch.ini").size(), 1U);
+
+    // And the toggle key read at the first reload still works.
+    Tap(game, kF9);
+    game.RunFrame();
+    EXPECT_EQ(LogLinesStartingWith(game, "toggle key"), Lines{"toggle key: Sadie off"});
+}
+
+// A file that cannot be used at all: the defaults stay, the game goes on, the log says why.
+TEST_F(PlayerControlsTest, AFileThatCannotBeUsedKeepsTheDefaultsAndSaysWhy) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& file)> make;
+        std::string logged;
+    };
+    const std::vector<Case> cases = {
+        {"huge",
+         [](const std::filesystem::path& file) {
+             std::ofstream(file, std::ios::binary) << "[Voice]\nRiding = false\n"
+                                                   << std::string(70 * 1024, ';');
+         },
+         "settings problem: Brimmaloch.ini is larger than 64 KiB and is not read"},
+        {"a folder",
+         [](const std::filesystem::path& file) { std::filesystem::create_directory(file); },
+         "settings problem: Brimmaloch.ini cannot be read (is another program holding it?)"},
+        {"binary",
+         [](const std::filesystem::path& file) {
+             std::ofstream(file, std::ios::binary) << "[Voice]\nRiding = false\n"
+                                                   << std::string(1, '\0') << "\x89PNG";
+         },
+         "settings problem: line 3: the file holds binary data, not text; none of it is used"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(Path("Brimmaloch.ini"));
+        test.make(Path("Brimmaloch.ini"));
+        sim::Simulator game(WithSettings());
+        game.RunFrames(2);
+        EXPECT_TRUE(settingsInForce.riding);
+        EXPECT_EQ(game.world.CallsOfFrame(2), expected::IdleFrameCalls());
+        EXPECT_EQ(LogLinesStartingWith(game, "settings problem"), Lines{test.logged});
+    }
+}
+
+// A frame of the simulated game set up to make Sadie speak one kind of line.
+struct SpeakingFrame {
+    const char* name;
+    const char* settings;  // the switch off
+    std::function<void(sim::WorldState&)> setUp;
+};
+
+void Stranger(sim::WorldState& state, int32_t handle) {
+    state.peds[handle].handle = handle;
+    state.nearby = {handle};
+}
+
+// The frame's log as calls and trace lines, in order.
+Lines FrameLog(const sim::World& world, int frame) {
+    Lines log;
+    for (const sim::LogEntry& entry : world.Log()) {
+        if (entry.frame == frame &&
+            (entry.kind == sim::LogEntry::Kind::Call || entry.kind == sim::LogEntry::Kind::Trace)) {
+            log.push_back((entry.kind == sim::LogEntry::Kind::Call ? "call " : "trace ") +
+                          entry.text);
+        }
+    }
+    return log;
+}
+
+// The log without each line's playback: from the player ped asked for the stop of the current
+// speech to the speech request, both included.
+Lines WithoutPlaybacks(const Lines& log, int& playbacks) {
+    Lines kept;
+    playbacks = 0;
+    for (size_t index = 0; index < log.size(); ++index) {
+        const bool opens = index + 1 < log.size() && log[index] == "call GetPlayerPed() -> 1" &&
+                           log[index + 1] == "call StopScriptedSpeech(1, 0)";
+        if (!opens) {
+            kept.push_back(log[index]);
+            continue;
+        }
+        while (index < log.size() && log[index].rfind("call PlayAmbientSpeech(", 0) != 0) {
+            ++index;
+        }
+        ++playbacks;
+    }
+    return kept;
+}
+
+// With a kind switched off, the frame asks the game the same, decides the same and traces the
+// same; only the playback of that kind is gone: no draw, no trace of it, no speech call. The
+// frames after it go on as with the kind on.
+TEST_F(PlayerControlsTest, ASwitchedOffKindIsNotPlayedAndEverythingElseRunsTheSame) {
+    const std::vector<SpeakingFrame> frames = {
+        {"riding", "[Voice]\nRiding = false\n",
+         [](sim::WorldState& state) {
+             state.playerOnMount = true;
+             state.mount = 900;
+             state.mountSpeed = 14.0F;
+             state.controlsPressed.insert("INPUT_HORSE_SPRINT");
+         }},
+        {"greetings", "[Voice]\nGreetings = false\n",
+         [](sim::WorldState& state) {
+             Stranger(state, 300);
+             state.hour = 8;  // a morning: the choice of greeting draws too
+             state.events[300] = {PlayerGreetedPed};
+         }},
+        {"defusing", "[Voice]\nReactions = false\n",
+         [](sim::WorldState& state) {
+             Stranger(state, 301);
+             state.events[301] = {DefusedByPlayer};
+         }},
+        {"insult", "[Voice]\nReactions = false\n",
+         [](sim::WorldState& state) {
+             Stranger(state, 302);
+             state.peds[302].onMount = true;
+             state.events[302] = {InsultedByPlayer};
+         }},
+        {"threaten", "[Voice]\nLockOnPrompts = false\n",
+         [](sim::WorldState& state) {
+             Stranger(state, 303);
+             state.peds[303].testE33F98BD = 1;
+             state.lockOn = sim::Target{303, true};
+             state.controlsPressed.insert("INPUT_INTERACT_LOCKON_ROB");
+         }},
+        {"rob", "[Voice]\nLockOnPrompts = false\n",
+         [](sim::WorldState& state) {
+             Stranger(state, 304);
+             state.freeAim = sim::Target{304, true};
+             state.controlsPressed.insert("INPUT_INTERACT_LOCKON_ROB");
+         }},
+    };
+    for (const SpeakingFrame& frame : frames) {
+        SCOPED_TRACE(frame.name);
+        std::vector<Lines> logs;
+        std::vector<std::string> trace;
+        for (const char* settings : {"", frame.settings}) {
+            WriteSettings(settings);
+            sim::Simulator game(WithSettings());
+            game.RunFrame();
+            frame.setUp(game.world.state);
+            game.RunFrame();
+            game.world.state = sim::WorldState{};
+            game.RunFrames(3);
+            for (int number = 2; number <= 5; ++number) {
+                logs.push_back(FrameLog(game.world, number));
+            }
+        }
+        int playbacksOn = 0;
+        int playbacksOff = 0;
+        EXPECT_EQ(WithoutPlaybacks(logs[0], playbacksOn), WithoutPlaybacks(logs[4], playbacksOff));
+        EXPECT_EQ(playbacksOn, 1) << "the frame does not speak its kind";
+        EXPECT_EQ(playbacksOff, 0);
+        for (size_t after = 1; after < 4; ++after) {
+            EXPECT_EQ(logs[after], logs[after + 4]) << "frame " << after + 2;
+        }
+    }
+}
+
+// QuietGameVoice = false: the voice step asks and traces as always, but neither renames nor
+// stops the game's own speech. The plugin's own lines still cut the player's speech short.
+TEST_F(PlayerControlsTest, WithoutQuietGameVoiceTheGamesOwnSpeechIsLeftAlone) {
+    const std::vector<SpeakingFrame> frames = {
+        {"targeting", "",
+         [](sim::WorldState& state) {
+             Stranger(state, 305);
+             state.lockOn = sim::Target{305, true};
+             state.ambientSpeechPlaying = true;
+         }},
+        {"in combat", "",
+         [](sim::WorldState& state) {
+             state.playerInCombat = true;
+             state.ambientSpeechPlaying = true;
+             state.scriptedSpeechPlaying = true;
+         }},
+        {"after a positive prompt", "",
+         [](sim::WorldState& state) {
+             Stranger(state, 306);
+             state.lockOn = sim::Target{306, true};
+             state.peds[306].testE33F98BD = 1;
+             state.ambientSpeechPlaying = true;
+             state.controlsPressed.insert("INPUT_INTERACT_LOCKON_POS");
+         }},
+    };
+    for (const SpeakingFrame& frame : frames) {
+        SCOPED_TRACE(frame.name);
+        std::vector<Lines> logs;
+        for (const char* settings : {"", "[Voice]\nQuietGameVoice = false\n"}) {
+            WriteSettings(settings);
+            sim::Simulator game(WithSettings());
+            game.RunFrame();
+            frame.setUp(game.world.state);
+            game.RunFrame();
+            // The next frame starts from the same game in both runs (the game's speech plays on
+            // where it was not stopped), with no target, so that the speech is asked about once.
+            sim::WorldState again;
+            frame.setUp(again);
+            game.world.state.ambientSpeechPlaying = again.ambientSpeechPlaying;
+            game.world.state.scriptedSpeechPlaying = again.scriptedSpeechPlaying;
+            game.world.state.lockOn = sim::Target{};
+            game.RunFrame();
+            Lines both = FrameLog(game.world, 2);
+            const Lines next = FrameLog(game.world, 3);
+            both.insert(both.end(), next.begin(), next.end());
+            logs.push_back(both);
+        }
+        Lines expected;
+        bool insidePlayback = false;
+        for (const std::string& line : logs[0]) {
+            insidePlayback = insidePlayback || line == "call StopScriptedSpeech(1, 0)" &&
+                                                   !expected.empty() &&
+                                                   expected.back() == "call GetPlayerPed() -> 1";
+            const bool quieting = line.rfind("call SetAmbientVoiceName(", 0) == 0 ||
+                                  line.rfind("call StopAmbientSpeech(", 0) == 0 ||
+                                  line.rfind("call StopScriptedSpeech(", 0) == 0;
+            if (!quieting || insidePlayback) {
+                expected.push_back(line);
+            }
+            insidePlayback = insidePlayback && line.rfind("call PlayAmbientSpeech(", 0) != 0;
+        }
+        EXPECT_NE(expected, logs[0]) << "the frame does not quiet the game's speech";
+        EXPECT_EQ(logs[1], expected);
+    }
+}
+
+TEST_F(PlayerControlsTest, TheLogTellsTheVersionPathSettingsAndTheUnload) {
+    sim::Simulator game;
+    game.RunFrames(100);
+    const Lines atStart = {
+        "Brimmaloch " BRIMMALOCH_TEST_VERSION,
+        "module: (simulated game folder)/Brimmaloch.asi",
+        "script started",
+        "settings: no Brimmaloch.ini beside the .asi",
+        "settings in force: [General] Enabled=true ToggleKey= ReloadKey= OffVoice=arthur",
+        "settings in force: [Voice] Riding=true Greetings=true Reactions=true LockOnPrompts=true "
+        "QuietGameVoice=true",
+        "settings in force: [Log] File=true Trace=false",
+        "settings in force: [Record] Enabled=false RecordKey= MaxMegabytes=64",
+    };
+    EXPECT_EQ(game.PluginLog(), atStart) << "a frame wrote to the log";
+    // A greeting answered: one line spoken.
+    game.world.state.peds[300].handle = 300;
+    game.world.state.nearby = {300};
+    game.world.state.events[300] = {PlayerGreetedPed};
+    game.RunFrame();
+    game.Detach();
+    EXPECT_EQ(game.PluginLog().back(), "unloaded after 101 frames run, 1 lines spoken");
+    EXPECT_EQ(game.PluginLog().size(), atStart.size() + 1);
+}
+
+TEST_F(PlayerControlsTest, TraceCopiesEveryTraceLineAndFileFalseStopsTheLog) {
+    WriteSettings("[Log]\nTrace = true\n");
+    {
+        sim::Simulator game(WithSettings());
+        game.RunFrame();
+        game.world.state.peds[300].handle = 300;
+        game.world.state.nearby = {300};
+        game.world.state.events[300] = {PlayerGreetedPed};
+        game.RunFrame();
+        Lines copied;
+        for (const std::string& line : game.world.AllTrace()) {
+            copied.push_back("trace: " + line);
+        }
+        ASSERT_FALSE(copied.empty());
+        EXPECT_EQ(LogLinesStartingWith(game, "trace: "), copied);
+    }
+    WriteSettings("[Log]\nFile = false\nTrace = true\n");
+    sim::Simulator game(WithSettings());
+    game.RunFrame();
+    const Lines atStart = game.PluginLog();
+    ASSERT_FALSE(atStart.empty());
+    EXPECT_EQ(atStart.back(), "[Log] File = false: nothing more is written here");
+    game.world.state.peds[300].handle = 300;
+    game.world.state.nearby = {300};
+    game.world.state.events[300] = {PlayerGreetedPed};
+    game.RunFrame();
+    game.Detach();
+    EXPECT_EQ(game.PluginLog(), atStart);
+}
+
+// A log that cannot be opened changes nothing else: the plugin registers and runs as always.
+TEST_F(PlayerControlsTest, ALogThatCannotBeOpenedNeverStopsThePlugin) {
+    sim::SimulatorOptions options;
+    options.logUnopenable = true;
+    sim::Simulator game(options);
+    game.RunFrames(2);
+    EXPECT_EQ(game.world.CallsOfFrame(1),
+              Concat(expected::StartupCalls(), expected::IdleFrameCalls()));
+    EXPECT_EQ(game.world.CallsOfFrame(2), expected::IdleFrameCalls());
+    game.Detach();
+    EXPECT_TRUE(game.PluginLog().empty());
+}
+
+// The host starts the script again from the top (a story load): the log goes on, the settings
+// are read again, and a file gone since keeps the settings in force.
+TEST_F(PlayerControlsTest, AScriptRestartKeepsTheLogAndTheSettings) {
+    WriteSettings("[General]\nToggleKey = F9\n[Voice]\nRiding = false\n");
+    sim::Simulator game(WithSettings());
+    game.RunFrames(2);
+    const size_t linesBefore = game.PluginLog().size();
+    std::filesystem::remove(Path("Brimmaloch.ini"));
+
+    game.world.BeginFrame();
+    sim::ScriptFiber restart(game.RegisteredScript());
+    restart.Resume();
+    game.world.EndFrame();
+    ASSERT_GT(game.PluginLog().size(), linesBefore);
+    EXPECT_EQ(game.PluginLog()[linesBefore],
+              "script started again (start 2): the game re-created its scripts");
+    EXPECT_EQ(game.PluginLog()[0], "Brimmaloch " BRIMMALOCH_TEST_VERSION);
+    EXPECT_FALSE(settingsInForce.riding);
+    EXPECT_EQ(settingsInForce.toggleKey.key, kF9);
+}
+
+// A host without nativeCall (an outdated one, as Wine and Proton load it): nothing is registered,
+// the game runs on without the plugin, and the unload withdraws nothing.
+TEST_F(PlayerControlsTest, AHostLackingAFunctionGetsNoRegistrationAndNothingWithdrawn) {
+    sim::SimulatorOptions options;
+    options.missingHostFunctions = {"?nativeCall@@YAPEA_KXZ", "?scriptWait@@YAXK@Z"};
+    sim::Simulator game(options);
+    EXPECT_EQ(game.RegisteredScript(), nullptr);
+    EXPECT_EQ(game.RegisteredKeyboardHandler(), nullptr);
+    game.RunFrames(3);
+    game.Detach();
+    Lines requests;
+    for (const sim::LogEntry& entry : game.world.Log()) {
+        if (entry.kind == sim::LogEntry::Kind::Host) {
+            requests.push_back(entry.text);
+        }
+    }
+    EXPECT_EQ(requests,
+              (Lines{"DllMain(process attach)", "DllMain(process detach)", "FreeConsole"}));
+    EXPECT_TRUE(game.world.Calls().empty());
+    EXPECT_EQ(LogLinesStartingWith(game, "the script host"),
+              Lines{"the script host ScriptHookRDR2.dll lacks ?nativeCall@@YAPEA_KXZ, "
+                    "?scriptWait@@YAXK@Z: Brimmaloch registers nothing and stays inert; install "
+                    "the host's latest version"});
+}
+
+}  // namespace
