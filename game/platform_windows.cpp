@@ -47,47 +47,6 @@ void ReleaseConsole() {
 
 namespace {
 
-HANDLE recordingFile = INVALID_HANDLE_VALUE;
-
-// Appends `text` to the path being built at `length`, within `capacity` characters.
-bool Append(wchar_t* path, size_t& length, size_t capacity, const wchar_t* text) {
-    for (; *text != L'\0'; ++text) {
-        if (length + 1 >= capacity) {
-            return false;
-        }
-        path[length++] = *text;
-    }
-    path[length] = L'\0';
-    return true;
-}
-
-bool AppendNumber(wchar_t* path, size_t& length, size_t capacity, unsigned value, int digits) {
-    wchar_t text[12] = {};
-    for (int index = digits - 1; index >= 0; --index) {
-        text[index] = static_cast<wchar_t>(L'0' + value % 10);
-        value /= 10;
-    }
-    return Append(path, length, capacity, text);
-}
-
-// The folder that holds the .asi, with its closing backslash: the module this code is in.
-bool PluginFolder(wchar_t* path, size_t& length, size_t capacity) {
-    HMODULE module = nullptr;
-    if (GetModuleHandleExW(
-            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-            reinterpret_cast<LPCWSTR>(&recordingFile), &module) == 0) {
-        return false;
-    }
-    const DWORD written = GetModuleFileNameW(module, path, static_cast<DWORD>(capacity));
-    if (written == 0 || written >= capacity) {
-        return false;
-    }
-    length = written;
-    while (length > 0 && path[length - 1] != L'\\' && path[length - 1] != L'/') {
-        --length;
-    }
-    path[length] = L'\0';
-    return length > 0;
 // Long enough for any folder the game can be installed in (the loader itself stops at 32767).
 constexpr DWORD kPathCapacity = 4096;
 wchar_t moduleFolder[kPathCapacity];  // the module's folder, with its final backslash
@@ -134,79 +93,6 @@ bool PathBesideModule(const wchar_t* name, wchar_t (&path)[kPathCapacity]) {
 
 }  // namespace
 
-// Brimmaloch-recordings\<date>_<time>.bmrec beside the .asi, in local time; a second recording
-// in the same second gets _2, _3 and so on. CREATE_NEW never opens a file that exists.
-bool CreateRecordingFile() {
-    constexpr size_t kCapacity = 1024;
-    wchar_t path[kCapacity];
-    size_t length = 0;
-    if (!PluginFolder(path, length, kCapacity) ||
-        !Append(path, length, kCapacity, L"Brimmaloch-recordings")) {
-        return false;
-    }
-    if (CreateDirectoryW(path, nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
-        return false;
-    }
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    const bool named = Append(path, length, kCapacity, L"\\") &&
-                       AppendNumber(path, length, kCapacity, now.wYear, 4) &&
-                       Append(path, length, kCapacity, L"-") &&
-                       AppendNumber(path, length, kCapacity, now.wMonth, 2) &&
-                       Append(path, length, kCapacity, L"-") &&
-                       AppendNumber(path, length, kCapacity, now.wDay, 2) &&
-                       Append(path, length, kCapacity, L"_") &&
-                       AppendNumber(path, length, kCapacity, now.wHour, 2) &&
-                       Append(path, length, kCapacity, L"-") &&
-                       AppendNumber(path, length, kCapacity, now.wMinute, 2) &&
-                       Append(path, length, kCapacity, L"-") &&
-                       AppendNumber(path, length, kCapacity, now.wSecond, 2);
-    if (!named) {
-        return false;
-    }
-    const size_t stem = length;
-    for (unsigned attempt = 1; attempt <= 99; ++attempt) {
-        length = stem;
-        path[length] = L'\0';
-        if (attempt > 1 &&
-            (!Append(path, length, kCapacity, L"_") ||
-             !AppendNumber(path, length, kCapacity, attempt, attempt < 10 ? 1 : 2))) {
-            return false;
-        }
-        if (!Append(path, length, kCapacity, L".bmrec")) {
-            return false;
-        }
-        recordingFile = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (recordingFile != INVALID_HANDLE_VALUE) {
-            return true;
-        }
-        if (GetLastError() != ERROR_FILE_EXISTS) {
-            return false;
-        }
-    }
-    return false;
-}
-
-bool AppendRecordingFile(const uint8_t* bytes, std::size_t size) {
-    while (size > 0) {
-        DWORD written = 0;
-        const DWORD chunk = size > 0x40000000U ? 0x40000000U : static_cast<DWORD>(size);
-        if (WriteFile(recordingFile, bytes, chunk, &written, nullptr) == 0 || written == 0) {
-            return false;
-        }
-        bytes += written;
-        size -= written;
-    }
-    return true;
-}
-
-void CloseRecordingFile() {
-    if (recordingFile != INVALID_HANDLE_VALUE) {
-        CloseHandle(recordingFile);
-        recordingFile = INVALID_HANDLE_VALUE;
-    }
-}
 bool OpenPluginLog(ModuleHandle module) {
     wchar_t path[kPathCapacity];
     if (!FindModuleFolder(static_cast<HMODULE>(module)) ||
@@ -279,4 +165,99 @@ SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes) {
     }
     CloseHandle(file);
     return result;
+}
+
+namespace {
+
+HANDLE recordingFile = INVALID_HANDLE_VALUE;
+
+// Appends `text` to the path being built at `length`.
+bool Append(wchar_t (&path)[kPathCapacity], DWORD& length, const wchar_t* text) {
+    for (; *text != L'\0'; ++text) {
+        if (length + 1 >= kPathCapacity) {
+            return false;
+        }
+        path[length++] = *text;
+    }
+    path[length] = L'\0';
+    return true;
+}
+
+bool AppendNumber(wchar_t (&path)[kPathCapacity], DWORD& length, unsigned value, int digits) {
+    wchar_t text[12] = {};
+    for (int index = digits - 1; index >= 0; --index) {
+        text[index] = static_cast<wchar_t>(L'0' + value % 10);
+        value /= 10;
+    }
+    return Append(path, length, text);
+}
+
+}  // namespace
+
+// Brimmaloch-recordings\<date>_<time>.bmrec beside the .asi, in local time; a second recording
+// in the same second gets _2, _3 and so on. CREATE_NEW never opens a file that exists.
+bool CreateRecordingFile() {
+    wchar_t path[kPathCapacity];
+    if (!PathBesideModule(L"Brimmaloch-recordings", path)) {
+        return false;
+    }
+    if (CreateDirectoryW(path, nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
+        return false;
+    }
+    DWORD length = 0;
+    while (path[length] != L'\0') {
+        ++length;
+    }
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const bool named = Append(path, length, L"\\") && AppendNumber(path, length, now.wYear, 4) &&
+                       Append(path, length, L"-") && AppendNumber(path, length, now.wMonth, 2) &&
+                       Append(path, length, L"-") && AppendNumber(path, length, now.wDay, 2) &&
+                       Append(path, length, L"_") && AppendNumber(path, length, now.wHour, 2) &&
+                       Append(path, length, L"-") && AppendNumber(path, length, now.wMinute, 2) &&
+                       Append(path, length, L"-") && AppendNumber(path, length, now.wSecond, 2);
+    if (!named) {
+        return false;
+    }
+    const DWORD stem = length;
+    for (unsigned attempt = 1; attempt <= 99; ++attempt) {
+        length = stem;
+        path[length] = L'\0';
+        if (attempt > 1 && (!Append(path, length, L"_") ||
+                            !AppendNumber(path, length, attempt, attempt < 10 ? 1 : 2))) {
+            return false;
+        }
+        if (!Append(path, length, L".bmrec")) {
+            return false;
+        }
+        recordingFile = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (recordingFile != INVALID_HANDLE_VALUE) {
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS) {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool AppendRecordingFile(const uint8_t* bytes, std::size_t size) {
+    while (size > 0) {
+        DWORD written = 0;
+        const DWORD chunk = size > 0x40000000U ? 0x40000000U : static_cast<DWORD>(size);
+        if (WriteFile(recordingFile, bytes, chunk, &written, nullptr) == 0 || written == 0) {
+            return false;
+        }
+        bytes += written;
+        size -= written;
+    }
+    return true;
+}
+
+void CloseRecordingFile() {
+    if (recordingFile != INVALID_HANDLE_VALUE) {
+        CloseHandle(recordingFile);
+        recordingFile = INVALID_HANDLE_VALUE;
+    }
 }
