@@ -3,6 +3,7 @@
 // an expectation failure does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "sim/replay/replay.h"
 #include "sim/scenario/scenario.h"
 #include "sim/scenario/scenario_run.h"
+#include "tests/expected_calls.h"
 
 namespace {
 
@@ -108,6 +110,90 @@ TEST(ReplayDivergenceTest, NamesTheFirstCallThatDiffersFromTheRecording) {
               "session.bmrec: frame 1, call 2\n"
               "  expected: MakeVarString(10, \"LITERAL_STRING\", \"by Someone Else\")\n"
               "  actual:   MakeVarString(10, \"LITERAL_STRING\", \"by Quillith\")");
+}
+
+TEST(RecorderTest, AFullDiskStopsTheRecordingWithALogLineAndTheGameGoesOn) {
+    const sim::Scenario scenario =
+        sim::ParseScenario(R"({"frames": [], "lastFrame": 7000})", "idle.json");
+    sim::ScenarioRun run = sim::StartRun(scenario, 1);
+    sim::SimulatorOptions options;
+    options.settingsText = "[Record]\nEnabled = true\n";
+    sim::Simulator game(options);
+    game.world.recordingDiskRoom = 1000;  // the header and the start, hardly more
+    std::size_t callsAtTheEnd = 0;
+    sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
+                     if (frame.number == 7000) {
+                         callsAtTheEnd = frame.world.CallsOfFrame(frame.number).size();
+                     }
+                 }});
+    EXPECT_EQ(callsAtTheEnd, expected::kIdleFrameCallCount) << "the frames go on as ever";
+    EXPECT_FALSE(recorderActive);
+    EXPECT_EQ(std::count(game.PluginLog().begin(), game.PluginLog().end(),
+                         "recording stopped: the file cannot be written (is the disk full?)"),
+              1);
+    ASSERT_EQ(game.world.recordingFiles.size(), 1U);
+    EXPECT_TRUE(game.world.recordingFiles[0].empty());
+}
+
+// Dutch greeted at frame 10 (his first stage), the record key (F8) at frame 40, Dutch greeted
+// again at frame 60 (his second), the toggle key (F9) twice while recording.
+constexpr const char* kRecordKeyScenario = R"({
+  "peds": {"101": {"name": "Dutch", "model": "CS_dutch"}},
+  "frames": [
+    {"frame": 1, "state": {"clock": "20:15", "nearby": ["Dutch"]}},
+    {"frame": 10, "inputs": {"events": {"Dutch": ["PlayerGreetedPed"]}}},
+    {"frame": 40, "inputs": {"keys": [{"key": 119}, {"key": 119, "up": true}]}},
+    {"frame": 60, "inputs": {"events": {"Dutch": ["PlayerGreetedPed"]}}},
+    {"frame": 70, "inputs": {"keys": [{"key": 120}, {"key": 120, "up": true}]}},
+    {"frame": 75, "inputs": {"keys": [{"key": 120}, {"key": 120, "up": true}]}}
+  ],
+  "lastFrame": 90
+})";
+
+TEST(ReplayRecordKeyTest, ARecordingStartedByItsKeyInTheMiddleOfAGameReplaysFromThere) {
+    const sim::Scenario scenario = sim::ParseScenario(kRecordKeyScenario, "record_key.json");
+    Played played;
+    sim::ScenarioRun run = sim::StartRun(scenario, 1);
+    {
+        sim::SimulatorOptions options;
+        options.settingsText = "[General]\nToggleKey = F9\n[Record]\nRecordKey = F8\n";
+        sim::Simulator game(options);
+        sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
+                         played.calls.push_back(frame.world.CallsOfFrame(frame.number));
+                         played.trace.push_back(frame.output.trace);
+                     }});
+        game.Detach();
+        played.recordings = game.world.recordingFiles;
+        EXPECT_EQ(std::count(game.PluginLog().begin(), game.PluginLog().end(),
+                             "recording the session into Brimmaloch-recordings beside the .asi"),
+                  1);
+    }
+    ASSERT_EQ(played.recordings.size(), 1U);
+    sim::RecordingReader reader(played.recordings[0], "keyed.bmrec");
+    EXPECT_TRUE(reader.Start().startedByKey);
+    ASSERT_EQ(reader.Start().peds.size(), 1U);
+    EXPECT_EQ(reader.Start().peds[0].ped, 101) << "Dutch's record, from his first greeting";
+
+    std::optional<sim::ReplayDivergence> divergence;
+    const Played replayed = Replay(played.recordings[0], divergence);
+    ASSERT_FALSE(divergence) << divergence->message;
+    // From the key's frame on, after its title card (made before the recording began).
+    ASSERT_EQ(replayed.calls.size(), played.calls.size() - 39);
+    std::vector<std::vector<std::string>> fromKey(played.calls.begin() + 39, played.calls.end());
+    ASSERT_GE(fromKey[0].size(), 3U);
+    EXPECT_EQ(fromKey[0][2].rfind("ShowTitleCard(", 0), 0U) << fromKey[0][2];
+    fromKey[0].erase(fromKey[0].begin(), fromKey[0].begin() + 3);
+    EXPECT_EQ(replayed.calls, fromKey);
+    EXPECT_EQ(replayed.trace,
+              std::vector<std::vector<std::string>>(played.trace.begin() + 39, played.trace.end()));
+    // Dutch's second stage is answered in the replay too, from the recorded record.
+    bool greeted = false;
+    for (const std::vector<std::string>& trace : replayed.trace) {
+        for (const std::string& line : trace) {
+            greeted = greeted || line.rfind("VoiceLine GREET_DUTCH", 0) == 0;
+        }
+    }
+    EXPECT_TRUE(greeted);
 }
 
 }  // namespace
