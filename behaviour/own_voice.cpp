@@ -9,8 +9,7 @@ namespace {
 
 // With [Voice] QuietGameVoice off the step asks and reports as always, but leaves the game's own
 // speech and voice as the game has them.
-template <typename StopNative>
-void Stop(int32_t playerPed, const StopNative& stop) {
+void Stop(int32_t playerPed, void (*stop)(int32_t ped, int32_t flags)) {
     if (voiceSwitches.quietGameVoice) {
         stop(playerPed, 0);
     }
@@ -50,9 +49,7 @@ bool RunVoiceStep(int32_t playerPed, int64_t lastInteractTime) {
     return true;
 }
 
-void SetVoiceWithoutTarget(int32_t playerPed) {
-    SetVoice(playerPed, "sadie_adler");
-}
+void SetVoiceWithoutTarget(int32_t playerPed) { SetVoice(playerPed, "sadie_adler"); }
 
 void SetVoiceWhileTargeting(int32_t playerPed) {
     SetVoice(playerPed, "arthur");

@@ -17,9 +17,14 @@ struct NativeWrapper;
 
 template <uint64_t HashValue, typename Result, typename... Args>
 struct NativeWrapper<HashValue, Result, void(Args...)> {
-    typename Result::type operator()(typename Args::type... args) const {
+    static typename Result::type Call(typename Args::type... args) {
         return Result::Read(MakeNativeCall(HashValue, args...));
     }
+    typename Result::type operator()(typename Args::type... args) const { return Call(args...); }
+
+    // A wrapper handed on as a plain function, e.g. to a step that calls one of two stops.
+    using Function = typename Result::type (*)(typename Args::type...);
+    constexpr operator Function() const { return &Call; }
 };
 
 // The wrappers are made where the list's words are in force and then named in the global scope,

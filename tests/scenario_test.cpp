@@ -74,6 +74,35 @@ TEST(ScenarioTest, AppliesStickyStateAndOneFrameInputs) {
     EXPECT_TRUE(world.state.controlsHeld.empty());
 }
 
+// The transcript's words for the player's state, field by field, and in the reader's order when
+// a frame sets several.
+TEST(ScenarioTest, ThePlayersStateIsToldInTheTranscriptsWords) {
+    struct Case {
+        const char* state;
+        const char* told;
+    };
+    const std::vector<Case> cases = {
+        {R"("riding": true)", "the player rides"},
+        {R"("riding": false)", "the player is on foot"},
+        {R"("inCombat": true)", "the player is in combat"},
+        {R"("inCombat": false)", "the player is out of combat"},
+        {R"("ambientSpeech": true)", "the game's own ambient speech plays"},
+        {R"("ambientSpeech": false)", "the game's ambient speech ends"},
+        {R"("scriptedSpeech": true)", "scripted speech plays"},
+        {R"("scriptedSpeech": false)", "scripted speech ends"},
+        {R"("mountSpeed": 12.5)", "the horse runs at 12.5"},
+        {R"("mount": 900)", ""},
+        {R"("scriptedSpeech": false, "inCombat": true, "mountSpeed": 3, "riding": true)",
+         "the player rides; the horse runs at 3; the player is in combat; scripted speech ends"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        const sim::Scenario scenario = sim::ParseScenario(
+            std::string(R"({"frames": [{"frame": 1, "state": {)") + c.state + "}}]}", "told.json");
+        EXPECT_EQ(sim::DescribeHappenings(scenario, 1), c.told);
+    }
+}
+
 TEST(ScenarioTest, ExpectationsThatHold) {
     const std::string expectations = R"(
     {"frames": [1, 2], "trace": []},

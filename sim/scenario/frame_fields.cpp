@@ -16,7 +16,6 @@ using nlohmann::json;
 
 constexpr int64_t kKeyCodeMax = 0xFFFF;
 constexpr int64_t kDrawBoundMax = 1000;
-constexpr double kMountSpeedMax = 1.0e6;
 
 std::string Join(const std::vector<std::string>& parts, const char* separator) {
     std::string text;
@@ -110,6 +109,14 @@ std::string TargetWords(const Scenario& scenario, const Target& target, const ch
         text += " (the game leaves the target slot unwritten)";
     }
     return text;
+}
+
+float ReadSpeed(ScenarioReader& reader, const Where& at, const json& value) {
+    const double speed = reader.Number(at, value);
+    if (!(std::fabs(speed) <= kMountSpeedMax)) {
+        reader.Fail(at, "a speed from -1000000 to 1000000");
+    }
+    return static_cast<float>(speed);
 }
 
 std::string SpeedWords(float speed) {
@@ -305,53 +312,37 @@ const std::vector<FrameField>& StateFields() {
              }
          },
          [] { return ObjectSchema(PlayerFields()); }},
-        {"riding", ReadFlag<&ScenarioFrame::riding>,
-         Keep<bool, &ScenarioFrame::riding, &WorldState::playerOnMount>,
-         [](const Scenario&, const ScenarioFrame& f, Words& words) {
-             TellFlag(words, f.riding, "the player rides", "the player is on foot");
-         },
-         [] { return schema::Boolean(); }},
-        {"mount",
-         [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
-             f.mount = r.Reference(at, v);
-         },
-         Keep<int32_t, &ScenarioFrame::mount, &WorldState::mount>, nullptr,
-         [] { return schema::Ref("reference"); }},
-        {"mountSpeed",
-         [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
-             const double speed = r.Number(at, v);
-             if (!(std::fabs(speed) <= kMountSpeedMax)) {
-                 r.Fail(at, "a speed from -1000000 to 1000000");
-             }
-             f.mountSpeed = static_cast<float>(speed);
-         },
-         Keep<float, &ScenarioFrame::mountSpeed, &WorldState::mountSpeed>,
-         [](const Scenario&, const ScenarioFrame& f, Words& words) {
-             if (f.mountSpeed) {
-                 words.push_back("the horse runs at " + SpeedWords(*f.mountSpeed));
-             }
-         },
-         [] { return schema::Number(-kMountSpeedMax, kMountSpeedMax); }},
-        {"inCombat", ReadFlag<&ScenarioFrame::playerInCombat>,
-         Keep<bool, &ScenarioFrame::playerInCombat, &WorldState::playerInCombat>,
-         [](const Scenario&, const ScenarioFrame& f, Words& words) {
-             TellFlag(words, f.playerInCombat, "the player is in combat",
-                      "the player is out of combat");
-         },
-         [] { return schema::Boolean(); }},
-        {"ambientSpeech", ReadFlag<&ScenarioFrame::ambientSpeech>,
-         Keep<bool, &ScenarioFrame::ambientSpeech, &WorldState::ambientSpeechPlaying>,
-         [](const Scenario&, const ScenarioFrame& f, Words& words) {
-             TellFlag(words, f.ambientSpeech, "the game's own ambient speech plays",
-                      "the game's ambient speech ends");
-         },
-         [] { return schema::Boolean(); }},
-        {"scriptedSpeech", ReadFlag<&ScenarioFrame::scriptedSpeech>,
-         Keep<bool, &ScenarioFrame::scriptedSpeech, &WorldState::scriptedSpeechPlaying>,
-         [](const Scenario&, const ScenarioFrame& f, Words& words) {
-             TellFlag(words, f.scriptedSpeech, "scripted speech plays", "scripted speech ends");
-         },
-         [] { return schema::Boolean(); }},
+        // Riding, the mount, its speed, a fight and speech playing (sim/world/world_fields.h).
+#define BRIMMALOCH_FLAG_ROW(member, key, frameMember, native, answer, whenTrue, whenFalse) \
+    {#key, ReadFlag<&ScenarioFrame::frameMember>,                                       \
+     Keep<bool, &ScenarioFrame::frameMember, &WorldState::member>,                      \
+     [](const Scenario&, const ScenarioFrame& f, Words& words) {                        \
+         TellFlag(words, f.frameMember, whenTrue, whenFalse);                           \
+     },                                                                                 \
+     [] { return schema::Boolean(); }},
+#define BRIMMALOCH_REFERENCE_ROW(member, key, frameMember, native)                 \
+    {#key,                                                                          \
+     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {      \
+         f.frameMember = r.Reference(at, v);                                        \
+     },                                                                             \
+     Keep<int32_t, &ScenarioFrame::frameMember, &WorldState::member>, nullptr,      \
+     [] { return schema::Ref("reference"); }},
+#define BRIMMALOCH_SPEED_ROW(member, key, frameMember, native, words)              \
+    {#key,                                                                          \
+     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {      \
+         f.frameMember = ReadSpeed(r, at, v);                                       \
+     },                                                                             \
+     Keep<float, &ScenarioFrame::frameMember, &WorldState::member>,                 \
+     [](const Scenario&, const ScenarioFrame& f, Words& told) {                     \
+         if (f.frameMember) {                                                       \
+             told.push_back(std::string(words) + " " + SpeedWords(*f.frameMember)); \
+         }                                                                          \
+     },                                                                             \
+     [] { return schema::Number(-kMountSpeedMax, kMountSpeedMax); }},
+        BRIMMALOCH_PLAYER_FIELDS(BRIMMALOCH_FLAG_ROW, BRIMMALOCH_REFERENCE_ROW, BRIMMALOCH_SPEED_ROW)
+#undef BRIMMALOCH_FLAG_ROW
+#undef BRIMMALOCH_REFERENCE_ROW
+#undef BRIMMALOCH_SPEED_ROW
         {"clock", ReadClock,
          [](const ScenarioFrame& f, World& world) {
              Keep<int32_t, &ScenarioFrame::hour, &WorldState::hour>(f, world);

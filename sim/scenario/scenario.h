@@ -68,12 +68,18 @@ struct ScenarioFrame {
     // Sticky: applied at the start of this frame, kept until a later frame changes them.
     std::optional<int32_t> playerPed;
     std::optional<int32_t> playerId;
-    std::optional<bool> riding;
-    std::optional<int32_t> mount;
-    std::optional<float> mountSpeed;
-    std::optional<bool> playerInCombat;
-    std::optional<bool> ambientSpeech;   // the game starts (true) or ends the player's own speech
-    std::optional<bool> scriptedSpeech;  // the plugin's stop calls end it too
+    // Riding, the mount, its speed, a fight and speech playing (sim/world/world_fields.h). The
+    // game starts (true) or ends the player's own ambient speech; the plugin's stop calls end
+    // the speech too.
+#define BRIMMALOCH_FRAME_FLAG_MEMBER(member, key, frameMember, ...) std::optional<bool> frameMember;
+#define BRIMMALOCH_FRAME_REFERENCE_MEMBER(member, key, frameMember, native) \
+    std::optional<int32_t> frameMember;
+#define BRIMMALOCH_FRAME_SPEED_MEMBER(member, key, frameMember, ...) std::optional<float> frameMember;
+    BRIMMALOCH_PLAYER_FIELDS(BRIMMALOCH_FRAME_FLAG_MEMBER, BRIMMALOCH_FRAME_REFERENCE_MEMBER,
+                             BRIMMALOCH_FRAME_SPEED_MEMBER)
+#undef BRIMMALOCH_FRAME_FLAG_MEMBER
+#undef BRIMMALOCH_FRAME_REFERENCE_MEMBER
+#undef BRIMMALOCH_FRAME_SPEED_MEMBER
     std::optional<int32_t> hour;
     std::optional<int32_t> minute;
     std::optional<std::vector<std::string>> held;  // the whole set of held controls

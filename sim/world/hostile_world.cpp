@@ -492,8 +492,15 @@ uint64_t HostileWorld::Answer(const NativeCall& call) {
 #undef BRIMMALOCH_PED_FLAG_CASE
 #undef BRIMMALOCH_PED_ANSWER_CASE
         case NativeId::IsEntityPed:
-        case NativeId::IsAmbientSpeechPlaying:
-        case NativeId::IsScriptedSpeechPlaying:
+#define BRIMMALOCH_PLAYER_FLAG_CASE_Player(native) case NativeId::native:
+#define BRIMMALOCH_PLAYER_FLAG_CASE_PedRow(native)
+#define BRIMMALOCH_PLAYER_FLAG_CASE(member, key, frameMember, native, answer, ...) \
+    BRIMMALOCH_PLAYER_FLAG_CASE_##answer(native)
+            BRIMMALOCH_PLAYER_FIELDS(BRIMMALOCH_PLAYER_FLAG_CASE, BRIMMALOCH_PLAYER_FIELD_NONE,
+                                     BRIMMALOCH_PLAYER_FIELD_NONE)
+#undef BRIMMALOCH_PLAYER_FLAG_CASE
+#undef BRIMMALOCH_PLAYER_FLAG_CASE_Player
+#undef BRIMMALOCH_PLAYER_FLAG_CASE_PedRow
         case NativeId::ControlPressedThisFrame:
         case NativeId::ControlHeld:
         case NativeId::ControlReleasedThisFrame:

@@ -216,15 +216,23 @@ uint64_t World::Answer(NativeCall& call) {
                 state.scriptedSpeechPlaying = false;
             }
             return 0;
-        case NativeId::IsAmbientSpeechPlaying:
-            return arg(0) == state.playerPed && state.ambientSpeechPlaying ? 1 : 0;
+        // The player's flags that a native asks about for the player's own ped alone.
+#define BRIMMALOCH_PLAYER_FLAG_ANSWER_Player(member, native) \
+    case NativeId::native:                                   \
+        return arg(0) == state.playerPed && state.member ? 1 : 0;
+#define BRIMMALOCH_PLAYER_FLAG_ANSWER_PedRow(member, native)
+#define BRIMMALOCH_PLAYER_FLAG_ANSWER(member, key, frameMember, native, answer, ...) \
+    BRIMMALOCH_PLAYER_FLAG_ANSWER_##answer(member, native)
+            BRIMMALOCH_PLAYER_FIELDS(BRIMMALOCH_PLAYER_FLAG_ANSWER, BRIMMALOCH_PLAYER_FIELD_NONE,
+                                     BRIMMALOCH_PLAYER_FIELD_NONE)
+#undef BRIMMALOCH_PLAYER_FLAG_ANSWER
+#undef BRIMMALOCH_PLAYER_FLAG_ANSWER_Player
+#undef BRIMMALOCH_PLAYER_FLAG_ANSWER_PedRow
         case NativeId::StopAmbientSpeech:
             if (arg(0) == state.playerPed) {
                 state.ambientSpeechPlaying = false;
             }
             return 0;
-        case NativeId::IsScriptedSpeechPlaying:
-            return arg(0) == state.playerPed && state.scriptedSpeechPlaying ? 1 : 0;
         case NativeId::SetAmbientVoiceName:
             if (arg(0) == state.playerPed) {
                 state.playerVoice = ReadText(call.args[1]);

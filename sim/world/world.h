@@ -20,8 +20,9 @@
 #include <vector>
 
 #include "sim/world/call_decoding.h"
-#include "sim/world/ped_fields.h"
 #include "sim/world/log_line.h"
+#include "sim/world/ped_fields.h"
+#include "sim/world/world_fields.h"
 
 namespace sim {
 
@@ -52,10 +53,15 @@ struct Target {
 struct WorldState {
     int32_t playerPed = 1;
     int32_t playerId = 0;
-    bool playerOnMount = false;
-    int32_t mount = 0;
-    float mountSpeed = 0.0F;
-    bool playerInCombat = false;
+    // Riding, the mount, its speed, a fight and speech playing (sim/world/world_fields.h).
+#define BRIMMALOCH_PLAYER_FLAG_MEMBER(member, ...) bool member = false;
+#define BRIMMALOCH_PLAYER_REFERENCE_MEMBER(member, ...) int32_t member = 0;
+#define BRIMMALOCH_PLAYER_SPEED_MEMBER(member, ...) float member = 0.0F;
+    BRIMMALOCH_PLAYER_FIELDS(BRIMMALOCH_PLAYER_FLAG_MEMBER, BRIMMALOCH_PLAYER_REFERENCE_MEMBER,
+                             BRIMMALOCH_PLAYER_SPEED_MEMBER)
+#undef BRIMMALOCH_PLAYER_FLAG_MEMBER
+#undef BRIMMALOCH_PLAYER_REFERENCE_MEMBER
+#undef BRIMMALOCH_PLAYER_SPEED_MEMBER
     int32_t hour = 12;
     int32_t minute = 0;
     // Peds the world knows by handle, and entities that are not peds.
@@ -68,8 +74,6 @@ struct WorldState {
     Target freeAim;
     // The voice the game uses for the player ped's own ambient speech, as last set.
     std::string playerVoice;
-    bool ambientSpeechPlaying = false;
-    bool scriptedSpeechPlaying = false;
     // Controls by name. Held persists; pressed and released are for the current frame only.
     std::set<std::string> controlsHeld;
     std::set<std::string> controlsPressed;
