@@ -29,7 +29,7 @@ inline constexpr uint32_t kMaxChunkPayload = 16U * 1024U * 1024U;
 inline constexpr std::size_t kChunkChecksumSize = 4;
 // What one frame may hold: far more than the plugin's few hundred calls.
 inline constexpr std::size_t kMaxCallsPerFrame = 4096;
-inline constexpr std::size_t kMaxFrameBlockBytes = 4U * 1024U * 1024U;
+inline constexpr std::size_t kMaxFrameBlockBytes = std::size_t{4} * 1024U * 1024U;
 
 // What happened in a frame, in the order the plugin saw it.
 enum class FrameOp : uint8_t {
@@ -90,7 +90,9 @@ inline uint32_t Crc32(const uint8_t* bytes, std::size_t size, uint32_t crc = 0) 
 }
 
 inline uint64_t ZigZag(int64_t value) {
-    return (static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63);
+    const auto bits = static_cast<uint64_t>(value);
+    // All ones for a negative value, as an arithmetic shift by 63 would give.
+    return (bits << 1) ^ (uint64_t{0} - (bits >> 63));
 }
 inline int64_t UnZigZag(uint64_t value) {
     return static_cast<int64_t>(value >> 1) ^ -static_cast<int64_t>(value & 1U);

@@ -248,7 +248,7 @@ void PutArgs(ByteSink& sink, const RecordingWriter& writer) {
         for (uint32_t slot = 0; slot < arg.length / 8 && slot < 64; ++slot) {
             if ((arg.textSlots >> slot & 1U) != 0) {
                 const char* text = nullptr;
-                std::memcpy(&text, arg.bytes + slot * 8, sizeof text);
+                std::memcpy(&text, arg.bytes + std::size_t{slot} * 8, sizeof text);
                 PutText(sink, text);
             }
         }
@@ -389,7 +389,7 @@ void AddBlockArg(RecordingWriter& writer, const void* block, uint32_t length, bo
         std::memcpy(copy, bytes, length);
         for (uint32_t slot = 0; slot < slotCount && slot < 64; ++slot) {
             if ((keptSlots >> slot & 1U) != 0) {
-                std::memset(copy + slot * 8, 0, 8);
+                std::memset(copy + std::size_t{slot} * 8, 0, 8);
             }
         }
         input = copy;

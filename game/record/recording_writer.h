@@ -51,8 +51,10 @@ struct RecordingStart {
 
 struct WriterLimits {
     std::size_t callsPerFrame = 2048;
-    std::size_t bytesPerFrame = 256U * 1024U;  // the calls' encoded arguments and writes
-    std::size_t drainBytes = 64U * 1024U;      // chunks gathered before one write to the file
+    std::size_t bytesPerFrame =
+        std::size_t{256} * 1024U;  // the calls' encoded arguments and writes
+    std::size_t drainBytes =
+        std::size_t{64} * 1024U;  // chunks gathered before one write to the file
     uint64_t maxFileBytes = 64ULL * 1024U * 1024U;
 };
 

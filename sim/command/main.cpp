@@ -267,7 +267,7 @@ int Replay(const std::string& path, const RunOptions& options) {
     try {
         // Read through first: a damaged chunk is refused before anything plays.
         sim::RecordingReader check = sim::OpenRecording(path);
-        scenario = sim::ParseScenario(sim::ImportRecording(check).scenario.dump(), path);
+        scenario = sim::ParseScenario(sim::ImportRecording(check).scenario, path);
         frameCount = check.LastWholeFrame();
         if (check.CutShort()) {
             std::cerr << "brimmaloch-sim: warning: " << check.CutShortWarning() << '\n';
@@ -374,7 +374,7 @@ int Import(const std::string& path, const std::string& output) {
         std::cerr << "brimmaloch-sim: import: " << note << '\n';
     }
     std::ofstream file(output, std::ios::binary | std::ios::trunc);
-    file << imported.scenario.dump(2) << '\n';
+    file << imported.scenario;
     file.close();
     if (!file) {
         std::cerr << "brimmaloch-sim: -o " << output << ": cannot be written\n";

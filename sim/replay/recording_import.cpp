@@ -1,5 +1,7 @@
 #include "sim/replay/recording_import.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -147,7 +149,7 @@ public:
 
     ImportedScenario Finish(const RecordingReader& reader, const std::string& name) {
         ImportedScenario imported;
-        ordered_json& scenario = imported.scenario;
+        ordered_json scenario;
         scenario["$schema"] = "scenario.schema.json";
         scenario["name"] = "Imported from " + name;
         scenario["description"] = "Recorded with Brimmaloch " + reader.Start().pluginVersion +
@@ -170,6 +172,7 @@ public:
         }
         scenario["frames"] = frames_;
         scenario["lastFrame"] = lastFrame_ < 1 ? 1 : lastFrame_;
+        imported.scenario = scenario.dump(2) + "\n";
         imported.notes = notes_;
         if (clockVariesIn_ > 0) {
             imported.notes.push_back(std::to_string(clockVariesIn_) +
@@ -265,10 +268,10 @@ private:
             }
             case NativeId::GetNearbyPeds: {
                 std::vector<int32_t> nearby;
-                if (call.args.size() > 1 && call.args[1].written.size() >= 4 * 32) {
-                    for (int slot = 1; slot <= 31; ++slot) {
+                if (call.args.size() > 1 && call.args[1].written.size() >= std::size_t{4} * 32) {
+                    for (std::size_t slot = 1; slot <= 31; ++slot) {
                         int32_t handle = 0;
-                        std::memcpy(&handle, call.args[1].written.data() + 4 * slot, sizeof handle);
+                        std::memcpy(&handle, call.args[1].written.data() + slot * 4, sizeof handle);
                         nearby.push_back(handle);
                         pedHandles_.insert(handle);
                     }

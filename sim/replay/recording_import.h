@@ -4,8 +4,6 @@
 // frame. What a scenario cannot hold is said, never dropped silently.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
@@ -14,7 +12,7 @@
 namespace sim {
 
 struct ImportedScenario {
-    nlohmann::ordered_json scenario;
+    std::string scenario;            // the scenario file's text (JSON)
     std::vector<std::string> notes;  // what the scenario could not hold, for standard error
 };
 

@@ -106,10 +106,10 @@ RecordedCall RecordedFormOf(const NativeCall& call) {
                     continue;
                 }
                 const char* text = nullptr;
-                std::memcpy(&text, address + slotIndex * 8, sizeof text);
+                std::memcpy(&text, address + std::size_t{slotIndex} * 8, sizeof text);
                 arg.slotTexts.emplace_back(text != nullptr ? std::optional<std::string>(text)
                                                            : std::nullopt);
-                std::memset(arg.block.data() + slotIndex * 8, 0, 8);
+                std::memset(arg.block.data() + std::size_t{slotIndex} * 8, 0, 8);
             }
         }
         form.args.push_back(std::move(arg));
