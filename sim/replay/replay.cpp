@@ -39,14 +39,13 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 std::string DescribeArg(const RecordedArg& arg) {
     switch (arg.encoding) {
         case ArgEncoding::Value: {
-            const bool small = (arg.value >> 32) == 0;
-            return small ? std::to_string(static_cast<int32_t>(static_cast<uint32_t>(arg.value)))
-                         : "0x" + [&] {
-                               char text[20];
-                               std::snprintf(text, sizeof text, "%llX",
-                                             static_cast<unsigned long long>(arg.value));
-                               return std::string(text);
-                           }();
+            // A 32-bit value as the log shows it; a whole 64-bit slot in hex.
+            if ((arg.value >> 32) == 0) {
+                return std::to_string(static_cast<int32_t>(static_cast<uint32_t>(arg.value)));
+            }
+            char text[24];
+            std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(arg.value));
+            return text;
         }
         case ArgEncoding::Text:
             return "\"" + arg.text + "\"";
