@@ -12,6 +12,8 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include "plugin/edit_distance.h"
+
 namespace {
 
 // One key of the file: where it stands, and which setting it holds (one of the three kinds).
@@ -135,24 +137,8 @@ std::string ShowValue(const SettingKey& key, const Settings& settings) {
 constexpr const char* kSections[] = {"General", "Voice", "Log", "Record"};
 
 // Letters to change, add or drop to turn one name into the other, in any case.
-size_t EditDistance(std::string_view from, std::string_view to) {
-    const std::string a = Lower(from);
-    const std::string b = Lower(to);
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) {
-        row[j] = j;
-    }
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t above = row[j];
-            row[j] =
-                std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1] ? 1U : 0U)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
+size_t EditDistanceInAnyCase(std::string_view from, std::string_view to) {
+    return EditDistance(Lower(from), Lower(to));
 }
 
 // A near miss of a known name: at most two letters off, and not most of a short name.
@@ -162,7 +148,7 @@ std::string Nearest(std::string_view name, const Names& names, NameOf nameOf) {
     size_t bestDistance = 3;
     for (const auto& candidate : names) {
         const std::string_view known = nameOf(candidate);
-        const size_t distance = EditDistance(name, known);
+        const size_t distance = EditDistanceInAnyCase(name, known);
         if (distance < bestDistance && distance * 2 < known.size()) {
             best = std::string(known);
             bestDistance = distance;
