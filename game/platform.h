@@ -44,6 +44,15 @@ const char* PluginModulePath();
 enum class SettingsFileRead { Read, Missing, TooLarge, Unreadable };
 // Reads Brimmaloch.ini, beside the module, into `text`; a file larger than `maxBytes` is not read.
 SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes);
+// The same, as the plugin reads it: while a recording runs the recorder keeps what was read, so
+// that a reload in the middle of a recording replays with the file the game's folder held.
+inline SettingsFileRead ReadSettingsFileSeen(std::string& text, size_t maxBytes) {
+    const SettingsFileRead read = ReadPluginSettingsFile(text, maxBytes);
+    if (recorderActive) {
+        RecordSettingsFile(static_cast<uint8_t>(read), text.data(), text.size());
+    }
+    return read;
+}
 
 // Recording files (game/record/recorder.h): a new Brimmaloch-recordings/<date>_<time>.bmrec beside
 // the plugin, never one that exists already, written a batch of chunks at a time. False when the

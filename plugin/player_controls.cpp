@@ -41,7 +41,7 @@ void Apply(const Settings& settings) {
 void ReadSettingsFile() {
     std::string text;
     Settings next = settingsInForce;
-    switch (ReadPluginSettingsFile(text, kMaxSettingsFileBytes)) {
+    switch (ReadSettingsFileSeen(text, kMaxSettingsFileBytes)) {
         case SettingsFileRead::Missing:
             WriteLogLine("settings: no Brimmaloch.ini beside the .asi");
             break;

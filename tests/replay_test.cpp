@@ -136,7 +136,8 @@ TEST(RecorderTest, AFullDiskStopsTheRecordingWithALogLineAndTheGameGoesOn) {
 }
 
 // Dutch greeted at frame 10 (his first stage), the record key (F8) at frame 40, Dutch greeted
-// again at frame 60 (his second), the toggle key (F9) twice while recording.
+// again at frame 60 (his second), the toggle key (F9) twice while recording, the reload key (F10)
+// at frame 80 after greetings were switched off in the file, Dutch greeted at frame 85.
 constexpr const char* kRecordKeyScenario = R"({
   "peds": {"101": {"name": "Dutch", "model": "CS_dutch"}},
   "frames": [
@@ -145,7 +146,9 @@ constexpr const char* kRecordKeyScenario = R"({
     {"frame": 40, "inputs": {"keys": [{"key": 119}, {"key": 119, "up": true}]}},
     {"frame": 60, "inputs": {"events": {"Dutch": ["PlayerGreetedPed"]}}},
     {"frame": 70, "inputs": {"keys": [{"key": 120}, {"key": 120, "up": true}]}},
-    {"frame": 75, "inputs": {"keys": [{"key": 120}, {"key": 120, "up": true}]}}
+    {"frame": 75, "inputs": {"keys": [{"key": 120}, {"key": 120, "up": true}]}},
+    {"frame": 80, "inputs": {"keys": [{"key": 121}, {"key": 121, "up": true}]}},
+    {"frame": 85, "inputs": {"events": {"Dutch": ["PlayerGreetedPed"]}}}
   ],
   "lastFrame": 90
 })";
@@ -156,11 +159,16 @@ TEST(ReplayRecordKeyTest, ARecordingStartedByItsKeyInTheMiddleOfAGameReplaysFrom
     sim::ScenarioRun run = sim::StartRun(scenario, 1);
     {
         sim::SimulatorOptions options;
-        options.settingsText = "[General]\nToggleKey = F9\n[Record]\nRecordKey = F8\n";
+        const std::string settings =
+            "[General]\nToggleKey = F9\nReloadKey = F10\n[Record]\nRecordKey = F8\n";
+        options.settingsText = settings;
         sim::Simulator game(options);
         sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
                          played.calls.push_back(frame.world.CallsOfFrame(frame.number));
                          played.trace.push_back(frame.output.trace);
+                         if (frame.number == 79) {
+                             game.UseSettingsText(settings + "[Voice]\nGreetings = false\n");
+                         }
                      }});
         game.Detach();
         played.recordings = game.world.recordingFiles;
@@ -186,6 +194,14 @@ TEST(ReplayRecordKeyTest, ARecordingStartedByItsKeyInTheMiddleOfAGameReplaysFrom
     EXPECT_EQ(replayed.calls, fromKey);
     EXPECT_EQ(replayed.trace,
               std::vector<std::vector<std::string>>(played.trace.begin() + 39, played.trace.end()));
+    // The reload took the changed file: Dutch's last greeting goes unanswered, in the replay too.
+    const auto speaks = [](const std::vector<std::string>& trace) {
+        return std::any_of(trace.begin(), trace.end(), [](const std::string& line) {
+            return line.rfind("VoiceLine ", 0) == 0;
+        });
+    };
+    EXPECT_TRUE(speaks(played.trace[59]));
+    EXPECT_FALSE(speaks(played.trace[84]));
     // Dutch's second stage is answered in the replay too, from the recorded record.
     bool greeted = false;
     for (const std::vector<std::string>& trace : replayed.trace) {

@@ -133,6 +133,10 @@ void RecordKeyPress(uint32_t presses) {
     recording::AddKeys(writer, presses);
 }
 
+void RecordSettingsFile(uint8_t outcome, const char* text, std::size_t size) {
+    recording::AddSettingsFile(writer, outcome, text, size);
+}
+
 void RecordFrameEnd() {
     recording::EndFrame(writer);
     if (!writer.active) {

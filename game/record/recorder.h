@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ void RecordRandomValue(uint32_t bound, uint32_t value);
 // The plugin's own keys pressed since the last frame, as the frame takes them (bits: 1 toggle,
 // 2 reload, 4 record).
 void RecordKeyPress(uint32_t presses);
+// Brimmaloch.ini as the plugin read it again (a reload): how the read went, and the text.
+void RecordSettingsFile(uint8_t outcome, const char* text, std::size_t size);
 // The frame ends: closes its chunk, and writes the gathered chunks to the file in one write once
 // a whole batch (64 KB) has gathered, never a write per frame.
 void RecordFrameEnd();

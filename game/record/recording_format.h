@@ -33,12 +33,13 @@ inline constexpr std::size_t kMaxFrameBlockBytes = std::size_t{4} * 1024U * 1024
 
 // What happened in a frame, in the order the plugin saw it.
 enum class FrameOp : uint8_t {
-    Call = 1,    // one native call: flags, then what differs from the previous frame's call
-    Repeat = 2,  // count: that many calls exactly as the previous frame made them
-    Random = 3,  // the draw's bound (varint) and the random device's value (4 bytes)
-    Clock = 4,   // a steady-clock reading: the change of its step (zigzag varint)
-    Key = 5,  // the plugin's own keys pressed since the last frame (varint: 1 toggle, 2 reload, 4
-              // record)
+    Call = 1,          // one native call: flags, then what differs from the previous frame's call
+    Repeat = 2,        // count: that many calls exactly as the previous frame made them
+    Random = 3,        // the draw's bound (varint) and the random device's value (4 bytes)
+    Clock = 4,         // a steady-clock reading: the change of its step (zigzag varint)
+    Key = 5,           // the plugin's own keys pressed since the last frame (varint: 1 toggle,
+                       // 2 reload, 4 record)
+    SettingsFile = 6,  // Brimmaloch.ini read again: outcome (u8), length (varint), the text
 };
 
 // Flags of a Call: which parts are the previous frame's call at the same place in its frame.

@@ -496,6 +496,17 @@ void AddKeys(RecordingWriter& writer, uint32_t presses) {
     PutVarint(writer.payload, presses);
 }
 
+void AddSettingsFile(RecordingWriter& writer, uint8_t outcome, const char* text, std::size_t size) {
+    if (!writer.active) {
+        return;
+    }
+    FlushRepeats(writer);
+    PutByte(writer.payload, static_cast<uint8_t>(FrameOp::SettingsFile));
+    PutByte(writer.payload, outcome);
+    PutVarint(writer.payload, size);
+    PutBytes(writer.payload, text, size);
+}
+
 void EndFrame(RecordingWriter& writer) {
     if (!writer.active) {
         return;

@@ -171,6 +171,9 @@ void AddRandom(RecordingWriter& writer, uint32_t bound, uint32_t value);
 void AddClock(RecordingWriter& writer, int64_t nanos);
 // The plugin's own keys pressed since the last frame (1 toggle, 2 reload, 4 record).
 void AddKeys(RecordingWriter& writer, uint32_t presses);
+// Brimmaloch.ini read again: how the read went (0 read, 1 missing, 2 too large, 3 unreadable) and
+// the text read.
+void AddSettingsFile(RecordingWriter& writer, uint8_t outcome, const char* text, std::size_t size);
 
 // Closes the frame's chunk. Stops the recording, keeping every earlier frame, when the frame
 // outgrew the writer's memory or the file would pass limits.maxFileBytes.

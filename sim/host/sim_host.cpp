@@ -92,6 +92,9 @@ const char* PluginModulePath() {
 
 SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes) {
     text.clear();
+    if (Process().settingsOverride) {
+        return Process().settingsOverride(text);
+    }
     if (const std::optional<std::string>& given = Process().Options().settingsText) {
         if (given->size() > maxBytes) {
             return SettingsFileRead::TooLarge;

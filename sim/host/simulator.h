@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "game/host.h"
+#include "game/platform.h"
 #include "sim/host/host_core.h"
 #include "sim/host/script_fiber.h"
 #include "sim/world/world.h"
@@ -88,6 +90,8 @@ public:
     const SimulatorOptions& Options() const { return options_; }
     // Brimmaloch.ini's text from now on (SimulatorOptions::settingsText).
     void UseSettingsText(std::string text) { options_.settingsText = std::move(text); }
+    // Answers every read of Brimmaloch.ini instead of the options, when set: a replay.
+    std::function<SettingsFileRead(std::string& text)> settingsOverride;
     bool OnOpenPluginLog();
     void OnWritePluginLogLine(std::string_view line);
     void OnClosePluginLog();

@@ -106,6 +106,12 @@ public:
                          "); a scenario's keys reach them only with the recording's settings "
                          "as --ini");
                     break;
+                case FrameOp::SettingsFile:
+                    Note(
+                        "frame " + std::to_string(frame.number) +
+                        ": the plugin read Brimmaloch.ini again (a reload); a scenario plays under "
+                        "one settings file, given with --ini");
+                    break;
                 case FrameOp::Repeat:
                     break;
             }

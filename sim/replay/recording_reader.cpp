@@ -500,6 +500,17 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
                 frame.events.push_back(event);
                 break;
             }
+            case static_cast<uint8_t>(FrameOp::SettingsFile): {
+                RecordedEvent event;
+                event.kind = FrameOp::SettingsFile;
+                event.settingsOutcome = cursor.Byte();
+                if (event.settingsOutcome > 3) {
+                    cursor.Fail("a settings file read with an unknown outcome");
+                }
+                event.settingsText = cursor.Bytes(cursor.Size());
+                frame.events.push_back(std::move(event));
+                break;
+            }
             default: {
                 Cursor at(bytes_, opAt, opAt, name_);
                 at.Fail("frame " + std::to_string(frame.number) + " holds an unknown entry " +

@@ -57,7 +57,9 @@ struct RecordedEvent {
     uint32_t bound = 0;
     uint32_t value = 0;  // the random device's
     int64_t clock = 0;
-    uint32_t presses = 0;  // the plugin's own keys: 1 toggle, 2 reload, 4 record
+    uint32_t presses = 0;         // the plugin's own keys: 1 toggle, 2 reload, 4 record
+    uint8_t settingsOutcome = 0;  // Brimmaloch.ini read again: 0 read, 1 missing, 2 too large,
+    std::string settingsText;     // 3 unreadable; and the text read
 };
 
 struct RecordedFrame {

@@ -6,6 +6,7 @@
 #include "behaviour/main_loop.h"
 #include "behaviour/session_recording.h"
 #include "game/native_list.h"
+#include "game/platform.h"
 #include "game/record/recorder.h"
 #include "plugin/hot_keys.h"
 #include "plugin/player_controls.h"
@@ -157,12 +158,25 @@ Replayer::Replayer(RecordingReader& reader, Simulator& game) : reader_(reader), 
     world.learnFromOverride = true;
     world.clockOverride = [this]() { return AnswerClock(); };
     world.entropyOverride = [this](uint32_t bound) { return AnswerRandom(bound); };
+    // A reload while recording reads the file the game's folder held then; the reads before the
+    // recording began (the script's start) are the recording's starting settings.
+    game.settingsOverride = [this, settings](std::string& text) {
+        if (!divergence_ && next_ < frame_.events.size() &&
+            frame_.events[next_].kind == FrameOp::SettingsFile) {
+            const RecordedEvent& read = frame_.events[next_++];
+            text = read.settingsText;
+            return static_cast<SettingsFileRead>(read.settingsOutcome);
+        }
+        text = settings;
+        return SettingsFileRead::Read;
+    };
 }
 
 Replayer::~Replayer() {
     game_.world.nativeOverride = nullptr;
     game_.world.clockOverride = nullptr;
     game_.world.entropyOverride = nullptr;
+    game_.settingsOverride = nullptr;
 }
 
 bool Replayer::RunFrame() {
@@ -200,6 +214,8 @@ std::string Replayer::Describe(const RecordedEvent& event) const {
             return "a clock reading";
         case FrameOp::Key:
             return "the plugin's keys pressed (" + std::to_string(event.presses) + ")";
+        case FrameOp::SettingsFile:
+            return "a read of Brimmaloch.ini";
         case FrameOp::Repeat:
             break;
     }
