@@ -140,6 +140,34 @@ std::optional<std::string> RefuseWritingOverInputs(const std::string& scenario,
     return std::nullopt;
 }
 
+// Opens the --timeline file before the run, so that a path it cannot write is refused first.
+bool OpenTimeline(const RunOptions& options, std::ofstream& file) {
+    if (options.timeline.empty()) {
+        return true;
+    }
+    file.open(options.timeline, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        std::cerr << "brimmaloch-sim: --timeline " << options.timeline << ": cannot be written\n";
+        return false;
+    }
+    return true;
+}
+
+// Draws the run into the --timeline file, if one is open.
+bool FinishTimeline(const RunOptions& options, std::ofstream& file, const sim::Scenario& scenario,
+                    const sim::TimelineRecord& timeline) {
+    if (!file.is_open()) {
+        return true;
+    }
+    file << sim::TimelineSvg(scenario, timeline);
+    file.close();
+    if (!file) {
+        std::cerr << "brimmaloch-sim: --timeline " << options.timeline << ": cannot be written\n";
+        return false;
+    }
+    return true;
+}
+
 int Run(const std::string& path, const RunOptions& options) {
     if (const std::optional<std::string> refusal = RefuseWritingOverInputs(path, options)) {
         std::cerr << "brimmaloch-sim: " << *refusal << '\n';
@@ -162,13 +190,8 @@ int Run(const std::string& path, const RunOptions& options) {
         return kExitUnusable;
     }
     std::ofstream timelineFile;
-    if (!options.timeline.empty()) {
-        timelineFile.open(options.timeline, std::ios::binary | std::ios::trunc);
-        if (!timelineFile) {
-            std::cerr << "brimmaloch-sim: --timeline " << options.timeline
-                      << ": cannot be written\n";
-            return kExitUnusable;
-        }
+    if (!OpenTimeline(options, timelineFile)) {
+        return kExitUnusable;
     }
     if (!options.ini.empty() && !std::ifstream(options.ini, std::ios::binary)) {
         std::cerr << "brimmaloch-sim: --ini " << options.ini << ": cannot be read\n";
@@ -241,14 +264,8 @@ int Run(const std::string& path, const RunOptions& options) {
     }
     out.flush();
 
-    if (timelineFile.is_open()) {
-        timelineFile << sim::TimelineSvg(run.scenario, timeline);
-        timelineFile.close();
-        if (!timelineFile) {
-            std::cerr << "brimmaloch-sim: --timeline " << options.timeline
-                      << ": cannot be written\n";
-            return kExitUnusable;
-        }
+    if (!FinishTimeline(options, timelineFile, run.scenario, timeline)) {
+        return kExitUnusable;
     }
     if (const std::optional<sim::RunFailure> failure = sim::Failure(run)) {
         std::cerr << "brimmaloch-sim: " << failure->headline << '\n' << failure->detail << '\n';
@@ -283,13 +300,8 @@ int Replay(const std::string& path, const RunOptions& options) {
         return kExitUnusable;
     }
     std::ofstream timelineFile;
-    if (!options.timeline.empty()) {
-        timelineFile.open(options.timeline, std::ios::binary | std::ios::trunc);
-        if (!timelineFile) {
-            std::cerr << "brimmaloch-sim: --timeline " << options.timeline
-                      << ": cannot be written\n";
-            return kExitUnusable;
-        }
+    if (!OpenTimeline(options, timelineFile)) {
+        return kExitUnusable;
     }
     std::ostream out(std::cout.rdbuf());
     sim::TimelineRecord timeline;
@@ -335,14 +347,8 @@ int Replay(const std::string& path, const RunOptions& options) {
         divergence = replayer.Divergence();
     }
     out.flush();
-    if (timelineFile.is_open()) {
-        timelineFile << sim::TimelineSvg(scenario, timeline);
-        timelineFile.close();
-        if (!timelineFile) {
-            std::cerr << "brimmaloch-sim: --timeline " << options.timeline
-                      << ": cannot be written\n";
-            return kExitUnusable;
-        }
+    if (!FinishTimeline(options, timelineFile, scenario, timeline)) {
+        return kExitUnusable;
     }
     if (divergence) {
         std::cerr << "brimmaloch-sim: the plugin left the recording\n"
