@@ -5,8 +5,10 @@
 #include "behaviour/lock_on.h"
 #include "behaviour/own_voice.h"
 #include "behaviour/riding.h"
+#include "behaviour/session_recording.h"
 #include "behaviour/social_pass.h"
 #include "catalogue/catalogue.h"
+#include "game/frame_wait.h"
 #include "game/host.h"
 #include "game/natives.h"
 
@@ -67,15 +69,32 @@ void RunFrame(FrameState& state, FrameSample& sample) {
     }
 }
 
-void MainLoop(BetweenFrames betweenFrames) {
-    RunStartup();
-    FrameState state;
+namespace {
+
+[[noreturn]] void RunFramesFrom(FrameState& state, BetweenFrames betweenFrames) {
     FrameSample sample;
     for (;;) {
-        if (betweenFrames()) {
+        if (betweenFrames(state)) {
             RunFrame(state, sample);
         }
         ++framesRun;
-        scriptWait(0);
+        WaitForNextFrame();
     }
+}
+
+}  // namespace
+
+void MainLoop(BetweenFrames betweenFrames) {
+    FrameState state;
+    // From the script's start: the start-up's calls are the first frame's.
+    if (recordSettings.enabled) {
+        StartRecordingSession(state, false);
+    }
+    RunStartup();
+    RunFramesFrom(state, betweenFrames);
+}
+
+void ContinueMainLoop(FrameState state, BetweenFrames betweenFrames) {
+    BuildCatalogue();
+    RunFramesFrom(state, betweenFrames);
 }

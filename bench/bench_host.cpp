@@ -4,6 +4,8 @@
 // nor the floor loop can have these calls inlined into it.
 #include "bench/bench_host.h"
 
+#include <cstring>
+
 #include "game/host.h"
 #include "game/platform.h"
 
@@ -20,6 +22,7 @@ int64_t clockStepNanos = 0;
 
 uint32_t randomState = 0x9E3779B9U;
 uint64_t randomDeviceReadCount = 0;
+uint64_t recordingBytesWritten = 0;
 
 bool notingShapes = false;
 bench::NativeShape shapes[bench::kShapeCapacity];
@@ -37,6 +40,10 @@ uint64_t NativeCallCount() {
 }
 uint64_t RandomDeviceReadCount() {
     return randomDeviceReadCount;
+}
+
+uint64_t RecordingBytesWritten() {
+    return recordingBytesWritten;
 }
 
 void ResetClock(int64_t stepNanos) {
@@ -106,6 +113,22 @@ uint32_t ReadTickCount() {
     return 0;
 }
 void ReleaseConsole() {}
+
+// A recording is copied as the system copies a write into its file cache, and goes no further:
+// the benchmarks measure the frame, not the disk.
+bool CreateRecordingFile() {
+    return true;
+}
+bool AppendRecordingFile(const uint8_t* bytes, std::size_t size) {
+    static uint8_t cache[64 * 1024];
+    for (std::size_t done = 0; done < size; done += sizeof cache) {
+        const std::size_t part = size - done < sizeof cache ? size - done : sizeof cache;
+        std::memcpy(cache, bytes + done, part);
+    }
+    recordingBytesWritten += size;
+    return true;
+}
+void CloseRecordingFile() {}
 
 // The benchmarks load no library: no log, no settings file, a host with every function.
 int FindMissingHostFunctions(const char* /*missing*/[kHostFunctionCount]) {

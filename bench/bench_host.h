@@ -31,6 +31,8 @@ uint64_t NativeCallCount();
 
 // Readings of the random device since the program started: one per freshly seeded generator.
 uint64_t RandomDeviceReadCount();
+// Bytes of recordings written to the (discarded) file so far.
+uint64_t RecordingBytesWritten();
 
 // Sets the clock back to its start (1000 s, long after any "never" time point of 0). Each reading
 // moves it on by `stepNanos`.

@@ -8,6 +8,7 @@
 
 #include "behaviour/main_loop.h"
 #include "behaviour/ped_info.h"
+#include "behaviour/session_recording.h"
 #include "bench/alloc_counter.h"
 #include "bench/bench_host.h"
 #include "bench/busy_floor.h"
@@ -16,7 +17,9 @@
 #include "bench/frames.h"
 #include "bench/idle_floor.h"
 #include "catalogue/catalogue.h"
+#include "game/frame_wait.h"
 #include "game/platform.h"
+#include "game/record/recorder.h"
 #include "speech/playback.h"
 #include "speech/random.h"
 
@@ -70,8 +73,8 @@ double NanosPerFrame(int frames, Frame frame) {
 // The same ratio from alternating short rounds of floor and idle frames, the fastest round of
 // each: a busy machine slows both alike, so this one holds when the two benchmarks' times drift.
 // Measured once per run; it costs about a tenth of a second.
-double PairedFloorRatio(FrameState& frameState, FrameSample& sample) {
-    static double ratio = 0.0;
+template <typename Frame>
+double PairedFloorRatio(double& ratio, Frame frame) {
     if (ratio == 0.0) {
         constexpr int kRounds = 30;
         constexpr int kFramesPerRound = 300;
@@ -79,8 +82,7 @@ double PairedFloorRatio(FrameState& frameState, FrameSample& sample) {
         double fastestIdle = 0.0;
         for (int round = 0; round < kRounds; ++round) {
             const double floor = NanosPerFrame(kFramesPerRound, bench::IssueIdleFrameNatives);
-            const double idle =
-                NanosPerFrame(kFramesPerRound, [&] { bench::RunIdlePass(frameState, sample); });
+            const double idle = NanosPerFrame(kFramesPerRound, frame);
             fastestFloor = round == 0 || floor < fastestFloor ? floor : fastestFloor;
             fastestIdle = round == 0 || idle < fastestIdle ? idle : fastestIdle;
         }
@@ -105,7 +107,47 @@ void IdleFrame(benchmark::State& state) {
         floorNanosPerFrame = NanosPerFrame(20000, bench::IssueIdleFrameNatives);
     }
     state.counters["x_floor"] = nanosPerFrame / floorNanosPerFrame;
-    state.counters["x_floor_paired"] = PairedFloorRatio(frameState, sample);
+    static double pairedRatio = 0.0;
+    state.counters["x_floor_paired"] =
+        PairedFloorRatio(pairedRatio, [&] { bench::RunIdlePass(frameState, sample); });
+}
+
+// The idle frame while the session is recorded: its calls copied into the recorder's buffer, the
+// frame closed at its end, and a batch of 64 KB written once enough has gathered.
+void IdleFrameRecording(benchmark::State& state) {
+    bench::SetNativeAnswer(nullptr);
+    bench::ResetClock(bench::kClockStepNanos);
+    recordSettings.enabled = true;
+    recordSettings.maxMegabytes = 1024;
+    FrameState frameState;
+    FrameSample sample;
+    StartRecordingSession(frameState, false);
+    const auto frame = [&] {
+        bench::RunIdlePass(frameState, sample);
+        WaitForNextFrame();
+    };
+    frame();
+    const uint64_t bytesBefore = bench::RecordingBytesWritten();
+    const LoopTally tally;
+    for (auto _ : state) {
+        frame();
+    }
+    const uint64_t bytes = bench::RecordingBytesWritten() - bytesBefore;
+    const double nanosPerFrame = tally.Report(state, "frame");
+    const bool recorded = recorderActive;
+    if (floorNanosPerFrame == 0.0) {
+        floorNanosPerFrame = NanosPerFrame(20000, bench::IssueIdleFrameNatives);
+    }
+    state.counters["x_floor"] = nanosPerFrame / floorNanosPerFrame;
+    static double pairedRatio = 0.0;
+    state.counters["x_floor_paired"] = PairedFloorRatio(pairedRatio, frame);
+    state.counters["bytes/frame"] =
+        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+    StopSessionRecording(recording::EndReason::Unloaded);
+    recordSettings = RecordSettings{};
+    if (!recorded) {
+        state.SkipWithError("the recording stopped before the benchmark ended");
+    }
 }
 
 void BusyFrameFloor(benchmark::State& state) {
@@ -202,6 +244,7 @@ namespace bench {
 void RegisterFrameBenchmarks() {
     benchmark::RegisterBenchmark("IdleFrameFloor", IdleFrameFloor);
     benchmark::RegisterBenchmark("IdleFrame", IdleFrame);
+    benchmark::RegisterBenchmark("IdleFrameRecording", IdleFrameRecording);
     benchmark::RegisterBenchmark("BusyFrameFloor", BusyFrameFloor);
     benchmark::RegisterBenchmark("BusyFrame", BusyFrame);
     benchmark::RegisterBenchmark("PlayRandomLine/angryLines", PlayRandomLineOfAngryLines);

@@ -11,7 +11,7 @@ namespace bench {
 // One pass of the script's loop without its wait: the player's keys between frames (none
 // pressed, Sadie on), then the frame.
 inline void RunIdlePass(FrameState& state, FrameSample& sample) {
-    if (RunPlayerControls()) {
+    if (RunPlayerControls(state)) {
         RunFrame(state, sample);
     }
 }

@@ -16,6 +16,9 @@ add_library(brimmaloch_sim STATIC
     sim/host/simulator.cpp
     sim/command/timeline.cpp
     sim/command/transcript.cpp
+    sim/replay/recording_import.cpp
+    sim/replay/recording_reader.cpp
+    sim/replay/replay.cpp
 )
 target_include_directories(brimmaloch_sim PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(brimmaloch_sim PRIVATE ${BRIMMALOCH_WARNINGS})

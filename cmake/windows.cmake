@@ -182,12 +182,13 @@ endforeach()
 
 # The build's game folders, one per case, each laid out as a player's: Brimmaloch.asi beside the
 # complete stand-in host, beside the partial one, alone, beside the complete host with the
-# shipped Brimmaloch.ini, beside the complete host where a folder takes Brimmaloch.log's name, and
-# beside the complete host for the one test that reads the log (other tests' runs would share it).
+# shipped Brimmaloch.ini, beside the complete host where a folder takes Brimmaloch.log's name,
+# beside the complete host for the one test that reads the log (other tests' runs would share it),
+# and beside the complete host with recording on, from the start or by the record key.
 set(BRIMMALOCH_GAME_FOLDERS ${PROJECT_BINARY_DIR}/game)
 set(BRIMMALOCH_SHIPPED_INI ${PROJECT_SOURCE_DIR}/docs/Brimmaloch.ini)
 set(game_folder_files "")
-foreach(case IN ITEMS complete partial alone settings unwritable_log logged)
+foreach(case IN ITEMS complete partial alone settings unwritable_log logged recording recording_key)
     set(folder ${BRIMMALOCH_GAME_FOLDERS}/${case})
     set(copies COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brimmaloch_asi> ${folder}/)
     set(sources brimmaloch_asi)
@@ -197,6 +198,14 @@ foreach(case IN ITEMS complete partial alone settings unwritable_log logged)
     elseif(case STREQUAL "settings")
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${BRIMMALOCH_SHIPPED_INI} ${folder}/)
         list(APPEND sources ${BRIMMALOCH_SHIPPED_INI})
+    elseif(case STREQUAL "recording" OR case STREQUAL "recording_key")
+        # Recording on from the script's start, or by the record key.
+        set(ini ${PROJECT_SOURCE_DIR}/tests/windows/recording/Brimmaloch.ini)
+        if(case STREQUAL "recording_key")
+            set(ini ${PROJECT_SOURCE_DIR}/tests/windows/recording/record_key.ini)
+        endif()
+        list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${ini} ${folder}/Brimmaloch.ini)
+        list(APPEND sources ${ini})
     endif()
     if(case STREQUAL "unwritable_log")
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/Brimmaloch.log)

@@ -11,16 +11,36 @@
 #include <cstring>
 
 #include "game/host.h"
+#include "game/record/recorder.h"
 
-inline uint64_t ArgSlot(int32_t value) { return static_cast<uint32_t>(value); }
-inline uint64_t ArgSlot(uint32_t value) { return value; }
-inline uint64_t ArgSlot(const void* address) { return reinterpret_cast<uintptr_t>(address); }
+inline uint64_t ArgSlot(int32_t value) {
+    return static_cast<uint32_t>(value);
+}
+inline uint64_t ArgSlot(uint32_t value) {
+    return value;
+}
+inline uint64_t ArgSlot(const void* address) {
+    return reinterpret_cast<uintptr_t>(address);
+}
 
 // Starts a native call and pushes its arguments in order.
 template <typename... Args>
 inline void BeginNative(uint64_t hash, Args... args) {
     nativeInit(hash);
     (nativePush64(ArgSlot(args)), ...);
+}
+
+// Makes a whole native call and gives its result slot. While a recording runs, the recorder makes
+// it instead (game/record/recorder.h), the same pushes in the same order, keeping what it sends
+// and what comes back; otherwise the call is the protocol alone, after one test.
+template <typename... Args>
+inline uint64_t* MakeNativeCall(uint64_t hash, Args... args) {
+    static_assert(sizeof...(Args) <= 4, "the recorder takes at most four arguments");
+    if (recorderActive) {
+        return RecordedNativeCall(hash, static_cast<int>(sizeof...(Args)), ArgSlot(args)...);
+    }
+    BeginNative(hash, args...);
+    return nativeCall();
 }
 
 inline int32_t ResultInt(const uint64_t* slot) {
@@ -34,29 +54,27 @@ inline float ResultFloat(const uint64_t* slot) {
     return value;
 }
 
-inline uint64_t Result64(const uint64_t* slot) { return *slot; }
+inline uint64_t Result64(const uint64_t* slot) {
+    return *slot;
+}
 
 // A native whose result is not used: the slot is not read.
 template <typename... Args>
 inline void CallNativeVoid(uint64_t hash, Args... args) {
-    BeginNative(hash, args...);
-    nativeCall();
+    MakeNativeCall(hash, args...);
 }
 
 template <typename... Args>
 inline int32_t CallNativeInt(uint64_t hash, Args... args) {
-    BeginNative(hash, args...);
-    return ResultInt(nativeCall());
+    return ResultInt(MakeNativeCall(hash, args...));
 }
 
 template <typename... Args>
 inline float CallNativeFloat(uint64_t hash, Args... args) {
-    BeginNative(hash, args...);
-    return ResultFloat(nativeCall());
+    return ResultFloat(MakeNativeCall(hash, args...));
 }
 
 template <typename... Args>
 inline uint64_t CallNative64(uint64_t hash, Args... args) {
-    BeginNative(hash, args...);
-    return Result64(nativeCall());
+    return Result64(MakeNativeCall(hash, args...));
 }

@@ -18,8 +18,7 @@ struct NativeWrapper;
 template <uint64_t HashValue, typename Result, typename... Args>
 struct NativeWrapper<HashValue, Result, void(Args...)> {
     static typename Result::type Call(typename Args::type... args) {
-        BeginNative(HashValue, args...);
-        return Result::Read(nativeCall());
+        return Result::Read(MakeNativeCall(HashValue, args...));
     }
     typename Result::type operator()(typename Args::type... args) const { return Call(args...); }
 

@@ -12,6 +12,8 @@
 
 #include "game/host.h"
 
+#include "game/record/recorder.h"
+
 // The steady clock (on Windows the performance counter) in nanoseconds since its own origin.
 int64_t ReadSteadyClockNanos();
 // One 32-bit value from the system's random device, read to seed a draw below `drawBound` (from 0
@@ -42,3 +44,35 @@ const char* PluginModulePath();
 enum class SettingsFileRead { Read, Missing, TooLarge, Unreadable };
 // Reads Brimmaloch.ini, beside the module, into `text`; a file larger than `maxBytes` is not read.
 SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes);
+// The same, as the plugin reads it: while a recording runs the recorder keeps what was read, so
+// that a reload in the middle of a recording replays with the file the game's folder held.
+inline SettingsFileRead ReadSettingsFileSeen(std::string& text, size_t maxBytes) {
+    const SettingsFileRead read = ReadPluginSettingsFile(text, maxBytes);
+    if (recorderActive) {
+        RecordSettingsFile(static_cast<uint8_t>(read), text.data(), text.size());
+    }
+    return read;
+}
+
+// Recording files (game/record/recorder.h): a new Brimmaloch-recordings/<date>_<time>.bmrec beside
+// the plugin, never one that exists already, written a batch of chunks at a time. False when the
+// file cannot be made, or a write fails (a full disk).
+bool CreateRecordingFile();
+bool AppendRecordingFile(const uint8_t* bytes, std::size_t size);
+void CloseRecordingFile();
+
+// What the plugin's services read: the platform's answers, kept by the recorder while it runs.
+inline int64_t SteadyClockNanos() {
+    const int64_t nanos = ReadSteadyClockNanos();
+    if (recorderActive) {
+        RecordClockReading(nanos);
+    }
+    return nanos;
+}
+inline uint32_t RandomDeviceValue(uint32_t drawBound) {
+    const uint32_t value = ReadRandomDevice(drawBound);
+    if (recorderActive) {
+        RecordRandomValue(drawBound, value);
+    }
+    return value;
+}

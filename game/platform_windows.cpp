@@ -166,3 +166,98 @@ SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes) {
     CloseHandle(file);
     return result;
 }
+
+namespace {
+
+HANDLE recordingFile = INVALID_HANDLE_VALUE;
+
+// Appends `text` to the path being built at `length`.
+bool Append(wchar_t (&path)[kPathCapacity], DWORD& length, const wchar_t* text) {
+    for (; *text != L'\0'; ++text) {
+        if (length + 1 >= kPathCapacity) {
+            return false;
+        }
+        path[length++] = *text;
+    }
+    path[length] = L'\0';
+    return true;
+}
+
+bool AppendNumber(wchar_t (&path)[kPathCapacity], DWORD& length, unsigned value, int digits) {
+    wchar_t text[12] = {};
+    for (int index = digits - 1; index >= 0; --index) {
+        text[index] = static_cast<wchar_t>(L'0' + value % 10);
+        value /= 10;
+    }
+    return Append(path, length, text);
+}
+
+}  // namespace
+
+// Brimmaloch-recordings\<date>_<time>.bmrec beside the .asi, in local time; a second recording
+// in the same second gets _2, _3 and so on. CREATE_NEW never opens a file that exists.
+bool CreateRecordingFile() {
+    wchar_t path[kPathCapacity];
+    if (!PathBesideModule(L"Brimmaloch-recordings", path)) {
+        return false;
+    }
+    if (CreateDirectoryW(path, nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
+        return false;
+    }
+    DWORD length = 0;
+    while (path[length] != L'\0') {
+        ++length;
+    }
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const bool named = Append(path, length, L"\\") && AppendNumber(path, length, now.wYear, 4) &&
+                       Append(path, length, L"-") && AppendNumber(path, length, now.wMonth, 2) &&
+                       Append(path, length, L"-") && AppendNumber(path, length, now.wDay, 2) &&
+                       Append(path, length, L"_") && AppendNumber(path, length, now.wHour, 2) &&
+                       Append(path, length, L"-") && AppendNumber(path, length, now.wMinute, 2) &&
+                       Append(path, length, L"-") && AppendNumber(path, length, now.wSecond, 2);
+    if (!named) {
+        return false;
+    }
+    const DWORD stem = length;
+    for (unsigned attempt = 1; attempt <= 99; ++attempt) {
+        length = stem;
+        path[length] = L'\0';
+        if (attempt > 1 && (!Append(path, length, L"_") ||
+                            !AppendNumber(path, length, attempt, attempt < 10 ? 1 : 2))) {
+            return false;
+        }
+        if (!Append(path, length, L".bmrec")) {
+            return false;
+        }
+        recordingFile = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (recordingFile != INVALID_HANDLE_VALUE) {
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS) {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool AppendRecordingFile(const uint8_t* bytes, std::size_t size) {
+    while (size > 0) {
+        DWORD written = 0;
+        const DWORD chunk = size > 0x40000000U ? 0x40000000U : static_cast<DWORD>(size);
+        if (WriteFile(recordingFile, bytes, chunk, &written, nullptr) == 0 || written == 0) {
+            return false;
+        }
+        bytes += written;
+        size -= written;
+    }
+    return true;
+}
+
+void CloseRecordingFile() {
+    if (recordingFile != INVALID_HANDLE_VALUE) {
+        CloseHandle(recordingFile);
+        recordingFile = INVALID_HANDLE_VALUE;
+    }
+}

@@ -3,6 +3,7 @@
 #include "behaviour/main_loop.h"
 #include "brimmaloch_version.h"
 #include "game/platform.h"
+#include "game/record/recorder.h"
 #include "plugin/hot_keys.h"
 #include "plugin/player_controls.h"
 #include "speech/playback.h"
@@ -42,7 +43,8 @@ void AttachToHost(ModuleHandle module) {
     registeredWithHost = true;
 }
 
-// The console goes first, then what attach registered is withdrawn.
+// The console goes first, then what attach registered is withdrawn. A recording still running
+// is finished last, with kernel32's file calls only, which are safe under the loader lock.
 void DetachFromHost(ModuleHandle module) {
     WriteLogLine(LogLineText()
                      .Add("unloaded after ")
@@ -56,6 +58,7 @@ void DetachFromHost(ModuleHandle module) {
         keyboardHandlerUnregister(RecordKeyMessage);
         registeredWithHost = false;
     }
+    StopSessionRecording(recording::EndReason::Unloaded);
     ClosePluginLog();
 }
 

@@ -17,6 +17,7 @@ constexpr uint32_t kShiftKeys[] = {0x10, 0xA0, 0xA1};
 
 std::atomic<uint32_t> toggleBinding{0};
 std::atomic<uint32_t> reloadBinding{0};
+std::atomic<uint32_t> recordBinding{0};
 std::atomic<uint32_t> pendingPresses{0};
 std::atomic<bool> ctrlHeld{false};
 std::atomic<bool> shiftHeld{false};
@@ -41,9 +42,10 @@ bool IsOneOf(uint32_t key, const uint32_t (&keys)[Count]) {
 
 }  // namespace
 
-void ArmHotKeys(const HotKey& toggleKey, const HotKey& reloadKey) {
+void ArmHotKeys(const HotKey& toggleKey, const HotKey& reloadKey, const HotKey& recordKey) {
     toggleBinding.store(Packed(toggleKey));
     reloadBinding.store(Packed(reloadKey));
+    recordBinding.store(Packed(recordKey));
 }
 
 void NoteHotKeyMessage(uint32_t key, int32_t isWithAlt, int32_t wasDownBefore, int32_t isUpNow) {
@@ -63,6 +65,7 @@ void NoteHotKeyMessage(uint32_t key, int32_t isWithAlt, int32_t wasDownBefore, i
     uint32_t presses = 0;
     presses |= pressed == toggleBinding.load() ? kTogglePressed : 0U;
     presses |= pressed == reloadBinding.load() ? kReloadPressed : 0U;
+    presses |= pressed == recordBinding.load() ? kRecordPressed : 0U;
     if (presses != 0) {
         pendingPresses.fetch_or(presses);
     }
@@ -76,9 +79,14 @@ uint32_t TakeHotKeyPresses() {
     return pendingPresses.exchange(0);
 }
 
+void InjectHotKeyPresses(uint32_t presses) {
+    pendingPresses.fetch_or(presses);
+}
+
 void ResetHotKeys() {
     toggleBinding.store(0);
     reloadBinding.store(0);
+    recordBinding.store(0);
     pendingPresses.store(0);
     ctrlHeld.store(false);
     shiftHeld.store(false);

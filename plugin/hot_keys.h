@@ -1,5 +1,5 @@
-// The toggle and reload keys: recognised in the keyboard handler, on whatever thread the host
-// calls it from, and handed to the frame loop through one atomic, so that a press and release
+// The toggle, reload and record keys: recognised in the keyboard handler, on whatever thread the
+// host calls it from, and handed to the frame loop through one atomic, so that a press and release
 // between two frames is not lost and no frame reads the handler's state across threads.
 #pragma once
 
@@ -10,10 +10,11 @@
 enum HotKeyPress : uint32_t {
     kTogglePressed = 1U << 0,
     kReloadPressed = 1U << 1,
+    kRecordPressed = 1U << 2,
 };
 
 // The keys the handler listens for from now on (no key: none). Script fibre.
-void ArmHotKeys(const HotKey& toggleKey, const HotKey& reloadKey);
+void ArmHotKeys(const HotKey& toggleKey, const HotKey& reloadKey, const HotKey& recordKey);
 
 // One keyboard message, from the handler: Ctrl and Shift are followed from their own messages,
 // Alt comes with each message. A press is a key going down, not a repeat while it is held.
@@ -21,6 +22,10 @@ void NoteHotKeyMessage(uint32_t key, int32_t isWithAlt, int32_t wasDownBefore, i
 
 // The presses since the last call (HotKeyPress bits), and forgets them. Script fibre.
 uint32_t TakeHotKeyPresses();
+
+// Presses as a recording of the session has them, for the next TakeHotKeyPresses: a replay
+// hands the plugin its keys this way. Script fibre.
+void InjectHotKeyPresses(uint32_t presses);
 
 // Nothing armed, nothing held, nothing pressed: as at the library's load.
 void ResetHotKeys();

@@ -1,9 +1,10 @@
 #include "plugin/load_state.h"
 
 #include "behaviour/ped_info.h"
-#include "speech/listener.h"
 #include "catalogue/catalogue.h"
+#include "game/record/recorder.h"
 #include "plugin/entry.h"
+#include "speech/listener.h"
 #include "plugin/player_controls.h"
 
 void ResetLoadState() {
@@ -13,6 +14,7 @@ void ResetLoadState() {
     pedInfos.shrink_to_fit();
     targetPed = 0;
     keySlots = {};
+    ResetRecorder();
     ForgetHostRegistrations();
     ResetPlayerControls();
 }

@@ -3,9 +3,11 @@
 #include <string>
 
 #include "behaviour/main_loop.h"
+#include "behaviour/session_recording.h"
 #include "behaviour/voice_switches.h"
 #include "game/natives.h"
 #include "game/platform.h"
+#include "game/record/recorder.h"
 #include "plugin/hot_keys.h"
 #include "speech/playback.h"
 #include "speech/plugin_log.h"
@@ -23,7 +25,13 @@ void Apply(const Settings& settings) {
     voiceSwitches.reactions = settings.reactions;
     voiceSwitches.lockOnPrompts = settings.lockOnPrompts;
     voiceSwitches.quietGameVoice = settings.quietGameVoice;
-    ArmHotKeys(settings.toggleKey, settings.reloadKey);
+    ArmHotKeys(settings.toggleKey, settings.reloadKey, settings.recordKey);
+    recordSettings.enabled = settings.recordEnabled;
+    recordSettings.maxMegabytes = static_cast<uint32_t>(settings.recordMaxMegabytes);
+    recordSettings.inForce.clear();
+    for (const SettingEntry& entry : SettingEntries(settings)) {
+        recordSettings.inForce.push_back({entry.section, entry.key, entry.value});
+    }
     pluginLogSwitches.copyTrace = settings.logTrace;
     pluginLogSwitches.writing = settings.logFile;
 }
@@ -33,7 +41,7 @@ void Apply(const Settings& settings) {
 void ReadSettingsFile() {
     std::string text;
     Settings next = settingsInForce;
-    switch (ReadPluginSettingsFile(text, kMaxSettingsFileBytes)) {
+    switch (ReadSettingsFileSeen(text, kMaxSettingsFileBytes)) {
         case SettingsFileRead::Missing:
             WriteLogLine("settings: no Brimmaloch.ini beside the .asi");
             break;
@@ -65,7 +73,41 @@ void ReadSettingsFile() {
     Apply(next);
 }
 
+const char* StopWords(const RecorderStop& stop) {
+    if (stop.fileFailed) {
+        return "recording stopped: the file cannot be written (is the disk full?)";
+    }
+    switch (stop.reason) {
+        case recording::EndReason::SizeLimit:
+            return "recording stopped: it reached [Record] MaxMegabytes";
+        case recording::EndReason::FrameTooLarge:
+            return "recording stopped: a frame held more than the recorder keeps";
+        case recording::EndReason::FellBehind:
+            return "recording stopped: writing the file fell behind the game";
+        case recording::EndReason::Unloaded:
+        case recording::EndReason::Stopped:
+            break;
+    }
+    return "recording stopped";
+}
+
+// The record key: a recording starts here, with the state the frame loop has now, or stops. The
+// title card is shown outside the recording, so that its replay starts and ends as the game did.
+void AnswerRecordKey(const FrameState& state) {
+    if (recorderActive) {
+        StopSessionRecording(recording::EndReason::Stopped);
+        WriteLogLine("record key: recording stopped");
+        ShowBrimmalochCard("recording stopped");
+        return;
+    }
+    ShowBrimmalochCard("recording");
+    StartRecordingSession(state, true);
+}
+
 void AnswerPresses(uint32_t presses) {
+    if ((presses & (kTogglePressed | kReloadPressed)) == 0) {
+        return;
+    }
     const bool wasOn = sadieOn;
     const bool toggled = (presses & kTogglePressed) != 0;
     if ((presses & kReloadPressed) != 0) {
@@ -105,10 +147,20 @@ void StartScript() {
     }
 }
 
-bool RunPlayerControls() {
+bool RunPlayerControls(const FrameState& state) {
     const uint32_t presses = TakeHotKeyPresses();
     if (presses != 0) {
+        if (recorderActive) {
+            RecordKeyPress(presses);
+        }
         AnswerPresses(presses);
+        if ((presses & kRecordPressed) != 0) {
+            AnswerRecordKey(state);
+        }
+    }
+    const RecorderStop stop = TakeRecorderStop();
+    if (stop.stopped) {
+        WriteLogLine(StopWords(stop));
     }
     return sadieOn;
 }

@@ -2,6 +2,7 @@
 // on the reload key, and the toggle key that switches Sadie off and on.
 #pragma once
 
+#include "behaviour/frame_state.h"
 #include "plugin/settings.h"
 
 // The settings the plugin runs with now. Script fibre only.
@@ -14,7 +15,7 @@ void StartScript();
 
 // Between two frames (MainLoop's BetweenFrames): answers the toggle and reload keys pressed since
 // the last frame, each with a title card. Returns whether Sadie is on.
-bool RunPlayerControls();
+bool RunPlayerControls(const FrameState& state);
 
 // As at the library's load: default settings, Sadie on, no key armed, no start yet.
 void ResetPlayerControls();

@@ -23,6 +23,7 @@ struct SettingKey {
     bool Settings::*flag = nullptr;
     HotKey Settings::*key = nullptr;
     std::string Settings::*voice = nullptr;
+    int Settings::*megabytes = nullptr;
 };
 
 const SettingKey kKeys[] = {
@@ -37,7 +38,24 @@ const SettingKey kKeys[] = {
     {"Voice", "QuietGameVoice", &Settings::quietGameVoice},
     {"Log", "File", &Settings::logFile},
     {"Log", "Trace", &Settings::logTrace},
+    {"Record", "Enabled", &Settings::recordEnabled},
+    {"Record", "RecordKey", nullptr, &Settings::recordKey},
+    {"Record", "MaxMegabytes", nullptr, nullptr, nullptr, &Settings::recordMaxMegabytes},
 };
+
+// A recording's size limit: a whole number of megabytes, from 1 to 1024.
+std::optional<int> Megabytes(std::string_view value) {
+    if (value.empty() || value.size() > 4 || !std::all_of(value.begin(), value.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        })) {
+        return std::nullopt;
+    }
+    const int megabytes = std::stoi(std::string(value));
+    if (megabytes < 1 || megabytes > 1024) {
+        return std::nullopt;
+    }
+    return megabytes;
+}
 
 std::string Lower(std::string_view text) {
     std::string lower(text);
@@ -86,6 +104,13 @@ bool ReadValue(const SettingKey& key, std::string_view value, Settings& settings
             return false;
         }
         settings.*key.key = *hotKey;
+    } else if (key.megabytes != nullptr) {
+        const std::optional<int> megabytes = Megabytes(value);
+        if (!megabytes) {
+            problem = "not a whole number of megabytes from 1 to 1024";
+            return false;
+        }
+        settings.*key.megabytes = *megabytes;
     } else {
         if (!IsVoiceName(value)) {
             problem = "not a voice name (letters, digits and _, as arthur)";
@@ -103,10 +128,13 @@ std::string ShowValue(const SettingKey& key, const Settings& settings) {
     if (key.key != nullptr) {
         return HotKeyName(settings.*key.key);
     }
+    if (key.megabytes != nullptr) {
+        return std::to_string(settings.*key.megabytes);
+    }
     return settings.*key.voice;
 }
 
-constexpr const char* kSections[] = {"General", "Voice", "Log"};
+constexpr const char* kSections[] = {"General", "Voice", "Log", "Record"};
 
 // Letters to change, add or drop to turn one name into the other, in any case.
 size_t EditDistanceInAnyCase(std::string_view from, std::string_view to) {
@@ -342,6 +370,14 @@ std::vector<std::string> DescribeSettings(const Settings& settings) {
         lines.push_back(line);
     }
     return lines;
+}
+
+std::vector<SettingEntry> SettingEntries(const Settings& settings) {
+    std::vector<SettingEntry> entries;
+    for (const SettingKey& key : kKeys) {
+        entries.push_back(SettingEntry{key.section, key.name, ShowValue(key, settings)});
+    }
+    return entries;
 }
 
 std::string DescribeProblem(const SettingsProblem& problem) {

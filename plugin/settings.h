@@ -26,7 +26,20 @@ struct Settings {
     // [Log]
     bool logFile = true;
     bool logTrace = false;
+    // [Record]: recordings of the session into Brimmaloch-recordings/ beside the .asi.
+    bool recordEnabled = false;   // record from the script's start until unload
+    HotKey recordKey;             // starts and stops a recording in the game
+    int recordMaxMegabytes = 64;  // a recording stops at this size, 1 to 1024
 };
+
+// One setting as the file writes it.
+struct SettingEntry {
+    const char* section;
+    const char* key;
+    std::string value;
+};
+// Every setting, in the file's order, as its value reads in the file.
+std::vector<SettingEntry> SettingEntries(const Settings& settings);
 
 // What was wrong with one entry of the file. `line` is 0 where no line can be named.
 struct SettingsProblem {

@@ -5,8 +5,9 @@
 #   tsan      every test but that long run under ThreadSanitizer, keyboard messages arriving on
 #             another thread while the script runs its frames among them;
 #   fuzz      smoke runs of the libFuzzer targets (clang), BRIMMALOCH_FUZZ_RUNS inputs each: the
-#             hostile world, and the scenario reader from the seed files in fuzz/scenario_corpus/
-#             (for at most BRIMMALOCH_FUZZ_SECONDS seconds).
+#             hostile world, the scenario reader from the seed files in fuzz/scenario_corpus/ and
+#             the recording reader from those in fuzz/recording_corpus/ (each reader for at most
+#             BRIMMALOCH_FUZZ_SECONDS seconds).
 # Usage: scripts/reliability.sh [sanitize|tsan|fuzz]...   (all three when none is named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,6 +54,14 @@ run_fuzz() {
     build/fuzz/fuzz/brimmaloch_fuzz_scenario_reader -seed=1 -runs="$fuzz_runs" \
         -max_total_time="$fuzz_seconds" -max_len=8192 -timeout=10 \
         -print_final_stats=1 "$found" fuzz/scenario_corpus
+
+    step "libFuzzer: $fuzz_runs recording files"
+    local foundRecordings
+    foundRecordings=$(mktemp -d)
+    trap 'rm -rf "$corpus" "$found" "$foundRecordings"' RETURN
+    build/fuzz/fuzz/brimmaloch_fuzz_recording_reader -seed=1 -runs="$fuzz_runs" \
+        -max_total_time="$fuzz_seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 "$foundRecordings" fuzz/recording_corpus
 }
 
 steps=("$@")

@@ -18,7 +18,7 @@ cmake --build build/analysis-windows -j "$jobs" --target brimmaloch_asi brimmalo
 # The stand-in host is Windows code: the MinGW build above checks it.
 echo "-- clang-tidy"
 mapfile -t sources < <(git ls-files 'behaviour/*.cpp' 'catalogue/*.cpp' 'speech/*.cpp' \
-    'plugin/*.cpp' ':!plugin/dll_main.cpp' 'sim/*.cpp' ':!sim/host/standin/*')
+    'plugin/*.cpp' ':!plugin/dll_main.cpp' 'game/record/*.cpp' 'sim/*.cpp' ':!sim/host/standin/*')
 printf '%s\n' "${sources[@]}" |
     xargs -P "$jobs" -n 1 clang-tidy -p build/analysis --quiet 2> >(grep -v 'warnings generated' >&2)
 

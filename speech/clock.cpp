@@ -2,4 +2,4 @@
 
 #include "game/platform.h"
 
-int64_t MonotonicNow() { return ReadSteadyClockNanos(); }
+int64_t MonotonicNow() { return SteadyClockNanos(); }

@@ -10,7 +10,7 @@ int32_t DrawBelow(uint32_t bound) {
     const uint32_t highest = bound == 0 ? 0 : bound - 1;
     // A fresh mt19937 seeded with the device's value: LazyMt19937 gives its outputs without
     // computing the state they do not read.
-    LazyMt19937 generator(ReadRandomDevice(highest + 1));
+    LazyMt19937 generator(RandomDeviceValue(highest + 1));
     std::uniform_int_distribution<uint32_t> distribution(0, highest);
     return static_cast<int32_t>(distribution(generator));
 }

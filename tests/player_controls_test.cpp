@@ -236,7 +236,8 @@ TEST_F(PlayerControlsTest, TheReloadKeyTakesChangesAndKeepsTheSettingsInForceOnB
     EXPECT_TRUE(settingsInForce.riding);
     EXPECT_EQ(settingsInForce.reloadKey.key, kF10) << "the reload key stays armed";
     EXPECT_EQ(LogLinesStartingWith(game, "reload key").size(), 3U);
-    EXPECT_EQ(game.PluginLog().back(), "settings in force: [Log] File=true Trace=false");
+    EXPECT_EQ(game.PluginLog().back(),
+              "settings in force: [Record] Enabled=false RecordKey= MaxMegabytes=64");
     EXPECT_EQ(LogLinesStartingWith(game, "settings: no Brimmaloch.ini").size(), 1U);
 
     // And the toggle key read at the first reload still works.
@@ -474,6 +475,7 @@ TEST_F(PlayerControlsTest, TheLogTellsTheVersionPathSettingsAndTheUnload) {
         "settings in force: [Voice] Riding=true Greetings=true Reactions=true LockOnPrompts=true "
         "QuietGameVoice=true",
         "settings in force: [Log] File=true Trace=false",
+        "settings in force: [Record] Enabled=false RecordKey= MaxMegabytes=64",
     };
     EXPECT_EQ(game.PluginLog(), atStart) << "a frame wrote to the log";
     // A greeting answered: one line spoken.

@@ -59,6 +59,12 @@ TEST(SettingsTest, EachKeyTakesItsValuesInAnyCase) {
         {"; nothing\n# at all\n[General]\n", [](Settings&) {}},
         {"\xEF\xBB\xBF[Voice]\r\nRiding = false\r\n", [](Settings& s) { s.riding = false; }},
         {"[General]\nToggleKey =\n", [](Settings&) {}},
+        {"[Record]\nEnabled = true\nRecordKey = Ctrl+F8\nMaxMegabytes = 1024\n",
+         [](Settings& s) {
+             s.recordEnabled = true;
+             s.recordKey = HotKey{0x77, true};
+             s.recordMaxMegabytes = 1024;
+         }},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.text);
@@ -109,6 +115,12 @@ TEST(SettingsTest, BadEntriesKeepTheValueInForceAndSayWhereAndWhy) {
         {"[General]\nOffVoice = Arthur Morgan\n",
          {"settings problem: line 2: [General] OffVoice = \"Arthur Morgan\": not a voice name "
           "(letters, digits and _, as arthur); the value in force stays"}},
+        {"[Record]\nMaxMegabytes = 0\n",
+         {"settings problem: line 2: [Record] MaxMegabytes = \"0\": not a whole number of "
+          "megabytes from 1 to 1024; the value in force stays"}},
+        {"[Record]\nMaxMegabytes = 64MB\n",
+         {"settings problem: line 2: [Record] MaxMegabytes = \"64MB\": not a whole number of "
+          "megabytes from 1 to 1024; the value in force stays"}},
         // Unknown keys, with the nearest known one, or the section they belong in.
         {"[Voice]\nRidng = true\n",
          {"settings problem: line 2: [Voice] Ridng = \"true\": unknown key (did you mean "

@@ -1,11 +1,17 @@
-// brimmaloch-sim: plays scenario files on the simulated game and lists the catalogue.
+// brimmaloch-sim: plays scenario files and game recordings on the simulated game, and lists the
+// catalogue.
 //
 //   brimmaloch-sim run SCENARIO [--calls | --transcript] [--seed N] [--frames FIRST-LAST]
 //                               [--timeline FILE.svg] [--ini FILE] [--log FILE]
+//                               [--record FILE.bmrec]
+//   brimmaloch-sim replay RECORDING [--calls | --transcript] [--frames FIRST-LAST]
+//                                   [--timeline FILE.svg]
+//   brimmaloch-sim import RECORDING -o SCENARIO.json
 //   brimmaloch-sim catalogue            (or brimmaloch-sim --catalogue)
 //
-// Exit codes: 0 all expectations hold, 1 an expectation failed or a forced draw does not fit the
-// plugin's draws, 2 the scenario file or the command line cannot be used.
+// Exit codes: 0 all expectations hold (a replay followed its recording), 1 an expectation failed,
+// a forced draw does not fit the plugin's draws or the replayed plugin left its recording, 2 the
+// scenario or recording file or the command line cannot be used.
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
@@ -13,16 +19,21 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "game/record/recorder.h"
 #include "sim/command/catalogue_listing.h"
 #include "sim/command/command_line.h"
 #include "sim/command/timeline.h"
 #include "sim/command/transcript.h"
 #include "sim/host/simulator.h"
+#include "sim/replay/recording_import.h"
+#include "sim/replay/recording_reader.h"
+#include "sim/replay/replay.h"
 #include "sim/scenario/scenario.h"
 #include "sim/scenario/scenario_run.h"
 
@@ -40,6 +51,7 @@ struct RunOptions {
     std::string timeline;                       // the SVG file to write, or ""
     std::string ini;                            // Brimmaloch.ini for the plugin, or ""
     std::string log;                            // where Brimmaloch.log goes, or ""
+    std::string record;                         // the recording to write, or ""
 };
 
 // The frames --frames lets through.
@@ -109,8 +121,8 @@ std::optional<std::string> RefuseTimelinePath(const std::string& scenario,
 // --ini) or the other one it writes, if it would.
 std::optional<std::string> RefuseWritingOverInputs(const std::string& scenario,
                                                    const RunOptions& options) {
-    const std::pair<const char*, const std::string*> written[] = {{"--timeline", &options.timeline},
-                                                                  {"--log", &options.log}};
+    const std::pair<const char*, const std::string*> written[] = {
+        {"--timeline", &options.timeline}, {"--log", &options.log}, {"--record", &options.record}};
     const std::pair<const char*, const std::string*> others[] = {
         {"the scenario file", &scenario},
         {"the --ini file", &options.ini},
@@ -126,6 +138,34 @@ std::optional<std::string> RefuseWritingOverInputs(const std::string& scenario,
         }
     }
     return std::nullopt;
+}
+
+// Opens the --timeline file before the run, so that a path it cannot write is refused first.
+bool OpenTimeline(const RunOptions& options, std::ofstream& file) {
+    if (options.timeline.empty()) {
+        return true;
+    }
+    file.open(options.timeline, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        std::cerr << "brimmaloch-sim: --timeline " << options.timeline << ": cannot be written\n";
+        return false;
+    }
+    return true;
+}
+
+// Draws the run into the --timeline file, if one is open.
+bool FinishTimeline(const RunOptions& options, std::ofstream& file, const sim::Scenario& scenario,
+                    const sim::TimelineRecord& timeline) {
+    if (!file.is_open()) {
+        return true;
+    }
+    file << sim::TimelineSvg(scenario, timeline);
+    file.close();
+    if (!file) {
+        std::cerr << "brimmaloch-sim: --timeline " << options.timeline << ": cannot be written\n";
+        return false;
+    }
+    return true;
 }
 
 int Run(const std::string& path, const RunOptions& options) {
@@ -150,13 +190,8 @@ int Run(const std::string& path, const RunOptions& options) {
         return kExitUnusable;
     }
     std::ofstream timelineFile;
-    if (!options.timeline.empty()) {
-        timelineFile.open(options.timeline, std::ios::binary | std::ios::trunc);
-        if (!timelineFile) {
-            std::cerr << "brimmaloch-sim: --timeline " << options.timeline
-                      << ": cannot be written\n";
-            return kExitUnusable;
-        }
+    if (!OpenTimeline(options, timelineFile)) {
+        return kExitUnusable;
     }
     if (!options.ini.empty() && !std::ifstream(options.ini, std::ios::binary)) {
         std::cerr << "brimmaloch-sim: --ini " << options.ini << ": cannot be read\n";
@@ -187,6 +222,16 @@ int Run(const std::string& path, const RunOptions& options) {
         simulatorOptions.echoTrace =
             options.output == Output::Trace && !options.frames ? &out : nullptr;
         simulatorOptions.settingsPath = options.ini;
+        if (!options.record.empty()) {
+            // As the plugin records a session in the game, from the script's start to the unload.
+            std::ifstream ini(options.ini, std::ios::binary);
+            std::ostringstream text;
+            if (!options.ini.empty()) {
+                text << ini.rdbuf();
+            }
+            simulatorOptions.settingsText =
+                text.str() + "\n[Record]\nEnabled = true\nMaxMegabytes = 1024\n";
+        }
         sim::Simulator game(simulatorOptions);
         game.world.recordCalls = options.output == Output::Calls;
         std::vector<sim::FrameObserver> observers;
@@ -204,21 +249,142 @@ int Run(const std::string& path, const RunOptions& options) {
         for (const std::string& line : game.PluginLog()) {
             logFile << line << '\n';
         }
+        if (!options.record.empty()) {
+            std::ofstream recording(options.record, std::ios::binary | std::ios::trunc);
+            if (!game.world.recordingFiles.empty()) {
+                recording << game.world.recordingFiles.front();
+            }
+            recording.close();
+            if (!recording) {
+                std::cerr << "brimmaloch-sim: --record " << options.record
+                          << ": cannot be written\n";
+                return kExitUnusable;
+            }
+        }
     }
     out.flush();
 
-    if (timelineFile.is_open()) {
-        timelineFile << sim::TimelineSvg(run.scenario, timeline);
-        timelineFile.close();
-        if (!timelineFile) {
-            std::cerr << "brimmaloch-sim: --timeline " << options.timeline
-                      << ": cannot be written\n";
-            return kExitUnusable;
-        }
+    if (!FinishTimeline(options, timelineFile, run.scenario, timeline)) {
+        return kExitUnusable;
     }
     if (const std::optional<sim::RunFailure> failure = sim::Failure(run)) {
         std::cerr << "brimmaloch-sim: " << failure->headline << '\n' << failure->detail << '\n';
         return kExitFailed;
+    }
+    return 0;
+}
+
+// Plays the plugin against a recording made in the game. Exit 1 at the first call, reading or
+// frame end that differs from the recording; 2 for a file that is no sound recording.
+int Replay(const std::string& path, const RunOptions& options) {
+    int frameCount = 0;
+    // The transcript and the timeline tell the replay as a scenario would: the recording's import
+    // names what the game answered, frame by frame, and keeps the world in view in step.
+    sim::Scenario scenario;
+    try {
+        // Read through first: a damaged chunk is refused before anything plays.
+        sim::RecordingReader check = sim::OpenRecording(path);
+        scenario = sim::ParseScenario(sim::ImportRecording(check).scenario, path);
+        frameCount = check.LastWholeFrame();
+        if (check.CutShort()) {
+            std::cerr << "brimmaloch-sim: warning: " << check.CutShortWarning() << '\n';
+        }
+    } catch (const sim::RecordingError& error) {
+        std::cerr << "brimmaloch-sim: " << error.what() << '\n';
+        return kExitUnusable;
+    }
+    if (options.frames && options.frames->first > frameCount) {
+        std::cerr << "brimmaloch-sim: --frames " << options.frames->first << "-"
+                  << options.frames->second << ": the recording ends at frame " << frameCount
+                  << '\n';
+        return kExitUnusable;
+    }
+    std::ofstream timelineFile;
+    if (!OpenTimeline(options, timelineFile)) {
+        return kExitUnusable;
+    }
+    std::ostream out(std::cout.rdbuf());
+    sim::TimelineRecord timeline;
+    std::optional<sim::ReplayDivergence> divergence;
+    {
+        sim::RecordingReader reader = sim::OpenRecording(path);
+        sim::SimulatorOptions simulatorOptions;
+        simulatorOptions.echoTrace =
+            options.output == Output::Trace && !options.frames ? &out : nullptr;
+        sim::Simulator game(simulatorOptions);
+        game.world.recordCalls = options.output == Output::Calls;
+        std::vector<sim::FrameObserver> observers;
+        if (std::optional<sim::FrameObserver> output = OutputOf(options, scenario, out)) {
+            observers.push_back(std::move(*output));
+        }
+        if (!options.timeline.empty()) {
+            observers.push_back([&timeline, &scenario](const sim::PlayedFrame& frame) {
+                sim::TakeTimelineFrame(timeline, scenario, frame.world, frame.number);
+            });
+        }
+        sim::Replayer replayer(reader, game);
+        sim::ApplyScenarioStart(scenario, game.world);
+        sim::RunRecord record;
+        for (;;) {
+            // Only the world in view: the recording answers every call.
+            sim::ApplyScenarioFrame(scenario, game.world);
+            const bool ran = replayer.RunFrame();
+            if (!ran && !replayer.Divergence()) {
+                break;
+            }
+            const int number = replayer.FrameNumber();
+            game.Core().Collect();
+            record.Take(game.world, number);
+            const sim::PlayedFrame frame{number, game.world, *record.Frame(number)};
+            for (const sim::FrameObserver& observer : observers) {
+                observer(frame);
+            }
+            game.world.ClearLog();
+            if (!ran) {
+                break;
+            }
+        }
+        divergence = replayer.Divergence();
+    }
+    out.flush();
+    if (!FinishTimeline(options, timelineFile, scenario, timeline)) {
+        return kExitUnusable;
+    }
+    if (divergence) {
+        std::cerr << "brimmaloch-sim: the plugin left the recording\n"
+                  << divergence->message << '\n';
+        return kExitFailed;
+    }
+    return 0;
+}
+
+// Writes a recording out as a scenario file; says on standard error what a scenario cannot hold.
+int Import(const std::string& path, const std::string& output) {
+    std::error_code error;
+    if (std::filesystem::equivalent(output, path, error)) {
+        std::cerr << "brimmaloch-sim: -o " << output << ": that is the recording itself\n";
+        return kExitUnusable;
+    }
+    sim::ImportedScenario imported;
+    try {
+        sim::RecordingReader reader = sim::OpenRecording(path);
+        imported = sim::ImportRecording(reader);
+        if (reader.CutShort()) {
+            std::cerr << "brimmaloch-sim: warning: " << reader.CutShortWarning() << '\n';
+        }
+    } catch (const sim::RecordingError& failure) {
+        std::cerr << "brimmaloch-sim: " << failure.what() << '\n';
+        return kExitUnusable;
+    }
+    for (const std::string& note : imported.notes) {
+        std::cerr << "brimmaloch-sim: import: " << note << '\n';
+    }
+    std::ofstream file(output, std::ios::binary | std::ios::trunc);
+    file << imported.scenario;
+    file.close();
+    if (!file) {
+        std::cerr << "brimmaloch-sim: -o " << output << ": cannot be written\n";
+        return kExitUnusable;
     }
     return 0;
 }
@@ -283,6 +449,45 @@ int RunCommand(int argc, char** argv) {
                     "Write the plugin's Brimmaloch.log of the run into FILE: the settings read, "
                     "their problems, each toggle and reload");
 
+    std::string recordPath;
+    run->add_option("--record", recordPath,
+                    "Also record the run into FILE.bmrec, as the plugin records a game session "
+                    "(for replay and import)");
+
+    CLI::App* replay = app.add_subcommand(
+        "replay",
+        "Play the plugin against a recording made in the game (.bmrec): every call must be the "
+        "recorded one, and gets the game's recorded answer");
+    std::string recordingPath;
+    bool replayCalls = false;
+    bool replayTranscript = false;
+    std::string replayFramesText;
+    std::string replayTimelinePath;
+    replay->add_option("FILE", recordingPath, "The recording (Brimmaloch-recordings/*.bmrec)")
+        ->required();
+    CLI::Option* replayCallsOption = replay->add_flag(
+        "--calls", replayCalls, "Also print every native call, host request and random draw");
+    replay->add_flag("--transcript", replayTranscript, "Print a readable account instead")
+        ->excludes(replayCallsOption);
+    CLI::Option* replayFramesOption =
+        replay
+            ->add_option("--frames", replayFramesText,
+                         "Print frames FIRST-LAST only (every frame still replays)")
+            ->check(sim::FramesRule());
+    CLI::Option* replayTimelineOption =
+        replay->add_option("--timeline", replayTimelinePath,
+                           "Also draw the replay as a timeline picture into FILE.svg (SVG 1.1)");
+    replay->excludes(catalogueOption);
+
+    CLI::App* import = app.add_subcommand(
+        "import", "Write a recording made in the game out as a scenario file that run plays");
+    std::string importPath;
+    std::string importOutput;
+    import->add_option("FILE", importPath, "The recording (.bmrec)")->required();
+    import->add_option("-o,--output", importOutput, "The scenario file to write (JSON)")
+        ->required();
+    import->excludes(catalogueOption);
+
     CLI::App* catalogue = app.add_subcommand(
         "catalogue", "Print every catalogue entry: list, position, line, voice, variations");
     app.require_subcommand(0, 1);
@@ -318,7 +523,30 @@ int RunCommand(int argc, char** argv) {
         options.timeline = timelinePath;
         options.ini = iniPath;
         options.log = logPath;
+        options.record = recordPath;
         return Run(path, options);
+    }
+    if (replay->parsed()) {
+        RunOptions options;
+        options.output = replayCalls        ? Output::Calls
+                         : replayTranscript ? Output::Transcript
+                                            : Output::Trace;
+        if (replayFramesOption->count() > 0) {
+            options.frames = sim::FrameRange(replayFramesText);
+        }
+        if (replayTimelineOption->count() > 0) {
+            const std::optional<std::string> refusal =
+                RefuseTimelinePath(recordingPath, replayTimelinePath);
+            if (refusal) {
+                std::cerr << "brimmaloch-sim: " << *refusal << '\n';
+                return kExitUnusable;
+            }
+        }
+        options.timeline = replayTimelinePath;
+        return Replay(recordingPath, options);
+    }
+    if (import->parsed()) {
+        return Import(importPath, importOutput);
     }
     std::cerr << app.help();
     return kExitUnusable;

@@ -110,6 +110,9 @@ public:
 
     ModuleHandle RegisteredModule() const { return module_; }
     ScriptFunction RegisteredScript() const { return script_; }
+    // Runs `script` on the fibre instead of the registered one, from the first frame on: a replay
+    // that resumes a game begun before its recording.
+    void ReplaceScript(ScriptFunction script) { script_ = script; }
     KeyboardHandler RegisteredKeyboardHandler() const { return keyboardHandler_; }
 
     // What the script's fibre runs: the registered script, and a note should it ever return.

@@ -92,6 +92,16 @@ const char* PluginModulePath() {
 
 SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes) {
     text.clear();
+    if (Process().settingsOverride) {
+        return Process().settingsOverride(text);
+    }
+    if (const std::optional<std::string>& given = Process().Options().settingsText) {
+        if (given->size() > maxBytes) {
+            return SettingsFileRead::TooLarge;
+        }
+        text = *given;
+        return SettingsFileRead::Read;
+    }
     const std::string& path = Process().Options().settingsPath;
     std::error_code error;
     if (path.empty() || !std::filesystem::exists(path, error)) {
@@ -111,4 +121,28 @@ SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes) {
         return SettingsFileRead::Unreadable;
     }
     return SettingsFileRead::Read;
+}
+
+bool CreateRecordingFile() {
+    sim::World& world = Game().world();
+    world.recordingFiles.emplace_back();
+    world.recordingFileOpen = true;
+    return true;
+}
+bool AppendRecordingFile(const uint8_t* bytes, size_t size) {
+    sim::World& world = Game().world();
+    if (!world.recordingFileOpen) {
+        return false;
+    }
+    if (world.recordingDiskRoom) {
+        if (*world.recordingDiskRoom < size) {
+            return false;
+        }
+        *world.recordingDiskRoom -= size;
+    }
+    world.recordingFiles.back().append(reinterpret_cast<const char*>(bytes), size);
+    return true;
+}
+void CloseRecordingFile() {
+    Game().world().recordingFileOpen = false;
 }

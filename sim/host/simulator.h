@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "game/host.h"
+#include "game/platform.h"
 #include "sim/host/host_core.h"
 #include "sim/host/script_fiber.h"
 #include "sim/world/world.h"
@@ -29,6 +32,8 @@ struct SimulatorOptions {
     // Brimmaloch.ini as the plugin finds it beside the .asi: this file, read afresh at every read
     // (a test may rewrite it between reloads); "" for none.
     std::string settingsPath;
+    // Or Brimmaloch.ini's text itself, which wins over the path: a replay's recorded settings.
+    std::optional<std::string> settingsText;
     // Brimmaloch.log cannot be opened (a folder of that name, a file another process holds).
     bool logUnopenable = false;
     // The functions an outdated host lacks, by their exported names.
@@ -70,6 +75,9 @@ public:
     KeyboardHandler RegisteredKeyboardHandler() const { return core_->RegisteredKeyboardHandler(); }
     // The host core, for whatever drives the game: a scenario run (scenario_run.h).
     HostCore& Core() { return *core_; }
+    // Runs `script` on the fibre instead of the registered one (before the first frame): a replay
+    // that resumes a game begun before the recording.
+    void ReplaceScript(ScriptFunction script) { core_->ReplaceScript(script); }
     // The module handle the loader gives the plugin.
     ModuleHandle Module() const { return module_; }
 
@@ -80,6 +88,10 @@ public:
     // The process's files and the host's exports, as the plugin asks for them (sim_host.cpp).
     static Simulator* Active();
     const SimulatorOptions& Options() const { return options_; }
+    // Brimmaloch.ini's text from now on (SimulatorOptions::settingsText).
+    void UseSettingsText(std::string text) { options_.settingsText = std::move(text); }
+    // Answers every read of Brimmaloch.ini instead of the options, when set: a replay.
+    std::function<SettingsFileRead(std::string& text)> settingsOverride;
     bool OnOpenPluginLog();
     void OnWritePluginLogLine(std::string_view line);
     void OnClosePluginLog();

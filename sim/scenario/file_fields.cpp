@@ -12,6 +12,8 @@ using nlohmann::json;
 
 constexpr double kFrameStepMin = 0.0001;
 constexpr double kFrameStepMax = 60.0;
+// A frame's time: the clock's reading in seconds (a machine up for thirty years).
+constexpr double kFrameTimeMax = 1e9;
 constexpr const char* kNearbyLayouts[] = {"slots32", "game64"};
 
 void ReadFrameState(ScenarioReader& reader, const Where& at, const json& value,
@@ -38,6 +40,19 @@ const std::vector<Field<ScenarioFrame>>& FrameEntryFields() {
              f.note = r.Text(at, v);
          },
          [] { return schema::Text(); }},
+        {"time",
+         [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
+             const double seconds = r.Number(at, v);
+             if (!(seconds >= 0.0 && seconds <= kFrameTimeMax)) {
+                 r.Fail(at, "the time is the clock's reading in seconds, from 0 to 1000000000");
+             }
+             f.clockNanos = static_cast<int64_t>(std::llround(seconds * 1e9));
+         },
+         [] {
+             return schema::Number(0.0, kFrameTimeMax,
+                                   "The monotonic clock's reading in this frame, in seconds; "
+                                   "later frames go on from it by frameStep.");
+         }},
         {"state", ReadFrameState, [] { return schema::Ref("state"); }},
         {"inputs", ReadFrameInputs, [] { return schema::Ref("inputs"); }},
     };

@@ -152,6 +152,7 @@ std::vector<KeyMessage> ApplyScenarioFrame(const Scenario& scenario, World& worl
             }
         }
     }
+    world.nextClockNanos = frame->clockNanos;
     return frame->keys;
 }
 

@@ -61,6 +61,9 @@ struct ScenarioFrame {
     int number = 0;
     int fileLine = 0;
     std::string note;
+    // The monotonic clock's reading in this frame, in nanoseconds; later frames without one go on
+    // from it by the frame step. Real frames are not evenly spaced.
+    std::optional<int64_t> clockNanos;
 
     // Sticky: applied at the start of this frame, kept until a later frame changes them.
     // The player's handles, riding, the mount, its speed, a fight, speech playing, the clock, the

@@ -25,7 +25,10 @@ World::World(uint64_t seed) : entropy_(seed) {}
 void World::BeginFrame() {
     ++frame;
     pressedSeen.clear();
-    if (frame > 1) {
+    if (nextClockNanos) {
+        clockNanos = *nextClockNanos;
+        nextClockNanos.reset();
+    } else if (frame > 1) {
         clockNanos += stepNanos;
     }
     tickCount_.store(static_cast<uint32_t>(clockNanos / 1000000), std::memory_order_relaxed);
@@ -54,10 +57,13 @@ uint64_t* World::NativeCallNow() {
     NativeCall& call = pending_;
     call.result = nativeOverride ? nativeOverride(call) : Answer(call);
     resultSlot_ = call.result;
-    if (!nativeOverride) {
+    if (!nativeOverride || learnFromOverride) {
         // The log shows this world's text handles and name hashes by their text; an override's
-        // answers are not learned.
+        // answers are not learned, unless they are the game's.
         decoder_.Learn(call);
+    }
+    if (nativeOverride && learnFromOverride && call.hash == native_hash::PlayAmbientSpeech) {
+        RecordSpeech(call);
     }
     if (recordCalls) {
         call.decoded = decoder_.Decode(call);
@@ -294,7 +300,23 @@ std::string DescribeDraw(const Draw& draw) {
            (draw.forced ? " (forced)" : "");
 }
 
+void World::NoteDraw(uint32_t bound, uint32_t seed, bool forced) {
+    if (!recordDraws) {
+        return;
+    }
+    const Draw draw{frame, bound, DrawFromSeed(seed, bound), forced};
+    draws_.push_back(draw);
+    log_.push_back(LogEntry{LogEntry::Kind::Draw, frame, DescribeDraw(draw)});
+}
+
 uint32_t World::ReadEntropy(std::optional<uint32_t> drawBound) {
+    if (entropyOverride) {
+        const uint32_t seed = entropyOverride(drawBound.value_or(0));
+        if (drawBound) {
+            NoteDraw(*drawBound, seed, false);
+        }
+        return seed;
+    }
     std::optional<ForcedDraw> wanted;
     if (!forcedDraws_.empty()) {
         wanted = forcedDraws_.front();
@@ -312,11 +334,7 @@ uint32_t World::ReadEntropy(std::optional<uint32_t> drawBound) {
     }
     const uint32_t seed =
         forced ? SeedGiving(*drawBound, wanted->value) : static_cast<uint32_t>(entropy_());
-    if (recordDraws) {
-        const Draw draw{frame, *drawBound, DrawFromSeed(seed, *drawBound), forced};
-        draws_.push_back(draw);
-        log_.push_back(LogEntry{LogEntry::Kind::Draw, frame, DescribeDraw(draw)});
-    }
+    NoteDraw(*drawBound, seed, forced);
     return seed;
 }
 

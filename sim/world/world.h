@@ -140,12 +140,25 @@ public:
     // has been up a while: the plugin's "never" time points lie far in the past).
     int64_t stepNanos = 16666667;
     int64_t clockNanos = 1000LL * 1000000000LL;
+    // The clock's reading in the next frame, instead of one step on (a scenario's frame time).
+    std::optional<int64_t> nextClockNanos;
     int frame = 0;
     bool recordCalls = true;
     // Draws are recorded (Draws(), and the log) unless a long run that never clears the log
     // turns this off.
     bool recordDraws = true;
     NativeOverride nativeOverride;
+    // Take an override's answers as the game's (a replayed recording): learn the names and texts
+    // behind them for the log, and keep the lines spoken, as this world's own.
+    bool learnFromOverride = false;
+    // The recordings the plugin wrote (Brimmaloch-recordings/), each file's bytes in order, and
+    // how many more bytes the disk takes (none: no limit), for a disk that fills up.
+    std::vector<std::string> recordingFiles;
+    bool recordingFileOpen = false;
+    std::optional<std::size_t> recordingDiskRoom;
+    // Answer the clock and the random device instead of the world: a replayed recording.
+    std::function<int64_t()> clockOverride;
+    std::function<uint32_t(uint32_t drawBound)> entropyOverride;
 
     // The controls the plugin asked about in the frame and was told were just pressed: what the
     // plugin saw, kept until the next frame begins.
@@ -161,7 +174,7 @@ public:
     uint64_t* NativeCallNow();
 
     // The process around the plugin.
-    int64_t ReadClock() const { return clockNanos; }
+    int64_t ReadClock() const { return clockOverride ? clockOverride() : clockNanos; }
     // The random device, read for a draw below `drawBound` (the plugin's platform passes it), or
     // with no bound known (msvcrt's rand_s under the Windows stand-in host): such a read uses the
     // next forced draw unchecked and is not recorded as a draw.
@@ -189,6 +202,7 @@ public:
 
 private:
     uint64_t Answer(NativeCall& call);
+    void NoteDraw(uint32_t bound, uint32_t seed, bool forced);
     // Writes `handles` into a block the game fills, in the nearby layout.
     void FillHandles(const std::vector<int32_t>& handles, uint64_t blockAddress) const;
     void RecordSpeech(NativeCall& call);

@@ -97,6 +97,7 @@ TEST_F(LoadingTest, TheLogBesideTheAsiTellsTheVersionPathSettingsAndUnload) {
         "settings in force: [Voice] Riding=true Greetings=true Reactions=true LockOnPrompts=true "
         "QuietGameVoice=true",
         "settings in force: [Log] File=true Trace=false",
+        "settings in force: [Record] Enabled=false RecordKey= MaxMegabytes=64",
         "unloaded after 5 frames run, 0 lines spoken",
     };
     EXPECT_EQ(log, expected);

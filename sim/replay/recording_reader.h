@@ -1,0 +1,147 @@
+// Reads a .bmrec recording made in the game (docs/recording-format.md): its start, then one frame
+// at a time, each native call with its arguments and the game's answers, in the order the plugin
+// made them.
+//
+// A file that is not a sound recording is refused with a RecordingError that names the byte
+// where reading stopped. A file cut short, as a crash of the game leaves it, reads up to its last
+// whole frame; CutShortWarning then says where it ended.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "game/record/recording_format.h"
+
+namespace sim {
+
+class RecordingError : public std::runtime_error {
+public:
+    RecordingError(const std::string& message, std::size_t offset)
+        : std::runtime_error(message), offset_(offset) {}
+    std::size_t Offset() const { return offset_; }
+
+private:
+    std::size_t offset_;
+};
+
+// One argument as the plugin passed it: a value, a text by its contents, or a block by its bytes
+// (its text slots zero, their texts beside), with what the game wrote into it.
+struct RecordedArg {
+    recording::ArgEncoding encoding = recording::ArgEncoding::Value;
+    uint64_t value = 0;
+    std::string text;
+    std::vector<uint8_t> block;
+    uint64_t textSlots = 0;
+    std::vector<std::optional<std::string>> slotTexts;  // one per set bit of textSlots
+    std::vector<uint8_t> written;                       // the block after the call
+    bool operator==(const RecordedArg& other) const;
+};
+
+struct RecordedCall {
+    uint64_t hash = 0;
+    std::vector<RecordedArg> args;
+    uint64_t result = 0;
+    std::string writes;  // the changes to its blocks, as the file keeps them
+    // The hash, the arguments and the result.
+    bool operator==(const RecordedCall& other) const;
+};
+
+struct RecordedEvent {
+    recording::FrameOp kind = recording::FrameOp::Call;
+    std::size_t call = 0;  // index into the frame's calls
+    uint32_t bound = 0;
+    uint32_t value = 0;  // the random device's
+    int64_t clock = 0;
+    uint32_t presses = 0;         // the plugin's own keys: 1 toggle, 2 reload, 4 record
+    uint8_t settingsOutcome = 0;  // Brimmaloch.ini read again: 0 read, 1 missing, 2 too large,
+    std::string settingsText;     // 3 unreadable; and the text read
+};
+
+struct RecordedFrame {
+    int number = 0;          // from 1, the recording's first frame
+    std::size_t offset = 0;  // of its chunk in the file
+    std::vector<RecordedCall> calls;
+    std::vector<RecordedEvent> events;
+};
+
+struct RecordedSetting {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+struct RecordedPedRecord {
+    int32_t ped = 0;
+    bool flag = false;
+    int32_t greetNum = 0;
+    int32_t antagonizeNum = 0;
+};
+struct RecordingStartInfo {
+    uint16_t version = 0;
+    std::string pluginVersion;
+    bool startedByKey = false;
+    std::vector<RecordedSetting> settings;
+    std::vector<std::pair<std::string, int64_t>> values;
+    std::vector<std::pair<std::string, std::string>> texts;
+    std::vector<RecordedPedRecord> peds;
+};
+
+// What the file holds at most: a recording is capped at 1024 MB, and a size past 2 GB is not
+// one of ours.
+inline constexpr uint64_t kMaxRecordingFileBytes = 2ULL * 1024U * 1024U * 1024U;
+
+class RecordingReader {
+public:
+    // Reads the header and the Start chunk; `name` is how messages call the file.
+    RecordingReader(std::string bytes, std::string name);
+
+    const RecordingStartInfo& Start() const { return start_; }
+    const std::string& Name() const { return name_; }
+
+    // The next frame into `frame`; false when the recording is over.
+    bool NextFrame(RecordedFrame& frame);
+
+    // After NextFrame returned false: whether the file ended inside a chunk, where reading
+    // stopped, and why the plugin ended the recording, when it did.
+    bool CutShort() const { return cutShort_; }
+    std::size_t StopOffset() const { return at_; }
+    int LastWholeFrame() const { return frameCount_; }
+    std::optional<recording::EndReason> End() const { return end_; }
+    std::string CutShortWarning() const;
+
+private:
+    struct Chunk {
+        recording::ChunkType type;
+        std::size_t payloadOffset;
+        std::size_t payloadSize;
+    };
+    std::optional<Chunk> NextChunk();
+    [[noreturn]] void Fail(const std::string& what, std::size_t offset) const;
+    void ReadStart(const Chunk& chunk);
+    void ReadFrame(const Chunk& chunk, RecordedFrame& frame);
+
+    std::string bytes_;
+    std::string name_;
+    std::size_t at_ = 0;
+    RecordingStartInfo start_;
+    std::vector<RecordedCall> previous_;
+    int frameCount_ = 0;
+    bool cutShort_ = false;
+    bool ended_ = false;
+    std::optional<recording::EndReason> end_;
+    int64_t lastClock_ = 0;
+    int64_t lastClockStep_ = 0;
+};
+
+// Opens a recording file: refuses a directory, a file over 2 GB or one that cannot be read,
+// before the reader looks at its bytes.
+RecordingReader OpenRecording(const std::filesystem::path& path);
+
+// How an end reason reads in messages, e.g. "the size limit was reached".
+const char* DescribeEndReason(recording::EndReason reason);
+
+}  // namespace sim

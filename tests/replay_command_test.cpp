@@ -1,0 +1,185 @@
+// brimmaloch-sim replay as a modder runs it: a recorded run replays with the run's trace and
+// calls, a recording cut short replays its whole frames with a warning, a plugin that leaves its
+// recording exits 1 with where, and what is no sound recording exits 2.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/record/recording_writer.h"
+#include "tests/sim_command.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using simcommand::Lines;
+using simcommand::Quoted;
+using simcommand::ReadWhole;
+using simcommand::Result;
+
+class ReplayCommandTest : public simcommand::SimCommandTest {
+protected:
+    // The bundled scenario run and recorded: its trace, and the recording's path.
+    std::string Recorded(const std::string& scenario, Result& run) {
+        run =
+            Sim("run " + Bundled(scenario) + " --seed 1 --record " + Quoted(Path("session.bmrec")));
+        return Quoted(Path("session.bmrec"));
+    }
+};
+
+// The calls, the trace and the host's requests, without the draws' marks: a replay's draws are
+// the recorded ones, never forced.
+std::vector<std::string> CallsAndTrace(const std::string& out) {
+    std::vector<std::string> kept;
+    for (const std::string& line : Lines(out)) {
+        if (line.find("] draw  ") == std::string::npos) {
+            kept.push_back(line);
+        }
+    }
+    return kept;
+}
+
+TEST_F(ReplayCommandTest, ARecordedRunReplaysWithItsTraceAndCalls) {
+    Result run;
+    const std::string recording = Recorded("showcase.json", run);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Result replay = Sim("replay " + recording);
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    EXPECT_EQ(replay.out, run.out);
+    EXPECT_TRUE(replay.err.empty()) << replay.err;
+
+    const Result runCalls = Sim("run " + Bundled("showcase.json") + " --seed 1 --calls");
+    const Result replayCalls = Sim("replay " + recording + " --calls");
+    ASSERT_EQ(replayCalls.exitCode, 0) << replayCalls.err;
+    EXPECT_EQ(CallsAndTrace(replayCalls.out), CallsAndTrace(runCalls.out));
+
+    const Result transcript = Sim("replay " + recording + " --transcript --frames 30-30");
+    ASSERT_EQ(transcript.exitCode, 0) << transcript.err;
+    EXPECT_EQ(Lines(transcript.out),
+              (std::vector<std::string>{
+                  "frame 30  12:00  presses INPUT_HORSE_SPRINT -> GIDDY_UP_ESCALATED #27 "
+                  "SADIE_ADLER",
+                  "frame 30  12:00  draws below 4 -> 1, below 27 -> 26"}));
+}
+
+TEST_F(ReplayCommandTest, ARecordingCutShortReplaysItsWholeFramesWithAWarning) {
+    Result run;
+    Recorded("lock_on.json", run);
+    const std::string whole = ReadWhole(Path("session.bmrec"));
+    const std::string cut = Write("cut.bmrec", whole.substr(0, whole.size() / 2));
+    const Result replay = Sim("replay " + cut);
+    EXPECT_EQ(replay.exitCode, 0) << replay.err;
+    EXPECT_EQ(replay.err.rfind("brimmaloch-sim: warning: " + Path("cut.bmrec").string() +
+                                   ": the recording is cut short; read up to its last whole "
+                                   "frame, ",
+                               0),
+              0U)
+        << replay.err;
+    EXPECT_NE(replay.err.find(", and stopped at byte "), std::string::npos) << replay.err;
+    // The frames it had are the run's.
+    EXPECT_EQ(run.out.rfind(replay.out, 0), 0U);
+}
+
+TEST_F(ReplayCommandTest, APluginThatLeavesItsRecordingExitsOneWithWhere) {
+    recording::RecordingWriter writer;
+    ASSERT_TRUE(recording::StartRecording(writer, recording::RecordingStart{}));
+    recording::BeginCall(writer, 0x096275889B8E0EE0);  // GetPlayerPed, not the plugin's first
+    recording::EndCall(writer, 1);
+    recording::EndFrame(writer);
+    recording::StopRecording(writer, recording::EndReason::Unloaded);
+    const std::string file = Write(
+        "other.bmrec", std::string(reinterpret_cast<const char*>(recording::PendingBytes(writer)),
+                                   recording::PendingSize(writer)));
+    const Result replay = Sim("replay " + file);
+    EXPECT_EQ(replay.exitCode, 1);
+    EXPECT_EQ(replay.err,
+              "brimmaloch-sim: the plugin left the recording\n" + Path("other.bmrec").string() +
+                  ": frame 1, call 1\n"
+                  "  expected: GetPlayerPed()\n"
+                  "  actual:   MakeVarString(10, \"LITERAL_STRING\", \"Brimmaloch\")\n");
+}
+
+TEST_F(ReplayCommandTest, WhatIsNoSoundRecordingExitsTwo) {
+    Result run;
+    Recorded("ride.json", run);
+    std::string damaged = ReadWhole(Path("session.bmrec"));
+    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x01);
+    fs::create_directories(Path("folder.bmrec"));
+    struct Case {
+        std::string path;  // quoted for the command line
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {Quoted(Path("missing.bmrec")), "missing.bmrec: no such file"},
+        {Quoted(Path("folder.bmrec")), "folder.bmrec: is a directory, not a recording"},
+        {Quoted("/dev/null"), "/dev/null: not a regular file"},
+        {Bundled("ride.json"),
+         "ride.json: bad recording at byte 0: this is a scenario (JSON), not a recording"},
+        {Write("text.bmrec", "hello"),
+         "text.bmrec: bad recording at byte 0: not a recording: a .bmrec file starts with"},
+        {Write("damaged.bmrec", damaged), ": a damaged chunk: its checksum does not match"},
+    };
+    for (const Case& c : cases) {
+        const Result replay = Sim("replay " + c.path);
+        EXPECT_EQ(replay.exitCode, 2) << c.path;
+        EXPECT_NE(replay.err.find(c.message), std::string::npos) << replay.err;
+        EXPECT_TRUE(replay.out.empty()) << c.path << ": nothing may play: " << replay.out;
+    }
+}
+
+class ImportCommandTest : public ReplayCommandTest {};
+
+TEST_F(ImportCommandTest, AnImportedRecordingRunsWithTheRecordedRunsLines) {
+    for (const char* scenario : {"lock_on.json", "camp.json"}) {
+        SCOPED_TRACE(scenario);
+        Result run;
+        const std::string recording = Recorded(scenario, run);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const Result import = Sim("import " + recording + " -o " + Quoted(Path("imported.json")));
+        ASSERT_EQ(import.exitCode, 0) << import.err;
+        EXPECT_TRUE(import.err.empty()) << import.err;
+        // No seed: every draw is the recording's, forced.
+        const Result imported = Sim("run " + Quoted(Path("imported.json")));
+        ASSERT_EQ(imported.exitCode, 0) << imported.err;
+        EXPECT_EQ(imported.out, run.out);
+    }
+}
+
+TEST_F(ImportCommandTest, SaysWhatAScenarioCannotHoldAndNeverWritesOverTheRecording) {
+    const recording::PedRecordSnapshot peds[] = {{101, true, 2, 1}};
+    recording::RecordingStart start;
+    start.startedByKey = true;
+    start.peds = peds;
+    start.pedCount = 1;
+    recording::RecordingWriter writer;
+    ASSERT_TRUE(recording::StartRecording(writer, start));
+    recording::BeginCall(writer, 0x096275889B8E0EE0);
+    recording::EndCall(writer, 7);
+    recording::BeginCall(writer, 0xC82CF208C2B19199);  // GetClockHours
+    recording::EndCall(writer, 31);
+    recording::EndFrame(writer);
+    const std::string file = Write(
+        "keyed.bmrec", std::string(reinterpret_cast<const char*>(recording::PendingBytes(writer)),
+                                   recording::PendingSize(writer)));
+    const Result import = Sim("import " + file + " -o " + Quoted(Path("keyed.json")));
+    EXPECT_EQ(import.exitCode, 0) << import.err;
+    const std::vector<std::string> expected = {
+        "brimmaloch-sim: import: the recording began in the middle of a game; a scenario starts "
+        "at the plugin's start-up, without the frame loop's variables and targetPed of the "
+        "recording's start",
+        "brimmaloch-sim: import: the recording began with 1 per-ped records (greeting and insult "
+        "stages); a scenario cannot hold them, and its run starts without them",
+        "brimmaloch-sim: import: the game clock read 31:0, which a scenario's clock cannot show",
+    };
+    EXPECT_EQ(Lines(import.err), expected);
+    EXPECT_NE(ReadWhole(Path("keyed.json")).find("\"player\": {\n"), std::string::npos);
+
+    const std::string before = ReadWhole(Path("keyed.bmrec"));
+    const Result over = Sim("import " + file + " -o " + file);
+    EXPECT_EQ(over.exitCode, 2);
+    EXPECT_EQ(over.err, "brimmaloch-sim: -o " + Path("keyed.bmrec").string() +
+                            ": that is the recording itself\n");
+    EXPECT_EQ(ReadWhole(Path("keyed.bmrec")), before);
+}
+
+}  // namespace

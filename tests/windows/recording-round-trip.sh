@@ -1,0 +1,96 @@
+#!/bin/sh
+# The round trip of a recording: plays each scenario on the real Brimmaloch.asi under Wine with
+# recording on (the loader and the stand-in host, in a game folder whose Brimmaloch.ini says so),
+# checks that its calls and trace are those of the unrecorded Linux run, then on Linux that the
+# new recording replays with the trace of `brimmaloch-sim run` of
+# the scenario and the same calls, and that its import runs with the same trace. Each run must
+# add one new file to Brimmaloch-recordings/ and leave every earlier one as it was.
+#
+#   recording-round-trip.sh SIM RUN_UNDER_WINE PREFIX LOADER ASI WORKDIR FIRST-FRAME SCENARIO...
+#
+# FIRST-FRAME: the frame the recording starts at (1: from the script's start; later: a record key
+# in the scenario). The Linux run plays under the same Brimmaloch.ini as the .asi.
+# Exits 77 (a skip) when SIM does not exist.
+set -u
+
+sim=$1
+run_under_wine=$2
+prefix=$3
+loader=$4
+asi=$5
+work=$6
+first=$7
+shift 7
+folder=$(dirname "$asi")
+recordings=$folder/Brimmaloch-recordings
+
+if [ ! -x "$sim" ]; then
+    echo "SKIP: no brimmaloch-sim at $sim (build the dev preset first)"
+    exit 77
+fi
+mkdir -p "$work"
+fail() {
+    echo "$1"
+    exit 1
+}
+# Calls, trace and host requests, without what only one side sees (the simulator's DllMain
+# lines, the draws' marks: a replay's draws are recorded, never forced).
+calls_of() {
+    grep -Ev '^\[frame [0-9]*\] (host  DllMain\(|draw  )' "$1"
+}
+
+for scenario in "$@"; do
+    name=$(basename "$scenario" .json)
+    mkdir -p "$recordings"
+    ls "$recordings" >"$work/$name.before"
+    for earlier in "$recordings"/*.bmrec; do
+        [ -f "$earlier" ] && cksum "$earlier"
+    done >"$work/$name.sums"
+    "$run_under_wine" "$prefix" "$loader" --scenario "$scenario" --seed 1 --asi "$asi" \
+        >"$work/$name.wine.txt" 2>"$work/$name.wine.err" ||
+        fail "$name: the run under Wine failed: $(cat "$work/$name.wine.err")"
+    ls "$recordings" >"$work/$name.after"
+    new=$(comm -13 "$work/$name.before" "$work/$name.after")
+    [ "$(printf '%s\n' "$new" | grep -c .)" -eq 1 ] ||
+        fail "$name: the run made $(printf '%s\n' "$new" | grep -c .) new recordings, not one"
+    while read -r sum size file; do
+        [ "$(cksum "$file")" = "$sum $size $file" ] || fail "$name: $file was written over"
+    done <"$work/$name.sums"
+    recording=$recordings/$new
+    echo "$name: recorded $new ($(wc -c <"$recording") bytes)"
+    # Recording only watches: the .asi's calls and trace are those it makes unrecorded.
+    if [ "$first" -eq 1 ]; then
+        "$sim" run "$scenario" --seed 1 --calls >"$work/$name.unrecorded.txt" 2>/dev/null
+        calls_of "$work/$name.wine.txt" >"$work/$name.wine-calls"
+        calls_of "$work/$name.unrecorded.txt" >"$work/$name.unrecorded-calls"
+        cmp -s "$work/$name.wine-calls" "$work/$name.unrecorded-calls" ||
+            fail "$name: recording changed the .asi's calls or trace ($work/$name.wine-calls)"
+    fi
+
+    frames="--frames $first-1000000"
+    [ "$first" -eq 1 ] && frames=""
+    ini="--ini $folder/Brimmaloch.ini"
+    # shellcheck disable=SC2086
+    "$sim" run "$scenario" --seed 1 $ini $frames >"$work/$name.run.txt" 2>"$work/$name.run.err" ||
+        fail "$name: brimmaloch-sim run failed: $(cat "$work/$name.run.err")"
+    "$sim" replay "$recording" >"$work/$name.replay.txt" 2>"$work/$name.replay.err" ||
+        fail "$name: the replay failed: $(cat "$work/$name.replay.err")"
+    cmp -s "$work/$name.run.txt" "$work/$name.replay.txt" ||
+        fail "$name: the replay's trace is not the run's ($work/$name.replay.txt)"
+    if [ "$first" -eq 1 ]; then
+        "$sim" run "$scenario" --seed 1 $ini --calls >"$work/$name.run-calls.txt" 2>/dev/null
+        "$sim" replay "$recording" --calls >"$work/$name.replay-calls.txt" 2>/dev/null
+        calls_of "$work/$name.run-calls.txt" >"$work/$name.run-calls"
+        calls_of "$work/$name.replay-calls.txt" >"$work/$name.replay-calls"
+        cmp -s "$work/$name.run-calls" "$work/$name.replay-calls" ||
+            fail "$name: the replay's calls are not the run's ($work/$name.replay-calls)"
+        "$sim" import "$recording" -o "$work/$name.imported.json" 2>"$work/$name.import.err" ||
+            fail "$name: the import failed: $(cat "$work/$name.import.err")"
+        "$sim" run "$work/$name.imported.json" >"$work/$name.imported.txt" \
+            2>"$work/$name.imported.err" ||
+            fail "$name: the imported scenario does not run: $(cat "$work/$name.imported.err")"
+        cmp -s "$work/$name.run.txt" "$work/$name.imported.txt" ||
+            fail "$name: the imported scenario's trace is not the run's"
+    fi
+    echo "$name: replays with the run's trace$( [ "$first" -eq 1 ] && echo ", calls and import")"
+done
