@@ -76,7 +76,7 @@ TEST(ScenarioTest, AppliesStickyStateAndOneFrameInputs) {
 
 // The transcript's words for the player's state, field by field, and in the reader's order when
 // a frame sets several.
-TEST(ScenarioTest, ThePlayersStateIsToldInTheTranscriptsWords) {
+TEST(ScenarioTest, TheStateIsToldInTheTranscriptsWordsInTheReadersOrder) {
     struct Case {
         const char* state;
         const char* told;
@@ -94,12 +94,35 @@ TEST(ScenarioTest, ThePlayersStateIsToldInTheTranscriptsWords) {
         {R"("mount": 900)", ""},
         {R"("scriptedSpeech": false, "inCombat": true, "mountSpeed": 3, "riding": true)",
          "the player rides; the horse runs at 3; the player is in combat; scripted speech ends"},
+        {R"("player": {"id": 2})", "the player changes"},
+        {R"("player": {"ped": 5})", "the player changes"},
+        {R"("clock": "07:05")", "the clock is set to 07:05"},
+        {R"("nearby": ["Dutch", 0, 77])", "near: Dutch, 77"},
+        {R"("nearby": [0])", "nobody is near"},
+        {R"("lockOn": "Dutch")", "locks on to Dutch (CS_dutch)"},
+        {R"("lockOn": {"entity": 0})", "no lock-on"},
+        {R"("lockOn": {"entity": "Dutch", "writesSlot": false})",
+         "locks on to Dutch (CS_dutch) (the game leaves the target slot unwritten)"},
+        {R"("freeAim": "Dutch")", "aims at Dutch (CS_dutch)"},
+        {R"("freeAim": null)", "aims at nothing"},
+        {R"("held": ["INPUT_HORSE_STOP", "INPUT_HORSE_SPRINT"])",
+         "holds INPUT_HORSE_STOP, INPUT_HORSE_SPRINT"},
+        {R"("held": [])", "holds no control"},
+        {R"("held": [], "freeAim": 0, "lockOn": 0, "nearby": [], "clock": "23:00", "player": {"id": 1})",
+         "the player changes; the clock is set to 23:00; nobody is near; no lock-on; "
+         "aims at nothing; holds no control"},
     };
+    // Told in frame 2: the first frame's clock is where the story starts, and is not told.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         const sim::Scenario scenario = sim::ParseScenario(
-            std::string(R"({"frames": [{"frame": 1, "state": {)") + c.state + "}}]}", "told.json");
-        EXPECT_EQ(sim::DescribeHappenings(scenario, 1), c.told);
+            std::string(R"({"peds": {"201": {"name": "Dutch", "model": "CS_dutch"}},)"
+                        R"( "frames": [{"frame": 1, "state": {"clock": "06:00"}},)"
+                        R"( {"frame": 2, "state": {)") +
+                c.state + "}}]}",
+            "told.json");
+        EXPECT_EQ(sim::DescribeHappenings(scenario, 1), "");
+        EXPECT_EQ(sim::DescribeHappenings(scenario, 2), c.told);
     }
 }
 

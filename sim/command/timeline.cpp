@@ -243,9 +243,9 @@ std::vector<std::string> Stages(const TimelineFrame& frame) {
 // in the order of their nearby slots, as the plugin goes through them.
 std::map<int32_t, std::string> StagesByPed(const TimelineFrame& frame) {
     std::vector<int32_t> candidates;
-    for (const int32_t handle : frame.nearby) {
+    for (const int32_t handle : frame.state.nearby) {
         for (const auto& event : frame.events) {
-            if (event.first == handle &&
+            if (event.first == handle && handle != 0 &&  // 0: an empty slot
                 (event.second == PlayerGreetedPed || event.second == InsultedByPlayer) &&
                 std::find(candidates.begin(), candidates.end(), handle) == candidates.end()) {
                 candidates.push_back(handle);
@@ -270,11 +270,11 @@ std::vector<int32_t> PedHandles(const std::vector<TimelineFrame>& frames) {
         }
     };
     for (const TimelineFrame& frame : frames) {
-        for (const int32_t handle : frame.nearby) {
+        for (const int32_t handle : frame.state.nearby) {
             note(handle);
         }
-        note(frame.lockOn);
-        note(frame.freeAim);
+        note(frame.state.lockOn.entity);
+        note(frame.state.freeAim.entity);
         for (const auto& event : frame.events) {
             note(event.first);
         }
@@ -285,7 +285,7 @@ std::vector<int32_t> PedHandles(const std::vector<TimelineFrame>& frames) {
 std::set<std::string> ControlNames(const std::vector<TimelineFrame>& frames) {
     std::set<std::string> names;
     for (const TimelineFrame& frame : frames) {
-        names.insert(frame.held.begin(), frame.held.end());
+        names.insert(frame.state.controlsHeld.begin(), frame.state.controlsHeld.end());
         names.insert(frame.pressed.begin(), frame.pressed.end());
         names.insert(frame.released.begin(), frame.released.end());
     }
@@ -326,7 +326,8 @@ void DrawAxis(Canvas& canvas, double plotBottom) {
         canvas.Text(x + 3.0, top + 12.0, secondsText, "font-weight=\"bold\"");
         canvas.Text(x + 3.0, top + 24.0, "frame " + std::to_string(frame.number),
                     "fill=\"#555555\"");
-        canvas.Text(x + 3.0, top + 36.0, Clock(frame.hour, frame.minute), "fill=\"#8a5a00\"");
+        canvas.Text(x + 3.0, top + 36.0, Clock(frame.state.hour, frame.state.minute),
+                    "fill=\"#8a5a00\"");
     }
     canvas.Text(canvas.left - 10.0, top + 12.0, "time", "font-weight=\"bold\"", kFontSize, true);
     canvas.Text(canvas.left - 10.0, top + 24.0, "frame", "fill=\"#555555\"", kFontSize, true);
@@ -423,15 +424,16 @@ void DrawDraws(Canvas& canvas) {
 
 void DrawRiding(Canvas& canvas) {
     const std::vector<TimelineFrame>& frames = canvas.record->frames;
-    if (!Any(frames, [](const TimelineFrame& f) { return f.mounted; })) {
+    if (!Any(frames, [](const TimelineFrame& f) { return f.state.playerOnMount; })) {
         return;
     }
     float fastest = 0.0F;
     for (const TimelineFrame& frame : frames) {
-        fastest = std::max(fastest, frame.mounted ? frame.mountSpeed : 0.0F);
+        fastest = std::max(fastest, frame.state.playerOnMount ? frame.state.mountSpeed : 0.0F);
     }
     const double top = canvas.Lane("riding", 40.0, "mounted; speed up to " + Num(fastest));
-    for (const auto& span : Spans(frames, [](const TimelineFrame& f) { return f.mounted; })) {
+    for (const auto& span :
+         Spans(frames, [](const TimelineFrame& f) { return f.state.playerOnMount; })) {
         const double x = canvas.XOf(frames[span.first]);
         canvas.Rect(x, top + 3.0, canvas.XAfter(frames[span.second]) - x, 8.0, "fill=\"#bc8f6f\"",
                     "mounted, frames " + std::to_string(frames[span.first].number) + " to " +
@@ -447,7 +449,8 @@ void DrawRiding(Canvas& canvas) {
     std::optional<double> last;
     LabelRows speedLabels(1);  // a speed that changes again at once keeps only its line
     for (const TimelineFrame& frame : frames) {
-        const double speed = frame.mounted ? static_cast<double>(frame.mountSpeed) : 0.0;
+        const double speed =
+            frame.state.playerOnMount ? static_cast<double>(frame.state.mountSpeed) : 0.0;
         if (!last || *last != speed) {
             const double x = canvas.XOf(frame);
             const std::string label = Num(speed) + " m/s";
@@ -484,7 +487,7 @@ void DrawCooldown(Canvas& canvas, double top, const char* trigger, double second
             if (canvas.SecondsOf(frames[later]) >= until) {
                 break;
             }
-            if (!frames[later].mounted) {
+            if (!frames[later].state.playerOnMount) {
                 until = canvas.SecondsOf(frames[later]);
                 label += ", ended on foot";
                 break;
@@ -568,8 +571,9 @@ void DrawControls(Canvas& canvas) {
     const std::vector<TimelineFrame>& frames = canvas.record->frames;
     for (const std::string& name : ControlNames(frames)) {
         const double top = canvas.Lane(ControlName(name), 16.0);
-        for (const auto& span :
-             Spans(frames, [&name](const TimelineFrame& f) { return Contains(f.held, name); })) {
+        for (const auto& span : Spans(frames, [&name](const TimelineFrame& f) {
+                 return f.state.controlsHeld.count(name) > 0;
+             })) {
             const double x = canvas.XOf(frames[span.first]);
             canvas.Rect(x, top + 4.0, canvas.XAfter(frames[span.second]) - x, 8.0,
                         "fill=\"#90caf9\"",
@@ -630,22 +634,25 @@ void DrawPeds(Canvas& canvas, const Scenario& scenario) {
         const double top = canvas.Lane(scenario.ShortName(handle),
                                        24.0 + static_cast<double>(rows.Rows()) * kEventRowHeight);
         for (const auto& span : Spans(frames, [handle](const TimelineFrame& f) {
-                 return std::find(f.nearby.begin(), f.nearby.end(), handle) != f.nearby.end();
+                 return std::find(f.state.nearby.begin(), f.state.nearby.end(), handle) !=
+                        f.state.nearby.end();
              })) {
             const double x = canvas.XOf(frames[span.first]);
             canvas.Rect(x, top + 9.0, canvas.XAfter(frames[span.second]) - x, 6.0,
                         "fill=\"#d6d6d6\"", scenario.Describe(handle) + " is near");
         }
-        for (const auto& span :
-             Spans(frames, [handle](const TimelineFrame& f) { return f.lockOn == handle; })) {
+        for (const auto& span : Spans(frames, [handle](const TimelineFrame& f) {
+                 return f.state.lockOn.entity == handle;
+             })) {
             const double x = canvas.XOf(frames[span.first]);
             canvas.Rect(x, top + 5.0, canvas.XAfter(frames[span.second]) - x, 14.0,
                         "fill=\"none\" stroke=\"#ff8f00\" stroke-width=\"1.5\"",
                         "locked on, frames " + std::to_string(frames[span.first].number) + " to " +
                             std::to_string(frames[span.second].number));
         }
-        for (const auto& span :
-             Spans(frames, [handle](const TimelineFrame& f) { return f.freeAim == handle; })) {
+        for (const auto& span : Spans(frames, [handle](const TimelineFrame& f) {
+                 return f.state.freeAim.entity == handle;
+             })) {
             const double x = canvas.XOf(frames[span.first]);
             canvas.Rect(x, top + 2.0, canvas.XAfter(frames[span.second]) - x, 20.0,
                         "fill=\"none\" stroke=\"#00897b\" stroke-width=\"1.5\" "
@@ -669,11 +676,12 @@ void DrawPeds(Canvas& canvas, const Scenario& scenario) {
 
 void DrawCombat(Canvas& canvas) {
     const std::vector<TimelineFrame>& frames = canvas.record->frames;
-    if (!Any(frames, [](const TimelineFrame& f) { return f.combat; })) {
+    if (!Any(frames, [](const TimelineFrame& f) { return f.state.playerInCombat; })) {
         return;
     }
     const double top = canvas.Lane("combat", 16.0, "the game's speech is cut");
-    for (const auto& span : Spans(frames, [](const TimelineFrame& f) { return f.combat; })) {
+    for (const auto& span :
+         Spans(frames, [](const TimelineFrame& f) { return f.state.playerInCombat; })) {
         const double x = canvas.XOf(frames[span.first]);
         canvas.Rect(x, top + 3.0, canvas.XAfter(frames[span.second]) - x, 10.0, "fill=\"#ef9a9a\"",
                     "the player is in combat, frames " + std::to_string(frames[span.first].number) +
@@ -687,7 +695,7 @@ void DrawCombat(Canvas& canvas) {
 void DrawOwnSpeech(Canvas& canvas) {
     const std::vector<TimelineFrame>& frames = canvas.record->frames;
     const bool any = Any(frames, [](const TimelineFrame& f) {
-        return f.ambientSpeech || f.interaction ||
+        return f.state.ambientSpeechPlaying || f.interaction ||
                std::any_of(f.trace.begin(), f.trace.end(), CutsOwnSpeech);
     });
     if (!any) {
@@ -721,7 +729,8 @@ void DrawOwnSpeech(Canvas& canvas) {
             canvas.Text(x + 3.0, top + 29.0, windowText, "", 9.0);
         }
     }
-    for (const auto& span : Spans(frames, [](const TimelineFrame& f) { return f.ambientSpeech; })) {
+    for (const auto& span :
+         Spans(frames, [](const TimelineFrame& f) { return f.state.ambientSpeechPlaying; })) {
         const double x = canvas.XOf(frames[span.first]);
         canvas.Rect(x, top + 4.0, canvas.XAfter(frames[span.second]) - x, 8.0, "fill=\"#a5d6a7\"",
                     "the game's own speech plays");
@@ -867,18 +876,8 @@ void TakeTimelineFrame(TimelineRecord& record, const Scenario& scenario, const W
     TimelineFrame frame;
     frame.number = number;
     frame.clockNanos = world.clockNanos;
-    frame.hour = world.state.hour;
-    frame.minute = world.state.minute;
-    frame.mounted = world.state.playerOnMount;
-    frame.mountSpeed = world.state.mountSpeed;
-    frame.ambientSpeech = world.state.ambientSpeechPlaying;
-    frame.combat = world.state.playerInCombat;
-    frame.nearby = world.state.nearby;
-    frame.nearby.erase(std::remove(frame.nearby.begin(), frame.nearby.end(), 0),
-                       frame.nearby.end());
-    frame.lockOn = world.state.lockOn.entity;
-    frame.freeAim = world.state.freeAim.entity;
-    frame.held.assign(world.state.controlsHeld.begin(), world.state.controlsHeld.end());
+    const WorldFields& fields = world.state;
+    frame.state = fields;
     // What the frame pressed, released and reported: the world forgets them when the frame ends.
     if (const ScenarioFrame* entry = scenario.FrameEntry(number)) {
         frame.pressed = entry->pressed;

@@ -23,18 +23,9 @@ namespace sim {
 // One frame as the timeline needs it.
 struct TimelineFrame {
     int number = 0;
-    int64_t clockNanos = 0;  // the monotonic clock in the frame
-    int32_t hour = 0;
-    int32_t minute = 0;
-    bool mounted = false;
-    float mountSpeed = 0.0F;
-    bool ambientSpeech = false;  // the game's own speech plays after the frame
-    bool combat = false;         // the player is in combat
-    bool interaction = false;    // the plugin saw a lock-on prompt that opens the quiet window
-    std::vector<int32_t> nearby;
-    int32_t lockOn = 0;   // the lock-on entity
-    int32_t freeAim = 0;  // the free-aim entity
-    std::vector<std::string> held;
+    int64_t clockNanos = 0;    // the monotonic clock in the frame
+    WorldFields state;         // the world's state after the frame, its peds aside
+    bool interaction = false;  // the plugin saw a lock-on prompt that opens the quiet window
     std::vector<std::string> pressed;
     std::vector<std::string> released;
     std::vector<std::pair<int32_t, int32_t>> events;  // ped handle, event kind

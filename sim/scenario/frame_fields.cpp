@@ -26,7 +26,7 @@ std::string Join(const std::vector<std::string>& parts, const char* separator) {
 }
 
 // A sticky value that the world keeps as it is.
-template <class T, std::optional<T> ScenarioFrame::*From, T WorldState::*To>
+template <class T, std::optional<T> ScenarioFrame::*From, T WorldFields::*To>
 void Keep(const ScenarioFrame& frame, World& world) {
     if (frame.*From) {
         world.state.*To = *(frame.*From);
@@ -47,18 +47,17 @@ void TellFlag(Words& words, const std::optional<bool>& value, const char* whenTr
 
 }  // namespace
 
+// The player's handles (sim/world/world_fields.h).
 const std::vector<Field<ScenarioFrame>>& PlayerFields() {
     static const std::vector<Field<ScenarioFrame>> fields = {
-        {"ped",
-         [](ScenarioReader& r, const Where& w, const json& v, ScenarioFrame& f) {
-             f.playerPed = r.Handle(w, v);
-         },
-         [] { return schema::Ref("handle"); }},
-        {"id",
-         [](ScenarioReader& r, const Where& w, const json& v, ScenarioFrame& f) {
-             f.playerId = r.Handle(w, v);
-         },
-         [] { return schema::Ref("handle"); }},
+#define BRIMMALOCH_HANDLE_ROW(member, key, frameMember, ...)                  \
+    {#key,                                                                    \
+     [](ScenarioReader& r, const Where& w, const json& v, ScenarioFrame& f) { \
+         f.frameMember = r.Handle(w, v);                                      \
+     },                                                                       \
+     [] { return schema::Ref("handle"); }},
+        BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_HANDLE_ROW)
+#undef BRIMMALOCH_HANDLE_ROW
     };
     return fields;
 }
@@ -69,7 +68,24 @@ void ReadPlayer(ScenarioReader& reader, const Where& at, const json& value, Scen
     reader.ReadFields(at, value, PlayerFields(), frame);
 }
 
-void ReadClock(ScenarioReader& reader, const Where& at, const json& value, ScenarioFrame& frame) {
+void ApplyPlayer(const ScenarioFrame& frame, World& world) {
+#define BRIMMALOCH_HANDLE_KEEP(member, key, frameMember, ...) \
+    Keep<int32_t, &ScenarioFrame::frameMember, &WorldFields::member>(frame, world);
+    BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_HANDLE_KEEP)
+#undef BRIMMALOCH_HANDLE_KEEP
+}
+
+bool GivesPlayer(const ScenarioFrame& frame) {
+    bool gives = false;
+#define BRIMMALOCH_HANDLE_GIVEN(member, key, frameMember, ...) \
+    gives = gives || frame.frameMember.has_value();
+    BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_HANDLE_GIVEN)
+#undef BRIMMALOCH_HANDLE_GIVEN
+    return gives;
+}
+
+void ReadClock(ScenarioReader& reader, const Where& at, const json& value,
+               std::optional<int32_t>& hourRead, std::optional<int32_t>& minuteRead) {
     const std::string text = reader.Text(at, value);
     const bool shaped = text.size() == 5 && text[2] == ':' &&
                         std::isdigit(static_cast<unsigned char>(text[0])) != 0 &&
@@ -82,21 +98,45 @@ void ReadClock(ScenarioReader& reader, const Where& at, const json& value, Scena
         reader.Fail(at,
                     "expected the game time as \"HH:MM\" (00:00 to 23:59), found \"" + text + "\"");
     }
-    frame.hour = hour;
-    frame.minute = minute;
+    hourRead = hour;
+    minuteRead = minute;
 }
 
-void ReadNearby(ScenarioReader& reader, const Where& at, const json& value, ScenarioFrame& frame) {
+// A list of at most `most` handles or names, as the key's `words` say it in a message.
+std::vector<int32_t> ReadHandles(ScenarioReader& reader, const Where& at, const json& value,
+                                 size_t most, const char* words) {
     reader.List(at, value);
-    if (value.size() > kScenarioMaxNearby) {
-        reader.Fail(at, "at most 31 nearby peds, found " + std::to_string(value.size()));
+    if (value.size() > most) {
+        reader.Fail(at, "at most " + std::to_string(most) + " " + words + ", found " +
+                            std::to_string(value.size()));
     }
-    std::vector<int32_t> nearby;
+    std::vector<int32_t> handles;
     for (size_t index = 0; index < value.size(); ++index) {
-        nearby.push_back(reader.Reference(at.Element(index), value[index]));
+        handles.push_back(reader.Reference(at.Element(index), value[index]));
     }
-    frame.nearby = nearby;
-    reader.nearby = nearby;
+    return handles;
+}
+
+void TellHandles(const Scenario& scenario, const std::optional<std::vector<int32_t>>& handles,
+                 const char* whenSome, const char* whenNone, Words& words) {
+    if (handles) {
+        std::vector<std::string> names;
+        for (int32_t handle : *handles) {
+            if (handle != 0) {
+                names.push_back(scenario.ShortName(handle));
+            }
+        }
+        words.push_back(names.empty() ? whenNone
+                                      : std::string(whenSome) + ": " + Join(names, ", "));
+    }
+}
+
+// "07:05"; a frame that gives the clock gives both.
+std::string ClockWords(int32_t hour, const std::optional<int32_t>& minute) {
+    char clock[16];
+    std::snprintf(clock, sizeof clock, "%02d:%02d", static_cast<int>(hour),
+                  static_cast<int>(minute.value_or(0)));
+    return clock;
 }
 
 std::string TargetWords(const Scenario& scenario, const Target& target, const char* verb,
@@ -301,121 +341,118 @@ const std::vector<FrameField>& StateFields() {
                  {"description", "Changes to peds, keyed by handle or name."},
                  {"additionalProperties", schema::Ref("ped")}};
          }},
-        {"player", ReadPlayer,
-         [](const ScenarioFrame& f, World& world) {
-             Keep<int32_t, &ScenarioFrame::playerPed, &WorldState::playerPed>(f, world);
-             Keep<int32_t, &ScenarioFrame::playerId, &WorldState::playerId>(f, world);
-         },
-         [](const Scenario&, const ScenarioFrame& f, Words& words) {
-             if (f.playerPed || f.playerId) {
-                 words.emplace_back("the player changes");
-             }
-         },
-         [] { return ObjectSchema(PlayerFields()); }},
-        // Riding, the mount, its speed, a fight and speech playing (sim/world/world_fields.h).
+    // The player's handles, riding, the mount, its speed, a fight, speech playing, the clock,
+    // the nearby peds, the two targets and the held controls (sim/world/world_fields.h).
+#define BRIMMALOCH_PLAYER_ROW(key, told)                         \
+    {#key, ReadPlayer, ApplyPlayer,                              \
+     [](const Scenario&, const ScenarioFrame& f, Words& words) { \
+         if (GivesPlayer(f)) {                                   \
+             words.emplace_back(told);                           \
+         }                                                       \
+     },                                                          \
+     [] { return ObjectSchema(PlayerFields()); }},
 #define BRIMMALOCH_FLAG_ROW(member, key, frameMember, native, answer, whenTrue, whenFalse) \
-    {#key, ReadFlag<&ScenarioFrame::frameMember>,                                       \
-     Keep<bool, &ScenarioFrame::frameMember, &WorldState::member>,                      \
-     [](const Scenario&, const ScenarioFrame& f, Words& words) {                        \
-         TellFlag(words, f.frameMember, whenTrue, whenFalse);                           \
-     },                                                                                 \
+    {#key, ReadFlag<&ScenarioFrame::frameMember>,                                          \
+     Keep<bool, &ScenarioFrame::frameMember, &WorldFields::member>,                        \
+     [](const Scenario&, const ScenarioFrame& f, Words& words) {                           \
+         TellFlag(words, f.frameMember, whenTrue, whenFalse);                              \
+     },                                                                                    \
      [] { return schema::Boolean(); }},
-#define BRIMMALOCH_REFERENCE_ROW(member, key, frameMember, native)                 \
-    {#key,                                                                          \
-     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {      \
-         f.frameMember = r.Reference(at, v);                                        \
-     },                                                                             \
-     Keep<int32_t, &ScenarioFrame::frameMember, &WorldState::member>, nullptr,      \
+#define BRIMMALOCH_REFERENCE_ROW(member, key, frameMember, native)              \
+    {#key,                                                                      \
+     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {  \
+         f.frameMember = r.Reference(at, v);                                    \
+     },                                                                         \
+     Keep<int32_t, &ScenarioFrame::frameMember, &WorldFields::member>, nullptr, \
      [] { return schema::Ref("reference"); }},
-#define BRIMMALOCH_SPEED_ROW(member, key, frameMember, native, words)              \
+#define BRIMMALOCH_SPEED_ROW(member, key, frameMember, native, words)               \
     {#key,                                                                          \
      [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {      \
          f.frameMember = ReadSpeed(r, at, v);                                       \
      },                                                                             \
-     Keep<float, &ScenarioFrame::frameMember, &WorldState::member>,                 \
+     Keep<float, &ScenarioFrame::frameMember, &WorldFields::member>,                \
      [](const Scenario&, const ScenarioFrame& f, Words& told) {                     \
          if (f.frameMember) {                                                       \
              told.push_back(std::string(words) + " " + SpeedWords(*f.frameMember)); \
          }                                                                          \
      },                                                                             \
      [] { return schema::Number(-kMountSpeedMax, kMountSpeedMax); }},
-        BRIMMALOCH_PLAYER_FIELDS(BRIMMALOCH_FLAG_ROW, BRIMMALOCH_REFERENCE_ROW, BRIMMALOCH_SPEED_ROW)
+#define BRIMMALOCH_CLOCK_ROW(hour, minute, key, hourNative, minuteNative, startHour, words) \
+    {#key,                                                                                  \
+     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {              \
+         ReadClock(r, at, v, f.hour, f.minute);                                             \
+     },                                                                                     \
+     [](const ScenarioFrame& f, World& world) {                                             \
+         Keep<int32_t, &ScenarioFrame::hour, &WorldFields::hour>(f, world);                 \
+         Keep<int32_t, &ScenarioFrame::minute, &WorldFields::minute>(f, world);             \
+     },                                                                                     \
+     [](const Scenario&, const ScenarioFrame& f, Words& told) {                             \
+         if (f.hour && f.number > 1) { /* frame 1's clock is where the story starts */      \
+             told.push_back(std::string(words) + " " + ClockWords(*f.hour, f.minute));      \
+         }                                                                                  \
+     },                                                                                     \
+     [] {                                                                                   \
+         return nlohmann::ordered_json{{"type", "string"},                                  \
+                                       {"pattern", "^([01][0-9]|2[0-3]):[0-5][0-9]$"}};     \
+     }},
+#define BRIMMALOCH_HANDLES_ROW(member, key, frameMember, native, most, what, whenSome, whenNone) \
+    {#key,                                                                                       \
+     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {                   \
+         f.frameMember = ReadHandles(r, at, v, most, what);                                      \
+         r.nearby = *f.frameMember;                                                              \
+     },                                                                                          \
+     Keep<std::vector<int32_t>, &ScenarioFrame::frameMember, &WorldFields::member>,              \
+     [](const Scenario& scenario, const ScenarioFrame& f, Words& words) {                        \
+         TellHandles(scenario, f.frameMember, whenSome, whenNone, words);                        \
+     },                                                                                          \
+     [] {                                                                                        \
+         nlohmann::ordered_json list = schema::ListOf(schema::Ref("reference"));                 \
+         list["maxItems"] = most;                                                                \
+         return list;                                                                            \
+     }},
+#define BRIMMALOCH_TARGET_ROW(member, key, frameMember, native, verb, lost)      \
+    {#key,                                                                       \
+     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {   \
+         f.frameMember = r.ReadTarget(at, v);                                    \
+     },                                                                          \
+     Keep<Target, &ScenarioFrame::frameMember, &WorldFields::member>,            \
+     [](const Scenario& scenario, const ScenarioFrame& f, Words& words) {        \
+         if (f.frameMember) {                                                    \
+             words.push_back(TargetWords(scenario, *f.frameMember, verb, lost)); \
+         }                                                                       \
+     },                                                                          \
+     [] { return schema::Ref("target"); }},
+#define BRIMMALOCH_CONTROLS_ROW(member, key, frameMember, native, verb, none)             \
+    {#key,                                                                                \
+     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {            \
+         f.frameMember = r.Controls(at, v);                                               \
+     },                                                                                   \
+     [](const ScenarioFrame& f, World& world) {                                           \
+         if (f.frameMember) {                                                             \
+             world.state.member =                                                         \
+                 std::set<std::string>(f.frameMember->begin(), f.frameMember->end());     \
+         }                                                                                \
+     },                                                                                   \
+     [](const Scenario&, const ScenarioFrame& f, Words& words) {                          \
+         if (f.frameMember) {                                                             \
+             words.push_back(f.frameMember->empty()                                       \
+                                 ? (none)                                                 \
+                                 : std::string(verb) + " " + Join(*f.frameMember, ", ")); \
+         }                                                                                \
+     },                                                                                   \
+     [] { return schema::Ref("controls"); }},
+        BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_PLAYER_ROW, BRIMMALOCH_FLAG_ROW,
+                                BRIMMALOCH_REFERENCE_ROW, BRIMMALOCH_SPEED_ROW,
+                                BRIMMALOCH_CLOCK_ROW, BRIMMALOCH_HANDLES_ROW, BRIMMALOCH_TARGET_ROW,
+                                BRIMMALOCH_CONTROLS_ROW)
+#undef BRIMMALOCH_PLAYER_ROW
 #undef BRIMMALOCH_FLAG_ROW
 #undef BRIMMALOCH_REFERENCE_ROW
 #undef BRIMMALOCH_SPEED_ROW
-        {"clock", ReadClock,
-         [](const ScenarioFrame& f, World& world) {
-             Keep<int32_t, &ScenarioFrame::hour, &WorldState::hour>(f, world);
-             Keep<int32_t, &ScenarioFrame::minute, &WorldState::minute>(f, world);
-         },
-         [](const Scenario&, const ScenarioFrame& f, Words& words) {
-             if (f.hour && f.number > 1) {  // frame 1's clock is where the story starts
-                 char clock[16];
-                 std::snprintf(clock, sizeof clock, "%02d:%02d", static_cast<int>(*f.hour),
-                               static_cast<int>(f.minute.value_or(0)));
-                 words.push_back(std::string("the clock is set to ") + clock);
-             }
-         },
-         [] {
-             return nlohmann::ordered_json{{"type", "string"},
-                                           {"pattern", "^([01][0-9]|2[0-3]):[0-5][0-9]$"}};
-         }},
-        {"nearby", ReadNearby,
-         Keep<std::vector<int32_t>, &ScenarioFrame::nearby, &WorldState::nearby>,
-         [](const Scenario& scenario, const ScenarioFrame& f, Words& words) {
-             if (f.nearby) {
-                 std::vector<std::string> names;
-                 for (int32_t handle : *f.nearby) {
-                     if (handle != 0) {
-                         names.push_back(scenario.ShortName(handle));
-                     }
-                 }
-                 words.push_back(names.empty() ? "nobody is near" : "near: " + Join(names, ", "));
-             }
-         },
-         [] {
-             nlohmann::ordered_json list = schema::ListOf(schema::Ref("reference"));
-             list["maxItems"] = kScenarioMaxNearby;
-             return list;
-         }},
-        {"lockOn",
-         [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
-             f.lockOn = r.ReadTarget(at, v);
-         },
-         Keep<Target, &ScenarioFrame::lockOn, &WorldState::lockOn>,
-         [](const Scenario& scenario, const ScenarioFrame& f, Words& words) {
-             if (f.lockOn) {
-                 words.push_back(TargetWords(scenario, *f.lockOn, "locks on to", "no lock-on"));
-             }
-         },
-         [] { return schema::Ref("target"); }},
-        {"freeAim",
-         [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
-             f.freeAim = r.ReadTarget(at, v);
-         },
-         Keep<Target, &ScenarioFrame::freeAim, &WorldState::freeAim>,
-         [](const Scenario& scenario, const ScenarioFrame& f, Words& words) {
-             if (f.freeAim) {
-                 words.push_back(TargetWords(scenario, *f.freeAim, "aims at", "aims at nothing"));
-             }
-         },
-         [] { return schema::Ref("target"); }},
-        {"held",
-         [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
-             f.held = r.Controls(at, v);
-         },
-         [](const ScenarioFrame& f, World& world) {
-             if (f.held) {
-                 world.state.controlsHeld = std::set<std::string>(f.held->begin(), f.held->end());
-             }
-         },
-         [](const Scenario&, const ScenarioFrame& f, Words& words) {
-             if (f.held) {
-                 words.push_back(f.held->empty() ? "holds no control"
-                                                 : "holds " + Join(*f.held, ", "));
-             }
-         },
-         [] { return schema::Ref("controls"); }},
+#undef BRIMMALOCH_CLOCK_ROW
+#undef BRIMMALOCH_HANDLES_ROW
+#undef BRIMMALOCH_TARGET_ROW
+#undef BRIMMALOCH_CONTROLS_ROW
     };
     return fields;
 }

@@ -66,26 +66,41 @@ struct ScenarioFrame {
     std::optional<int64_t> clockNanos;
 
     // Sticky: applied at the start of this frame, kept until a later frame changes them.
-    std::optional<int32_t> playerPed;
-    std::optional<int32_t> playerId;
-    // Riding, the mount, its speed, a fight and speech playing (sim/world/world_fields.h). The
-    // game starts (true) or ends the player's own ambient speech; the plugin's stop calls end
-    // the speech too.
+    // The player's handles, riding, the mount, its speed, a fight, speech playing, the clock, the
+    // nearby peds, the two targets and the held controls (sim/world/world_fields.h). The game
+    // starts (true) or ends the player's own ambient speech; the plugin's stop calls end the
+    // speech too. The held controls are the whole set.
+#define BRIMMALOCH_FRAME_HANDLE_MEMBER(member, key, frameMember, ...) \
+    std::optional<int32_t> frameMember;
+#define BRIMMALOCH_FRAME_PLAYER_MEMBER(...) \
+    BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_FRAME_HANDLE_MEMBER)
 #define BRIMMALOCH_FRAME_FLAG_MEMBER(member, key, frameMember, ...) std::optional<bool> frameMember;
 #define BRIMMALOCH_FRAME_REFERENCE_MEMBER(member, key, frameMember, native) \
     std::optional<int32_t> frameMember;
-#define BRIMMALOCH_FRAME_SPEED_MEMBER(member, key, frameMember, ...) std::optional<float> frameMember;
-    BRIMMALOCH_PLAYER_FIELDS(BRIMMALOCH_FRAME_FLAG_MEMBER, BRIMMALOCH_FRAME_REFERENCE_MEMBER,
-                             BRIMMALOCH_FRAME_SPEED_MEMBER)
+#define BRIMMALOCH_FRAME_SPEED_MEMBER(member, key, frameMember, ...) \
+    std::optional<float> frameMember;
+#define BRIMMALOCH_FRAME_CLOCK_MEMBER(hour, minute, ...) \
+    std::optional<int32_t> hour;                         \
+    std::optional<int32_t> minute;
+#define BRIMMALOCH_FRAME_HANDLES_MEMBER(member, key, frameMember, ...) \
+    std::optional<std::vector<int32_t>> frameMember;
+#define BRIMMALOCH_FRAME_TARGET_MEMBER(member, key, frameMember, ...) \
+    std::optional<Target> frameMember;
+#define BRIMMALOCH_FRAME_CONTROLS_MEMBER(member, key, frameMember, ...) \
+    std::optional<std::vector<std::string>> frameMember;
+    BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_FRAME_PLAYER_MEMBER, BRIMMALOCH_FRAME_FLAG_MEMBER,
+                            BRIMMALOCH_FRAME_REFERENCE_MEMBER, BRIMMALOCH_FRAME_SPEED_MEMBER,
+                            BRIMMALOCH_FRAME_CLOCK_MEMBER, BRIMMALOCH_FRAME_HANDLES_MEMBER,
+                            BRIMMALOCH_FRAME_TARGET_MEMBER, BRIMMALOCH_FRAME_CONTROLS_MEMBER)
+#undef BRIMMALOCH_FRAME_HANDLE_MEMBER
+#undef BRIMMALOCH_FRAME_PLAYER_MEMBER
 #undef BRIMMALOCH_FRAME_FLAG_MEMBER
 #undef BRIMMALOCH_FRAME_REFERENCE_MEMBER
 #undef BRIMMALOCH_FRAME_SPEED_MEMBER
-    std::optional<int32_t> hour;
-    std::optional<int32_t> minute;
-    std::optional<std::vector<std::string>> held;  // the whole set of held controls
-    std::optional<std::vector<int32_t>> nearby;
-    std::optional<Target> lockOn;
-    std::optional<Target> freeAim;
+#undef BRIMMALOCH_FRAME_CLOCK_MEMBER
+#undef BRIMMALOCH_FRAME_HANDLES_MEMBER
+#undef BRIMMALOCH_FRAME_TARGET_MEMBER
+#undef BRIMMALOCH_FRAME_CONTROLS_MEMBER
     std::vector<PedChange> peds;
 
     // This frame only.

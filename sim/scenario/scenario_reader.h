@@ -14,14 +14,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sim/scenario/scenario.h"
 #include "sim/scenario/json_document.h"
+#include "sim/scenario/scenario.h"
 
 namespace sim {
 
 // A scenario longer than an hour of play at 60 frames a second is refused.
 constexpr int kScenarioMaxFrames = 216000;
-constexpr size_t kScenarioMaxNearby = 31;
 
 // One place in the document: its path for the line table and its name for messages.
 struct Where {

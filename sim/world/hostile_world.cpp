@@ -6,9 +6,9 @@
 #include <limits>
 #include <optional>
 
-#include "game/social_events.h"
 #include "game/native_call.h"
 #include "game/native_list.h"
+#include "game/social_events.h"
 #include "sim/world/slot_values.h"
 
 namespace sim {
@@ -445,9 +445,16 @@ uint64_t HostileWorld::Answer(const NativeCall& call) {
         return AnyResult();  // a native the game knows and the plugin does not call
     }
     switch (*id) {
-        case NativeId::GetPlayerPed:
-        case NativeId::GetPlayerId:
-        case NativeId::GetMountOf:
+#define BRIMMALOCH_HANDLE_CASE(member, key, frameMember, native, ...) case NativeId::native:
+#define BRIMMALOCH_PLAYER_CASE(...) BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_HANDLE_CASE)
+#define BRIMMALOCH_REFERENCE_CASE(member, key, frameMember, native) case NativeId::native:
+        BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_PLAYER_CASE, BRIMMALOCH_WORLD_FIELD_NONE,
+                                BRIMMALOCH_REFERENCE_CASE, BRIMMALOCH_WORLD_FIELD_NONE,
+                                BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
+                                BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE)
+#undef BRIMMALOCH_HANDLE_CASE
+#undef BRIMMALOCH_PLAYER_CASE
+#undef BRIMMALOCH_REFERENCE_CASE
         case NativeId::PedFromEntity:
             return choices_.OneIn(4) ? AnyResult() : ArgSlot(PoolHandle());
         case NativeId::HashOfName:
@@ -461,9 +468,6 @@ uint64_t HostileWorld::Answer(const NativeCall& call) {
             ReadBlock(call.args[0], NativeBlockBytes(NativeId::ShowTitleCard, 0));
             ReadBlock(call.args[1], NativeBlockBytes(NativeId::ShowTitleCard, 1));
             return AnyResult();
-        case NativeId::GetNearbyPeds:
-            FillNearby(call.args[1]);
-            return AnyResult();
         case NativeId::GetEntitySpeed:
             return Speed();
         case NativeId::PlayAmbientSpeech:
@@ -472,16 +476,28 @@ uint64_t HostileWorld::Answer(const NativeCall& call) {
         case NativeId::SetAmbientVoiceName:
             ReadText(call.args[1]);
             return AnyResult();
-        case NativeId::GetLockOnEntity:
-        case NativeId::GetFreeAimEntity:
+            // The clock, the nearby peds and the targets (sim/world/world_fields.h).
+#define BRIMMALOCH_CLOCK_CASE(hour, minute, key, hourNative, minuteNative, ...) \
+    case NativeId::hourNative:                                                  \
+        return Clock(24);                                                       \
+    case NativeId::minuteNative:                                                \
+        return Clock(60);
+#define BRIMMALOCH_HANDLES_CASE(member, key, frameMember, native, ...) \
+    case NativeId::native:                                             \
+        FillNearby(call.args[1]);                                      \
+        return AnyResult();
+#define BRIMMALOCH_TARGET_CASE(member, key, frameMember, native, ...) case NativeId::native:
+            BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
+                                    BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
+                                    BRIMMALOCH_CLOCK_CASE, BRIMMALOCH_HANDLES_CASE,
+                                    BRIMMALOCH_TARGET_CASE, BRIMMALOCH_WORLD_FIELD_NONE)
             return Target(call);
-        case NativeId::GetClockHours:
-            return Clock(24);
-        case NativeId::GetClockMinutes:
-            return Clock(60);
+#undef BRIMMALOCH_CLOCK_CASE
+#undef BRIMMALOCH_HANDLES_CASE
+#undef BRIMMALOCH_TARGET_CASE
         case NativeId::HasSocialEvent:
             return SocialEvent(call);
-        // Every native that asks about a ped's fields, and the other yes-or-no questions.
+            // Every native that asks about a ped's fields, and the other yes-or-no questions.
 #define BRIMMALOCH_PED_TEXT_CASE(member, native, ...) case NativeId::native:
 #define BRIMMALOCH_PED_FLAG_CASE(member, byDefault, native, ...) case NativeId::native:
 #define BRIMMALOCH_PED_ANSWER_CASE(member, native) case NativeId::native:
@@ -492,17 +508,20 @@ uint64_t HostileWorld::Answer(const NativeCall& call) {
 #undef BRIMMALOCH_PED_FLAG_CASE
 #undef BRIMMALOCH_PED_ANSWER_CASE
         case NativeId::IsEntityPed:
-#define BRIMMALOCH_PLAYER_FLAG_CASE_Player(native) case NativeId::native:
-#define BRIMMALOCH_PLAYER_FLAG_CASE_PedRow(native)
-#define BRIMMALOCH_PLAYER_FLAG_CASE(member, key, frameMember, native, answer, ...) \
-    BRIMMALOCH_PLAYER_FLAG_CASE_##answer(native)
-            BRIMMALOCH_PLAYER_FIELDS(BRIMMALOCH_PLAYER_FLAG_CASE, BRIMMALOCH_PLAYER_FIELD_NONE,
-                                     BRIMMALOCH_PLAYER_FIELD_NONE)
-#undef BRIMMALOCH_PLAYER_FLAG_CASE
-#undef BRIMMALOCH_PLAYER_FLAG_CASE_Player
-#undef BRIMMALOCH_PLAYER_FLAG_CASE_PedRow
+#define BRIMMALOCH_FLAG_CASE_Player(native) case NativeId::native:
+#define BRIMMALOCH_FLAG_CASE_PedRow(native)
+#define BRIMMALOCH_FLAG_CASE(member, key, frameMember, native, answer, ...) \
+    BRIMMALOCH_FLAG_CASE_##answer(native)
+#define BRIMMALOCH_CONTROLS_CASE(member, key, frameMember, native, ...) case NativeId::native:
+            BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_FLAG_CASE,
+                                    BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
+                                    BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
+                                    BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_CONTROLS_CASE)
+#undef BRIMMALOCH_FLAG_CASE
+#undef BRIMMALOCH_FLAG_CASE_Player
+#undef BRIMMALOCH_FLAG_CASE_PedRow
+#undef BRIMMALOCH_CONTROLS_CASE
         case NativeId::ControlPressedThisFrame:
-        case NativeId::ControlHeld:
         case NativeId::ControlReleasedThisFrame:
             return Flag();
         case NativeId::PedCall77FF8D35:

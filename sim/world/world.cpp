@@ -104,7 +104,7 @@ int32_t World::WriteTarget(const Target& target, uint64_t slotAddress) const {
     return 1;
 }
 
-void World::FillNearbyPeds(uint64_t blockAddress) {
+void World::FillHandles(const std::vector<int32_t>& handles, uint64_t blockAddress) const {
     if (blockAddress == 0) {
         return;
     }
@@ -114,9 +114,8 @@ void World::FillNearbyPeds(uint64_t blockAddress) {
     capacity = std::clamp(capacity, 0, 1024);
     // The game fills every slot up to the capacity; the empty ones with 0.
     for (int32_t index = 0; index < capacity; ++index) {
-        const int32_t handle = static_cast<size_t>(index) < state.nearby.size()
-                                   ? state.nearby[static_cast<size_t>(index)]
-                                   : 0;
+        const int32_t handle =
+            static_cast<size_t>(index) < handles.size() ? handles[static_cast<size_t>(index)] : 0;
         if (state.nearbyLayout == NearbyLayout::Slots32) {
             std::memcpy(block + 4 + 4 * static_cast<ptrdiff_t>(index), &handle, sizeof handle);
         } else {
@@ -133,7 +132,7 @@ void World::RecordSpeech(NativeCall& call) {
 }
 
 uint64_t World::FlagAnswer(const NativeCall& call, bool Ped::*field,
-                           bool WorldState::*player) const {
+                           bool WorldFields::*player) const {
     const int32_t handle = Low32(call.args[0]);
     if (player != nullptr && handle == state.playerPed) {
         return state.*player ? 1 : 0;
@@ -161,18 +160,11 @@ uint64_t World::Answer(NativeCall& call) {
         return 0;  // a native the world does not know
     }
     switch (*id) {
-        case NativeId::GetPlayerPed:
-            return static_cast<uint32_t>(state.playerPed);
-        case NativeId::GetPlayerId:
-            return static_cast<uint32_t>(state.playerId);
         case NativeId::HashOfName:
             return call.args[0] == 0 ? 0 : JoaatHash(ReadText(call.args[0]));
         case NativeId::MakeVarString:
             return nextVarString_++;  // the decoding learns its text from the call
-        case NativeId::GetNearbyPeds:
-            FillNearbyPeds(call.args[1]);
-            return 0;
-        // The natives that ask about a ped's fields.
+                                      // The natives that ask about a ped's fields.
 #define BRIMMALOCH_TEXT_ANSWER(member, native, ...) \
     case NativeId::native:                          \
         return TextAnswer(call, &Ped::member);
@@ -202,9 +194,6 @@ uint64_t World::Answer(NativeCall& call) {
             }
             return pressed != nullptr ? 1 : 0;
         }
-        case NativeId::ControlHeld:
-            return static_cast<uint32_t>(
-                ControlTest(state.controlsHeld, static_cast<uint32_t>(arg(1))));
         case NativeId::ControlReleasedThisFrame:
             return static_cast<uint32_t>(
                 ControlTest(state.controlsReleased, static_cast<uint32_t>(arg(1))));
@@ -216,18 +205,47 @@ uint64_t World::Answer(NativeCall& call) {
                 state.scriptedSpeechPlaying = false;
             }
             return 0;
-        // The player's flags that a native asks about for the player's own ped alone.
-#define BRIMMALOCH_PLAYER_FLAG_ANSWER_Player(member, native) \
-    case NativeId::native:                                   \
+            // The world's state (sim/world/world_fields.h): the player's handles, the flags that a
+            // native asks about for the player's own ped alone, the clock, the nearby peds, the
+            // targets and the held controls. The mount and its speed are answered above.
+#define BRIMMALOCH_HANDLE_ANSWER(member, key, frameMember, native, ...) \
+    case NativeId::native:                                              \
+        return static_cast<uint32_t>(state.member);
+#define BRIMMALOCH_PLAYER_ANSWER(...) BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_HANDLE_ANSWER)
+#define BRIMMALOCH_FLAG_ANSWER_Player(member, native) \
+    case NativeId::native:                            \
         return arg(0) == state.playerPed && state.member ? 1 : 0;
-#define BRIMMALOCH_PLAYER_FLAG_ANSWER_PedRow(member, native)
-#define BRIMMALOCH_PLAYER_FLAG_ANSWER(member, key, frameMember, native, answer, ...) \
-    BRIMMALOCH_PLAYER_FLAG_ANSWER_##answer(member, native)
-            BRIMMALOCH_PLAYER_FIELDS(BRIMMALOCH_PLAYER_FLAG_ANSWER, BRIMMALOCH_PLAYER_FIELD_NONE,
-                                     BRIMMALOCH_PLAYER_FIELD_NONE)
-#undef BRIMMALOCH_PLAYER_FLAG_ANSWER
-#undef BRIMMALOCH_PLAYER_FLAG_ANSWER_Player
-#undef BRIMMALOCH_PLAYER_FLAG_ANSWER_PedRow
+#define BRIMMALOCH_FLAG_ANSWER_PedRow(member, native)
+#define BRIMMALOCH_FLAG_ANSWER(member, key, frameMember, native, answer, ...) \
+    BRIMMALOCH_FLAG_ANSWER_##answer(member, native)
+#define BRIMMALOCH_CLOCK_ANSWER(hour, minute, key, hourNative, minuteNative, ...) \
+    case NativeId::hourNative:                                                    \
+        return static_cast<uint32_t>(state.hour);                                 \
+    case NativeId::minuteNative:                                                  \
+        return static_cast<uint32_t>(state.minute);
+#define BRIMMALOCH_HANDLES_ANSWER(member, key, frameMember, native, ...) \
+    case NativeId::native:                                               \
+        FillHandles(state.member, call.args[1]);                         \
+        return 0;
+#define BRIMMALOCH_TARGET_ANSWER(member, key, frameMember, native, ...) \
+    case NativeId::native:                                              \
+        return static_cast<uint32_t>(WriteTarget(state.member, call.args[1]));
+#define BRIMMALOCH_CONTROLS_ANSWER(member, key, frameMember, native, ...) \
+    case NativeId::native:                                                \
+        return static_cast<uint32_t>(ControlTest(state.member, static_cast<uint32_t>(arg(1))));
+            BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_PLAYER_ANSWER, BRIMMALOCH_FLAG_ANSWER,
+                                    BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
+                                    BRIMMALOCH_CLOCK_ANSWER, BRIMMALOCH_HANDLES_ANSWER,
+                                    BRIMMALOCH_TARGET_ANSWER, BRIMMALOCH_CONTROLS_ANSWER)
+#undef BRIMMALOCH_HANDLE_ANSWER
+#undef BRIMMALOCH_PLAYER_ANSWER
+#undef BRIMMALOCH_FLAG_ANSWER_Player
+#undef BRIMMALOCH_FLAG_ANSWER_PedRow
+#undef BRIMMALOCH_FLAG_ANSWER
+#undef BRIMMALOCH_CLOCK_ANSWER
+#undef BRIMMALOCH_HANDLES_ANSWER
+#undef BRIMMALOCH_TARGET_ANSWER
+#undef BRIMMALOCH_CONTROLS_ANSWER
         case NativeId::StopAmbientSpeech:
             if (arg(0) == state.playerPed) {
                 state.ambientSpeechPlaying = false;
@@ -238,18 +256,10 @@ uint64_t World::Answer(NativeCall& call) {
                 state.playerVoice = ReadText(call.args[1]);
             }
             return 0;
-        case NativeId::GetLockOnEntity:
-            return static_cast<uint32_t>(WriteTarget(state.lockOn, call.args[1]));
-        case NativeId::GetFreeAimEntity:
-            return static_cast<uint32_t>(WriteTarget(state.freeAim, call.args[1]));
         case NativeId::IsEntityPed:
             return FindPed(arg(0)) != nullptr || (arg(0) == state.playerPed && arg(0) != 0) ? 1 : 0;
         case NativeId::PedFromEntity:
             return FindPed(arg(0)) != nullptr ? static_cast<uint32_t>(arg(0)) : 0;
-        case NativeId::GetClockHours:
-            return static_cast<uint32_t>(state.hour);
-        case NativeId::GetClockMinutes:
-            return static_cast<uint32_t>(state.minute);
         case NativeId::HasSocialEvent: {
             if (arg(1) != state.playerId) {
                 return 0;

@@ -50,32 +50,47 @@ struct Target {
     bool writesSlot = true;  // false: the game reports a target but leaves the slot alone
 };
 
-struct WorldState {
-    int32_t playerPed = 1;
-    int32_t playerId = 0;
-    // Riding, the mount, its speed, a fight and speech playing (sim/world/world_fields.h).
-#define BRIMMALOCH_PLAYER_FLAG_MEMBER(member, ...) bool member = false;
-#define BRIMMALOCH_PLAYER_REFERENCE_MEMBER(member, ...) int32_t member = 0;
-#define BRIMMALOCH_PLAYER_SPEED_MEMBER(member, ...) float member = 0.0F;
-    BRIMMALOCH_PLAYER_FIELDS(BRIMMALOCH_PLAYER_FLAG_MEMBER, BRIMMALOCH_PLAYER_REFERENCE_MEMBER,
-                             BRIMMALOCH_PLAYER_SPEED_MEMBER)
-#undef BRIMMALOCH_PLAYER_FLAG_MEMBER
-#undef BRIMMALOCH_PLAYER_REFERENCE_MEMBER
-#undef BRIMMALOCH_PLAYER_SPEED_MEMBER
-    int32_t hour = 12;
+// The world's state that has rows in sim/world/world_fields.h: the player's handles, riding,
+// the mount, its speed, a fight, speech playing, the clock, the nearby peds, the two targets and
+// the held controls. A frame's timeline keeps a copy of it.
+struct WorldFields {
+#define BRIMMALOCH_WORLD_HANDLE_MEMBER(member, key, frameMember, native, byDefault) \
+    int32_t member = byDefault;
+#define BRIMMALOCH_WORLD_PLAYER_MEMBER(...) \
+    BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_WORLD_HANDLE_MEMBER)
+#define BRIMMALOCH_WORLD_FLAG_MEMBER(member, ...) bool member = false;
+#define BRIMMALOCH_WORLD_REFERENCE_MEMBER(member, ...) int32_t member = 0;
+#define BRIMMALOCH_WORLD_SPEED_MEMBER(member, ...) float member = 0.0F;
+#define BRIMMALOCH_WORLD_CLOCK_MEMBER(hour, minute, key, hourNative, minuteNative, startHour, ...) \
+    int32_t hour = startHour;                                                                      \
     int32_t minute = 0;
+#define BRIMMALOCH_WORLD_HANDLES_MEMBER(member, ...) std::vector<int32_t> member;
+#define BRIMMALOCH_WORLD_TARGET_MEMBER(member, ...) Target member;
+#define BRIMMALOCH_WORLD_CONTROLS_MEMBER(member, ...) std::set<std::string> member;
+    BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_WORLD_PLAYER_MEMBER, BRIMMALOCH_WORLD_FLAG_MEMBER,
+                            BRIMMALOCH_WORLD_REFERENCE_MEMBER, BRIMMALOCH_WORLD_SPEED_MEMBER,
+                            BRIMMALOCH_WORLD_CLOCK_MEMBER, BRIMMALOCH_WORLD_HANDLES_MEMBER,
+                            BRIMMALOCH_WORLD_TARGET_MEMBER, BRIMMALOCH_WORLD_CONTROLS_MEMBER)
+#undef BRIMMALOCH_WORLD_HANDLE_MEMBER
+#undef BRIMMALOCH_WORLD_PLAYER_MEMBER
+#undef BRIMMALOCH_WORLD_FLAG_MEMBER
+#undef BRIMMALOCH_WORLD_REFERENCE_MEMBER
+#undef BRIMMALOCH_WORLD_SPEED_MEMBER
+#undef BRIMMALOCH_WORLD_CLOCK_MEMBER
+#undef BRIMMALOCH_WORLD_HANDLES_MEMBER
+#undef BRIMMALOCH_WORLD_TARGET_MEMBER
+#undef BRIMMALOCH_WORLD_CONTROLS_MEMBER
+};
+
+struct WorldState : WorldFields {
     // Peds the world knows by handle, and entities that are not peds.
     std::map<int32_t, Ped> peds;
     std::set<int32_t> objects;
-    // Handles of the peds around the player, in slot order (at most 31; 0 is an empty slot).
-    std::vector<int32_t> nearby;
+    // How the nearby peds (in slot order; 0 is an empty slot) are written into the game's block.
     NearbyLayout nearbyLayout = NearbyLayout::Slots32;
-    Target lockOn;
-    Target freeAim;
     // The voice the game uses for the player ped's own ambient speech, as last set.
     std::string playerVoice;
-    // Controls by name. Held persists; pressed and released are for the current frame only.
-    std::set<std::string> controlsHeld;
+    // Controls by name, for the current frame only (the held ones persist).
     std::set<std::string> controlsPressed;
     std::set<std::string> controlsReleased;
     // Social events reported this frame: ped handle -> event kinds.
@@ -188,7 +203,8 @@ public:
 private:
     uint64_t Answer(NativeCall& call);
     void NoteDraw(uint32_t bound, uint32_t seed, bool forced);
-    void FillNearbyPeds(uint64_t blockAddress);
+    // Writes `handles` into a block the game fills, in the nearby layout.
+    void FillHandles(const std::vector<int32_t>& handles, uint64_t blockAddress) const;
     void RecordSpeech(NativeCall& call);
     static const std::string* FindControl(const std::set<std::string>& controls, uint32_t hash);
     int32_t ControlTest(const std::set<std::string>& controls, uint32_t hash) const;
@@ -196,7 +212,7 @@ private:
     const Ped* FindPed(int32_t handle) const;
     // A ped field's answer for the ped in the call's first argument; the player's own ped is
     // answered from `player` when the field has one.
-    uint64_t FlagAnswer(const NativeCall& call, bool Ped::*field, bool WorldState::*player) const;
+    uint64_t FlagAnswer(const NativeCall& call, bool Ped::*field, bool WorldFields::*player) const;
     uint64_t TestAnswer(const NativeCall& call, int32_t Ped::*field) const;
     uint64_t TextAnswer(const NativeCall& call, std::string Ped::*field) const;
 

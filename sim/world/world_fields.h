@@ -1,14 +1,19 @@
-// The player's state that the simulated world keeps and a scenario frame's "state" sets, one row
+// The world's state that the simulated game keeps and a scenario frame's "state" sets, one row
 // per field, named once. WorldState's members, ScenarioFrame's, the scenario reader's state rows
 // for them, their schema and the world's answers to the natives that ask them are all made from
 // these rows (sim/world/world.h, sim/scenario/scenario.h, sim/scenario/frame_fields.cpp,
-// sim/world/world.cpp, sim/world/hostile_world.cpp). The state's other fields (the peds, the
-// player's handles, the clock, the nearby peds, the targets, the held controls) have rows of their
-// own in sim/scenario/frame_fields.cpp.
+// sim/world/world.cpp, sim/world/hostile_world.cpp). The peds have rows of their own
+// (sim/world/ped_fields.h). To add a field: a row here, and its answer where its kind is answered.
 #pragma once
 
-// BRIMMALOCH_PLAYER_FIELDS(FLAG, REFERENCE, SPEED) expands one macro per field, in the order the
-// reader reads them and the transcript tells them:
+#include <cstddef>
+
+// BRIMMALOCH_WORLD_FIELDS(PLAYER, FLAG, REFERENCE, SPEED, CLOCK, HANDLES, TARGET, CONTROLS)
+// expands one macro per field, in the order the reader reads them and the transcript tells them.
+// `member` is WorldFields' (the rows' part of WorldState), `key` the state's JSON key,
+// `frameMember` ScenarioFrame's (optional: given or not), `native` the native that asks it.
+//   PLAYER(key, words): an object of the player's own handles, one per row of
+//     BRIMMALOCH_PLAYER_HANDLES below; told as `words` when the frame gives any.
 //   FLAG(member, key, frameMember, native, answer, whenTrue, whenFalse): a yes or no, false at
 //     first. `answer` says how `native` answers it for the player's own ped: Player (1 or 0 from
 //     this field), or PedRow (the native asks about any ped; its row in sim/world/ped_fields.h
@@ -17,23 +22,49 @@
 //     answers `native` from it in sim/world/world.cpp.
 //   SPEED(member, key, frameMember, native, words): a speed, 0 at first, from -kMountSpeedMax to
 //     kMountSpeedMax; told as "words SPEED".
-// `member` is WorldState's, `key` the state's JSON key, `frameMember` ScenarioFrame's.
+//   CLOCK(hour, minute, key, hourNative, minuteNative, startHour, words): the game's time of day,
+//     written "HH:MM"; WorldFields' and ScenarioFrame's members are `hour` and `minute`. The
+//     world starts at startHour:00; told as "words HH:MM" after frame 1.
+//   HANDLES(member, key, frameMember, native, most, what, whenSome, whenNone): a list of peds'
+//     handles (or names), at most `most` (`what` in the message), empty at first; the game writes
+//     them into the block `native` fills. Told as "whenSome: a, b" or `whenNone`. The reader
+//     keeps the list to warn of events from peds that are not nearby.
+//   TARGET(member, key, frameMember, native, verb, lost): what the player aims at, a sim::Target
+//     (a handle, or {"entity": ..., "writesSlot": false}); `native` writes it into its slot. Told
+//     as "verb TARGET" or `lost`.
+//   CONTROLS(member, key, frameMember, native, verb, none): a set of controls by name, empty at
+//     first; `native` asks whether one is in it. Told as "verb A, B" or `none`.
 // clang-format off
-#define BRIMMALOCH_PLAYER_FIELDS(FLAG, REFERENCE, SPEED)                                              \
-    FLAG(playerOnMount, riding, riding, IsPedOnMount, PedRow, "the player rides",                   \
+#define BRIMMALOCH_WORLD_FIELDS(PLAYER, FLAG, REFERENCE, SPEED, CLOCK, HANDLES, TARGET, CONTROLS)  \
+    PLAYER(player, "the player changes")                                                           \
+    FLAG(playerOnMount, riding, riding, IsPedOnMount, PedRow, "the player rides",                  \
          "the player is on foot")                                                                  \
     REFERENCE(mount, mount, mount, GetMountOf)                                                     \
-    SPEED(mountSpeed, mountSpeed, mountSpeed, GetEntitySpeed, "the horse runs at")                \
-    FLAG(playerInCombat, inCombat, playerInCombat, IsPedInCombat, PedRow, "the player is in combat", \
-         "the player is out of combat")                                                            \
+    SPEED(mountSpeed, mountSpeed, mountSpeed, GetEntitySpeed, "the horse runs at")                 \
+    FLAG(playerInCombat, inCombat, playerInCombat, IsPedInCombat, PedRow,                          \
+         "the player is in combat", "the player is out of combat")                                 \
     FLAG(ambientSpeechPlaying, ambientSpeech, ambientSpeech, IsAmbientSpeechPlaying, Player,       \
          "the game's own ambient speech plays", "the game's ambient speech ends")                  \
     FLAG(scriptedSpeechPlaying, scriptedSpeech, scriptedSpeech, IsScriptedSpeechPlaying, Player,   \
-         "scripted speech plays", "scripted speech ends")
+         "scripted speech plays", "scripted speech ends")                                          \
+    CLOCK(hour, minute, clock, GetClockHours, GetClockMinutes, 12, "the clock is set to")          \
+    HANDLES(nearby, nearby, nearby, GetNearbyPeds, kScenarioMaxNearby, "nearby peds", "near",      \
+            "nobody is near")                                                                      \
+    TARGET(lockOn, lockOn, lockOn, GetLockOnEntity, "locks on to", "no lock-on")                   \
+    TARGET(freeAim, freeAim, freeAim, GetFreeAimEntity, "aims at", "aims at nothing")              \
+    CONTROLS(controlsHeld, held, held, ControlHeld, "holds", "holds no control")
+
+// The player's own handles, the members of the state's "player" object:
+//   HANDLE(member, key, frameMember, native, byDefault): the handle `native` answers.
+#define BRIMMALOCH_PLAYER_HANDLES(HANDLE)                                                          \
+    HANDLE(playerPed, ped, playerPed, GetPlayerPed, 1)                                             \
+    HANDLE(playerId, id, playerId, GetPlayerId, 0)
 // clang-format on
 
 // The largest speed a scenario may give, either way.
 constexpr double kMountSpeedMax = 1.0e6;
+// The most nearby peds a scenario may give: the game's own block (8-byte slots) holds 31.
+constexpr std::size_t kScenarioMaxNearby = 31;
 
 // Expansions that leave a kind of field out.
-#define BRIMMALOCH_PLAYER_FIELD_NONE(...)
+#define BRIMMALOCH_WORLD_FIELD_NONE(...)
