@@ -186,8 +186,9 @@ endforeach()
 # The build's game folders, one per case, each laid out as a player's: Brimmaloch.asi beside the
 # complete stand-in host, beside the partial one, alone, beside the complete host with the
 # shipped Brimmaloch.ini, beside the complete host where a folder takes Brimmaloch.log's name,
-# beside the complete host for the one test that reads the log (other tests' runs would share it),
-# with the zip's Brimmaloch.default.ini, which the plugin must not read, and beside the complete host with recording on, from the start or by the record key.
+# beside the complete host for the one test that reads the log (other tests' runs would share it)
+# with the zip's Brimmaloch.default.ini, which the plugin must not read, and beside the complete
+# host with recording on, from the start or by the record key.
 set(BRIMMALOCH_GAME_FOLDERS ${PROJECT_BINARY_DIR}/game)
 set(BRIMMALOCH_SHIPPED_INI ${PROJECT_SOURCE_DIR}/docs/Brimmaloch.ini)
 set(game_folder_files "")

@@ -46,7 +46,8 @@ file(WRITE ${unpacked}/Brimmaloch.asi "an older Brimmaloch.asi")
 file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${unpacked})
 file(READ ${unpacked}/Brimmaloch.ini settings_after)
 if(NOT settings_after STREQUAL players_settings)
-    message(FATAL_ERROR "unpacking ${zip} over a game folder wrote over the player's Brimmaloch.ini")
+    message(FATAL_ERROR
+            "unpacking ${zip} over a game folder wrote over the player's Brimmaloch.ini")
 endif()
 # Beyond that, exactly the .asi, the defaults and the documents.
 set(documents Brimmaloch/CHANGELOG.md Brimmaloch/LICENSE Brimmaloch/README.md
