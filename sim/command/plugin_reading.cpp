@@ -22,7 +22,7 @@ struct AnswerKind {
 constexpr AnswerKind kAnswerKinds[] = {
     {kGreetStageTrace, true, &Settings::greetings, "[Voice] Greetings = false"},
     {kInsultStageTrace, true, &Settings::reactions, "[Voice] Reactions = false"},
-    {"defused by player", false, &Settings::reactions, "[Voice] Reactions = false"},
+    {kDefuseTrace, false, &Settings::reactions, "[Voice] Reactions = false"},
     {kSprintTrace, false, &Settings::riding, "[Voice] Riding = false"},
     {kWhoaTrace, false, &Settings::riding, "[Voice] Riding = false"},
     {kThreatenTrace, false, &Settings::lockOnPrompts, "[Voice] LockOnPrompts = false"},
