@@ -208,4 +208,30 @@ TEST_F(SimSettingsTest, TheKeysAndWhatTheSettingsLeftUnsaidAreShown) {
     }
 }
 
+// A recording keeps the settings its session started with: its replay tells the keys and the
+// lines they left unsaid as the run did.
+TEST_F(SimSettingsTest, AReplayReadsTheKeysAndSilencesUnderTheRecordedSettings) {
+    const std::string scenario = Write("keys.json", R"({"peds": {"101": {"name": "Dutch"}},
+  "frames": [
+    {"frame": 1, "state": {"nearby": [101]}},
+    {"frame": 2, "inputs": {"keys": [{"key": 120}, {"key": 120, "wasDown": true, "up": true}]}},
+    {"frame": 10, "inputs": {"keys": [{"key": 120}]}},
+    {"frame": 20, "inputs": {"events": {"101": ["PlayerGreetedPed"]}}}]})");
+    const std::string ini =
+        Write("Brimmaloch.ini", "[General]\nToggleKey = F9\n[Voice]\nGreetings = false\n");
+    const std::string recording = simcommand::Quoted(Path("keys.bmrec"));
+    ASSERT_EQ(Sim("run " + scenario + " --seed 1 --ini " + ini + " --record " + recording).exitCode,
+              0);
+    const Result replay = Sim("replay " + recording + " --transcript");
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    std::vector<std::string> answers;
+    for (const std::string& line : Lines(replay.out)) {
+        answers.push_back(line.substr(line.find(" -> ") + 4));
+    }
+    EXPECT_EQ(answers,
+              (std::vector<std::string>{"(silent)", "toggle key: Sadie off", "toggle key: Sadie on",
+                                        "(silent: [Voice] Greetings = false)"}))
+        << replay.out;
+}
+
 }  // namespace
