@@ -9,6 +9,7 @@ enable_testing()
 add_library(brimmaloch_sim STATIC
     $<TARGET_OBJECTS:brimmaloch_plugin>
     ${BRIMMALOCH_SCENARIO_SOURCES}
+    sim/command/call_listing.cpp
     sim/command/catalogue_listing.cpp
     sim/world/hostile_world.cpp
     sim/host/script_fiber.cpp

@@ -26,6 +26,7 @@
 
 #include "catalogue/catalogue.h"
 #include "game/record/recorder.h"
+#include "sim/command/call_listing.h"
 #include "sim/command/catalogue_listing.h"
 #include "sim/command/command_line.h"
 #include "sim/command/timeline.h"
@@ -62,19 +63,10 @@ bool Shown(const RunOptions& options, int number) {
 // What the run prints as it goes, in its output mode; nothing when the plain trace goes out
 // whole, as the plugin prints it (the simulator's trace sink).
 std::optional<sim::FrameObserver> OutputOf(const RunOptions& options, const sim::Scenario& scenario,
-                                           std::ostream& out) {
+                                           sim::World& world, std::ostream& out) {
     switch (options.output) {
         case Output::Calls:
-            return [&options, &out](const sim::PlayedFrame& frame) {
-                if (!Shown(options, frame.number)) {
-                    return;
-                }
-                for (const sim::LogEntry& entry : frame.world.Log()) {
-                    if (Shown(options, entry.frame)) {
-                        out << sim::FormatLogLine(entry) << '\n';
-                    }
-                }
-            };
+            return sim::CallListing(world, options.frames, out);
         case Output::Transcript:
             return [&options, &scenario, &out](const sim::PlayedFrame& frame) {
                 if (!Shown(options, frame.number)) {
@@ -235,7 +227,8 @@ int Run(const std::string& path, const RunOptions& options) {
         sim::Simulator game(simulatorOptions);
         game.world.recordCalls = options.output == Output::Calls;
         std::vector<sim::FrameObserver> observers;
-        if (std::optional<sim::FrameObserver> output = OutputOf(options, run.scenario, out)) {
+        if (std::optional<sim::FrameObserver> output =
+                OutputOf(options, run.scenario, game.world, out)) {
             observers.push_back(std::move(*output));
         }
         if (!options.timeline.empty()) {
@@ -314,7 +307,8 @@ int Replay(const std::string& path, const RunOptions& options) {
         sim::Simulator game(simulatorOptions);
         game.world.recordCalls = options.output == Output::Calls;
         std::vector<sim::FrameObserver> observers;
-        if (std::optional<sim::FrameObserver> output = OutputOf(options, scenario, out)) {
+        if (std::optional<sim::FrameObserver> output =
+                OutputOf(options, scenario, game.world, out)) {
             observers.push_back(std::move(*output));
         }
         if (!options.timeline.empty()) {
