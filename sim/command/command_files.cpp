@@ -393,7 +393,7 @@ std::optional<std::string> WriteCommandFiles(const std::vector<FileContents>& co
         if (!whole) {
             Discard(asides);
             return Named(content->file) +
-                   ": cannot be written: " + ErrorText(error ? error : errno);
+                   ": cannot be written: " + ErrorText(error != 0 ? error : errno);
         }
     }
     for (std::size_t index = 0; index < asides.size(); ++index) {
