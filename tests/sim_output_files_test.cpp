@@ -82,30 +82,35 @@ protected:
 TEST_F(SimOutputFilesTest, NoOutputWritesOverAnotherOrAnInputByAnyName) {
     const std::string dir = dir_.string() + "/";
     const std::string run = "run " + Q("s.json") + " --seed 1 ";
+    // The refusal of `option name` as writing over `role`.
+    const auto Over = [&dir](const std::string& option, const std::string& name,
+                             const std::string& role) {
+        return option + " " + dir + name + ": that is " + role + "; give another file";
+    };
     ExpectRefused({
         {run + "--record " + Q("keep.bmrec") + " --timeline " + Q("keep.bmrec"),
-         "--record " + dir + "keep.bmrec: that is the --timeline file; give another file"},
+         Over("--record", "keep.bmrec", "the --timeline file")},
         {run + "--record " + Q("keep.bmrec") + " --log " + Q("keep.bmrec"),
-         "--record " + dir + "keep.bmrec: that is the --log file; give another file"},
+         Over("--record", "keep.bmrec", "the --log file")},
         // A hard link and a symbolic link to the recording.
         {run + "--record " + Q("keep.bmrec") + " --log " + Q("hard.log"),
-         "--record " + dir + "keep.bmrec: that is the --log file; give another file"},
+         Over("--record", "keep.bmrec", "the --log file")},
         {run + "--log " + Q("soft.log") + " --record " + Q("keep.bmrec"),
-         "--record " + dir + "keep.bmrec: that is the --log file; give another file"},
+         Over("--record", "keep.bmrec", "the --log file")},
         {run + "--timeline " + Q("scenario.svg"),
-         "--timeline " + dir + "scenario.svg: that is the scenario file; give another file"},
+         Over("--timeline", "scenario.svg", "the scenario file")},
         {run + "--ini " + Q("Brimmaloch.ini") + " --record " + Q("Brimmaloch.ini"),
-         "--record " + dir + "Brimmaloch.ini: that is the --ini file; give another file"},
+         Over("--record", "Brimmaloch.ini", "the --ini file")},
         // Files still to be made, by two spellings of one name and through a link.
         {run + "--log " + Q("new.txt") + " --timeline " + Q("sub/../new.txt"),
-         "--log " + dir + "new.txt: that is the --timeline file; give another file"},
+         Over("--log", "new.txt", "the --timeline file")},
         {run + "--timeline " + Q("new.svg") + " --log " + Q("dangling.svg"),
-         "--log " + dir + "dangling.svg: that is the --timeline file; give another file"},
+         Over("--log", "dangling.svg", "the --timeline file")},
         // A recording is a recording, in replay and import alike.
         {"replay " + Q("keep.bmrec") + " --timeline " + Q("hard.log"),
-         "--timeline " + dir + "hard.log: that is the recording; give another file"},
+         Over("--timeline", "hard.log", "the recording")},
         {"import " + Q("soft.log") + " -o " + Q("keep.bmrec"),
-         "-o " + dir + "keep.bmrec: that is the recording; give another file"},
+         Over("-o", "keep.bmrec", "the recording")},
     });
 }
 
