@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstddef>
 
+#include "plugin/shown_text.h"
+
 namespace {
 
 struct NamedKey {
@@ -115,7 +117,7 @@ std::optional<HotKey> ParseHotKey(std::string_view text, std::string& problem) {
                      : SameLetters(modifier, "Alt")   ? &hotKey.alt
                                                       : nullptr;
         if (held == nullptr) {
-            problem = "\"" + std::string(modifier) + "\" is not Ctrl, Shift or Alt";
+            problem = "\"" + ShownText(modifier) + "\" is not Ctrl, Shift or Alt";
             return std::nullopt;
         }
         if (*held) {
@@ -136,7 +138,7 @@ std::optional<HotKey> ParseHotKey(std::string_view text, std::string& problem) {
     }
     const std::optional<uint8_t> code = KeyCode(text);
     if (!code) {
-        problem = "\"" + std::string(text) +
+        problem = "\"" + ShownText(text) +
                   "\" names no key (F1 to F24, A to Z, 0 to 9, NumPad0 to NumPad9, Insert, "
                   "Home, PageUp and the like)";
         return std::nullopt;

@@ -3,6 +3,7 @@
 // script restart, and the refusal of an outdated host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -208,9 +209,9 @@ TEST_F(PlayerControlsTest, EnabledFalseShowsTheCardThenAsksNothingUntilTheToggle
               Concat(CardCalls("Sadie on"), WithoutResults(expected::IdleFrameCalls())));
 }
 
-// The reload key reads the file again: a change takes effect, a bad value keeps the value in
-// force, and a file gone keeps all of them.
-TEST_F(PlayerControlsTest, TheReloadKeyTakesChangesAndKeepsTheSettingsInForceOnBadInput) {
+// The reload key reads the file again, as it now stands: a change takes effect, a bad value keeps
+// the value in force, a line deleted since has its default, and a file gone gives every default.
+TEST_F(PlayerControlsTest, TheReloadKeyReadsTheFileAsItNowStands) {
     WriteSettings("[General]\nReloadKey = F10\n");
     sim::Simulator game(WithSettings());
     game.RunFrame();
@@ -222,32 +223,36 @@ TEST_F(PlayerControlsTest, TheReloadKeyTakesChangesAndKeepsTheSettingsInForceOnB
     EXPECT_FALSE(settingsInForce.riding);
     EXPECT_EQ(settingsInForce.toggleKey.key, kF9);
 
-    WriteSettings("[General]\nReloadKey = F10\nToggleKey = F99\n[Voice]\nRiding = true\n");
+    WriteSettings("[General]\nReloadKey = F10\nToggleKey = F99\n[Voice]\nRiding = off\n");
     Tap(game, kF10);
     game.RunFrame();
-    EXPECT_TRUE(settingsInForce.riding);
+    EXPECT_FALSE(settingsInForce.riding);
     EXPECT_EQ(settingsInForce.toggleKey.key, kF9) << "a bad key name keeps the key in force";
     EXPECT_EQ(LogLinesStartingWith(game, "settings problem: line 3: [General] ToggleKey").size(),
               1U);
 
+    // Riding = false deleted: riding has its default again.
+    WriteSettings("[General]\nReloadKey = F10\nToggleKey = F9\n");
+    Tap(game, kF10);
+    game.RunFrame();
+    EXPECT_TRUE(settingsInForce.riding) << "a deleted line has its default";
+    EXPECT_EQ(settingsInForce.toggleKey.key, kF9);
+
     std::filesystem::remove(Path("Brimmaloch.ini"));
     Tap(game, kF10);
     game.RunFrame();
-    EXPECT_TRUE(settingsInForce.riding);
-    EXPECT_EQ(settingsInForce.reloadKey.key, kF10) << "the reload key stays armed";
-    EXPECT_EQ(LogLinesStartingWith(game, "reload key").size(), 3U);
-    EXPECT_EQ(game.PluginLog().back(),
-              "settings in force: [Record] Enabled=false RecordKey= MaxMegabytes=64");
+    EXPECT_EQ(settingsInForce.reloadKey.key, 0U) << "no file: no reload key either";
+    EXPECT_EQ(settingsInForce.toggleKey.key, 0U);
+    EXPECT_EQ(LogLinesStartingWith(game, "reload key").size(), 4U);
     EXPECT_EQ(LogLinesStartingWith(game, "settings: no Brimmaloch.ini").size(), 1U);
-
-    // And the toggle key read at the first reload still works.
-    Tap(game, kF9);
-    game.RunFrame();
-    EXPECT_EQ(LogLinesStartingWith(game, "toggle key"), Lines{"toggle key: Sadie off"});
+    const Lines inForce = LogLinesStartingWith(game, "settings in force: [General]");
+    EXPECT_EQ(inForce.back(),
+              "settings in force: [General] Enabled=true ToggleKey= ReloadKey= OffVoice=arthur");
 }
 
-// A file that cannot be used at all: the defaults stay, the game goes on, the log says why.
-TEST_F(PlayerControlsTest, AFileThatCannotBeUsedKeepsTheDefaultsAndSaysWhy) {
+// A file that cannot be used at all, on a reload: the settings in force stay whole (riding off,
+// the keys armed), the game goes on, the log says why.
+TEST_F(PlayerControlsTest, AFileThatCannotBeUsedKeepsTheSettingsInForceAndSaysWhy) {
     struct Case {
         const char* name;
         std::function<void(const std::filesystem::path& file)> make;
@@ -256,28 +261,43 @@ TEST_F(PlayerControlsTest, AFileThatCannotBeUsedKeepsTheDefaultsAndSaysWhy) {
     const std::vector<Case> cases = {
         {"huge",
          [](const std::filesystem::path& file) {
-             std::ofstream(file, std::ios::binary) << "[Voice]\nRiding = false\n"
+             std::ofstream(file, std::ios::binary) << "[Voice]\nRiding = true\n"
                                                    << std::string(70 * 1024, ';');
          },
-         "settings problem: Brimmaloch.ini is larger than 64 KiB and is not read"},
+         "settings problem: Brimmaloch.ini is larger than 64 KiB and is not read; the settings "
+         "in force stay"},
         {"a folder",
          [](const std::filesystem::path& file) { std::filesystem::create_directory(file); },
-         "settings problem: Brimmaloch.ini cannot be read (is another program holding it?)"},
+         "settings problem: Brimmaloch.ini cannot be read (is another program holding it?); the "
+         "settings in force stay"},
         {"binary",
          [](const std::filesystem::path& file) {
-             std::ofstream(file, std::ios::binary) << "[Voice]\nRiding = false\n"
+             std::ofstream(file, std::ios::binary) << "[Voice]\nRiding = true\n"
                                                    << std::string(1, '\0') << "\x89PNG";
          },
-         "settings problem: line 3: the file holds binary data, not text; none of it is used"},
+         "settings problem: line 3: the file holds binary data, not text; none of it is used, the "
+         "settings in force stay"},
+        {"UTF-16",
+         [](const std::filesystem::path& file) {
+             std::ofstream(file, std::ios::binary)
+                 << std::string("\xFF\xFE[\0V\0o\0i\0c\0e\0]\0\r\0\n\0", 20);
+         },
+         "settings problem: the file is saved as UTF-16 (Notepad's \"Unicode\"): save it as "
+         "UTF-8; none of it is used, the settings in force stay"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         std::filesystem::remove_all(Path("Brimmaloch.ini"));
-        test.make(Path("Brimmaloch.ini"));
+        WriteSettings("[General]\nReloadKey = F10\n[Voice]\nRiding = false\n");
         sim::Simulator game(WithSettings());
+        game.RunFrame();
+        std::filesystem::remove_all(Path("Brimmaloch.ini"));
+        test.make(Path("Brimmaloch.ini"));
+        Tap(game, kF10);
         game.RunFrames(2);
-        EXPECT_TRUE(settingsInForce.riding);
-        EXPECT_EQ(game.world.CallsOfFrame(2), expected::IdleFrameCalls());
+        EXPECT_FALSE(settingsInForce.riding);
+        EXPECT_EQ(settingsInForce.reloadKey.key, kF10);
+        EXPECT_EQ(game.world.CallsOfFrame(3), expected::IdleFrameCalls());
         EXPECT_EQ(LogLinesStartingWith(game, "settings problem"), Lines{test.logged});
     }
 }
@@ -531,12 +551,13 @@ TEST_F(PlayerControlsTest, ALogThatCannotBeOpenedNeverStopsThePlugin) {
     EXPECT_TRUE(game.PluginLog().empty());
 }
 
-// The host starts the script again from the top (a story load): the log goes on, the settings
-// are read again, and a file gone since keeps the settings in force.
-TEST_F(PlayerControlsTest, AScriptRestartKeepsTheLogAndTheSettings) {
+// The host starts the script again from the top (a story load): the log goes on, and the settings
+// are read again as the file stands: gone since, every setting has its default.
+TEST_F(PlayerControlsTest, AScriptRestartKeepsTheLogAndReadsTheSettingsAgain) {
     WriteSettings("[General]\nToggleKey = F9\n[Voice]\nRiding = false\n");
     sim::Simulator game(WithSettings());
     game.RunFrames(2);
+    EXPECT_FALSE(settingsInForce.riding);
     const size_t linesBefore = game.PluginLog().size();
     std::filesystem::remove(Path("Brimmaloch.ini"));
 
@@ -548,8 +569,8 @@ TEST_F(PlayerControlsTest, AScriptRestartKeepsTheLogAndTheSettings) {
     EXPECT_EQ(game.PluginLog()[linesBefore],
               "script started again (start 2): the game re-created its scripts");
     EXPECT_EQ(game.PluginLog()[0], "Brimmaloch " BRIMMALOCH_TEST_VERSION);
-    EXPECT_FALSE(settingsInForce.riding);
-    EXPECT_EQ(settingsInForce.toggleKey.key, kF9);
+    EXPECT_TRUE(settingsInForce.riding);
+    EXPECT_EQ(settingsInForce.toggleKey.key, 0U);
 }
 
 // A host without nativeCall (an outdated one, as Wine and Proton load it): nothing is registered,
