@@ -118,6 +118,7 @@ void AnswerPresses(uint32_t presses) {
         return;
     }
     const bool wasOn = sadieOn;
+    const bool quietBefore = settingsInForce.quietGameVoice;
     const bool toggled = (presses & kTogglePressed) != 0;
     if ((presses & kReloadPressed) != 0) {
         WriteLogLine("reload key: reading the settings again");
@@ -134,8 +135,11 @@ void AnswerPresses(uint32_t presses) {
     }
     const bool switched = toggled || sadieOn != wasOn;
     ShowBrimmalochCard(!switched ? "settings reloaded" : sadieOn ? "Sadie on" : "Sadie off");
-    // The player's own voice back, once: while she is off nothing sets it.
-    if (wasOn && !sadieOn) {
+    // The player's own voice back, once, when the frames stop setting it: Sadie switched off,
+    // or QuietGameVoice switched off by the reload. Without QuietGameVoice the voice was never
+    // taken from the game, and switching Sadie off leaves it alone too.
+    const bool voiceWasSet = wasOn && quietBefore;
+    if (voiceWasSet && !(sadieOn && settingsInForce.quietGameVoice)) {
         SetAmbientVoiceName(GetPlayerPed(), settingsInForce.offVoice.c_str());
     }
 }

@@ -417,8 +417,10 @@ TEST_F(PlayerControlsTest, ASwitchedOffKindIsNotPlayedAndEverythingElseRunsTheSa
     }
 }
 
-// QuietGameVoice = false: the voice step asks and traces as always, but neither renames nor
-// stops the game's own speech. The plugin's own lines still cut the player's speech short.
+// QuietGameVoice = false: the game's own speech and voice are left to the game. The voice step
+// asks only the combat test (which still ends the frame's work): no speech asked about, none
+// stopped, no stop traced, no voice set, and switching Sadie off sets none either. Everything
+// else is as under the default; the plugin's own lines still cut the player's speech short.
 TEST_F(PlayerControlsTest, WithoutQuietGameVoiceTheGamesOwnSpeechIsLeftAlone) {
     const std::vector<SpeakingFrame> frames = {
         {"targeting", "",
@@ -442,11 +444,23 @@ TEST_F(PlayerControlsTest, WithoutQuietGameVoiceTheGamesOwnSpeechIsLeftAlone) {
              state.controlsPressed.insert("INPUT_INTERACT_LOCKON_POS");
          }},
     };
+    // What the voice step does for the game's speech, as against what a playback does.
+    const auto quieting = [](const std::string& line) {
+        for (const char* start :
+             {"call SetAmbientVoiceName(", "call StopAmbientSpeech(", "call StopScriptedSpeech(",
+              "call IsAmbientSpeechPlaying(", "call IsScriptedSpeechPlaying(", "trace stopped"}) {
+            if (line.rfind(start, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
     for (const SpeakingFrame& frame : frames) {
         SCOPED_TRACE(frame.name);
         std::vector<Lines> logs;
-        for (const char* settings : {"", "[Voice]\nQuietGameVoice = false\n"}) {
-            WriteSettings(settings);
+        for (const char* quiet : {"true", "false"}) {
+            WriteSettings(std::string("[General]\nToggleKey = F9\n[Voice]\nQuietGameVoice = ") +
+                          quiet + "\n");
             sim::Simulator game(WithSettings());
             game.RunFrame();
             frame.setUp(game.world.state);
@@ -459,28 +473,61 @@ TEST_F(PlayerControlsTest, WithoutQuietGameVoiceTheGamesOwnSpeechIsLeftAlone) {
             game.world.state.scriptedSpeechPlaying = again.scriptedSpeechPlaying;
             game.world.state.lockOn = sim::Target{};
             game.RunFrame();
-            Lines both = FrameLog(game.world, 2);
-            const Lines next = FrameLog(game.world, 3);
-            both.insert(both.end(), next.begin(), next.end());
-            logs.push_back(both);
+            Tap(game, kF9);
+            game.RunFrame();
+            Lines all;
+            for (int number = 2; number <= 4; ++number) {
+                const Lines log = FrameLog(game.world, number);
+                all.insert(all.end(), log.begin(), log.end());
+            }
+            logs.push_back(all);
         }
+        // Under the default, switching Sadie off ends the run with the player's voice handed back.
+        const Lines handBack = {"call GetPlayerPed() -> 1",
+                                "call SetAmbientVoiceName(1, \"arthur\")"};
+        ASSERT_GT(logs[0].size(), handBack.size());
+        EXPECT_EQ(Lines(logs[0].end() - 2, logs[0].end()), handBack);
         Lines expected;
         bool insidePlayback = false;
-        for (const std::string& line : logs[0]) {
+        for (const std::string& line : Lines(logs[0].begin(), logs[0].end() - 2)) {
             insidePlayback = insidePlayback || line == "call StopScriptedSpeech(1, 0)" &&
                                                    !expected.empty() &&
                                                    expected.back() == "call GetPlayerPed() -> 1";
-            const bool quieting = line.rfind("call SetAmbientVoiceName(", 0) == 0 ||
-                                  line.rfind("call StopAmbientSpeech(", 0) == 0 ||
-                                  line.rfind("call StopScriptedSpeech(", 0) == 0;
-            if (!quieting || insidePlayback) {
+            if (!quieting(line) || insidePlayback) {
                 expected.push_back(line);
             }
             insidePlayback = insidePlayback && line.rfind("call PlayAmbientSpeech(", 0) != 0;
         }
-        EXPECT_NE(expected, logs[0]) << "the frame does not quiet the game's speech";
+        EXPECT_NE(std::find(logs[0].begin(), logs[0].end(), "trace stopped ambinet speech"),
+                  logs[0].end())
+            << "the frame does not quiet the game's speech";
         EXPECT_EQ(logs[1], expected);
     }
+}
+
+// A reload that switches QuietGameVoice off while Sadie is on hands the player's own voice back
+// once, as switching her off would; from then on nothing sets it, switching her off included.
+TEST_F(PlayerControlsTest, QuietGameVoiceSwitchedOffByAReloadHandsTheVoiceBackOnce) {
+    WriteSettings("[General]\nToggleKey = F9\nReloadKey = F10\nOffVoice = john\n");
+    sim::Simulator game(WithSettings());
+    game.RunFrame();
+    WriteSettings(
+        "[General]\nToggleKey = F9\nReloadKey = F10\nOffVoice = john\n[Voice]\n"
+        "QuietGameVoice = false\n");
+    Tap(game, kF10);
+    game.RunFrame();
+    Tap(game, kF9);
+    game.RunFrame();
+    Lines voices;
+    for (const sim::LogEntry& entry : game.world.Log()) {
+        if (entry.kind == sim::LogEntry::Kind::Call &&
+            entry.text.rfind("SetAmbientVoiceName(", 0) == 0) {
+            voices.push_back(std::to_string(entry.frame) + " " + entry.text);
+        }
+    }
+    EXPECT_EQ(voices, (Lines{"1 SetAmbientVoiceName(1, \"sadie_adler\")",
+                             "2 SetAmbientVoiceName(1, \"john\")"}));
+    EXPECT_EQ(LogLinesStartingWith(game, "toggle key"), Lines{"toggle key: Sadie off"});
 }
 
 TEST_F(PlayerControlsTest, TheLogTellsTheVersionPathSettingsAndTheUnload) {
