@@ -159,6 +159,84 @@ TEST_F(PlayerControlsTest, OnlyTheBoundKeyWithItsModifiersToggles) {
     }
 }
 
+// The modifiers are the system's at the press, not what the handler heard: a release lost while
+// the game was in the background (alt-tab with Ctrl held) leaves no key dead, and a press the
+// handler never heard still counts. A lost message is one only the system's key state sees.
+TEST_F(PlayerControlsTest, TheModifiersAreTheSystemsAtThePress) {
+    constexpr uint32_t kShift = 0x10;
+    constexpr uint32_t kLeftControl = 0xA2;
+    struct Case {
+        const char* name;
+        const char* binding;
+        std::function<void(sim::Simulator&)> keys;
+        bool toggles;
+    };
+    const std::vector<Case> cases = {
+        {"F9 after a lost Ctrl release", "F9",
+         [](sim::Simulator& game) {
+             game.SendKeyMessage(kControl, 0, 0, 0);
+             game.SendKeyMessage(kControl, 0, 1, 1, false);
+             Tap(game, kF9);
+         },
+         true},
+        {"F9 after a lost left Ctrl release", "F9",
+         [](sim::Simulator& game) {
+             game.SendKeyMessage(kLeftControl, 0, 0, 0);
+             game.SendKeyMessage(kLeftControl, 0, 1, 1, false);
+             Tap(game, kF9);
+         },
+         true},
+        {"F9 after a lost Shift release", "F9",
+         [](sim::Simulator& game) {
+             game.SendKeyMessage(kShift, 0, 0, 0);
+             game.SendKeyMessage(kShift, 0, 1, 1, false);
+             Tap(game, kF9);
+         },
+         true},
+        {"F9 with Ctrl held, its press lost", "F9",
+         [](sim::Simulator& game) {
+             game.SendKeyMessage(kControl, 0, 0, 0, false);
+             Tap(game, kF9);
+         },
+         false},
+        {"Ctrl+F9 with Ctrl's press lost", "Ctrl+F9",
+         [](sim::Simulator& game) {
+             game.SendKeyMessage(kControl, 0, 0, 0, false);
+             Tap(game, kF9);
+         },
+         true},
+        {"Ctrl+F9 with left Ctrl held", "Ctrl+F9",
+         [](sim::Simulator& game) {
+             game.SendKeyMessage(kLeftControl, 0, 0, 0);
+             Tap(game, kF9);
+         },
+         true},
+        {"Ctrl+F9 after a lost Ctrl release", "Ctrl+F9",
+         [](sim::Simulator& game) {
+             game.SendKeyMessage(kControl, 0, 0, 0);
+             game.SendKeyMessage(kControl, 0, 1, 1, false);
+             Tap(game, kF9);
+         },
+         false},
+        {"Shift+F9 with Shift and Ctrl held", "Shift+F9",
+         [](sim::Simulator& game) {
+             game.SendKeyMessage(kShift, 0, 0, 0);
+             game.SendKeyMessage(kControl, 0, 0, 0);
+             Tap(game, kF9);
+         },
+         false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WriteSettings(std::string("[General]\nToggleKey = ") + test.binding + "\n");
+        sim::Simulator game(WithSettings());
+        game.RunFrame();
+        test.keys(game);
+        game.RunFrame();
+        EXPECT_EQ(LogLinesStartingWith(game, "toggle key").size(), test.toggles ? 1U : 0U);
+    }
+}
+
 // The host's keyboard thread presses the toggle key between frames, each press and release seen
 // by the next frame and by no other. Under ThreadSanitizer (the tsan preset) this also shows that
 // the handler and the frame loop share only the atomic hand-off.
