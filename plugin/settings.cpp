@@ -259,18 +259,20 @@ private:
         int times = 0;
     };
 
-    bool Naming() {
+    // One problem, made by `make` only while there is room for it: past the first ones a bad
+    // line costs a count.
+    template <typename Make>
+    void Name(const Make& make) {
         if (read_.problems.size() < kNamedSettingsProblems) {
-            return true;
+            read_.problems.push_back(make());
+        } else {
+            ++read_.problemsNotNamed;
         }
-        ++read_.problemsNotNamed;
-        return false;
     }
 
-    void Name(int line, std::string key, std::string_view value, std::string problem) {
-        if (Naming()) {
-            read_.problems.push_back({line, std::move(key), ShownText(value), std::move(problem)});
-        }
+    // A problem with the whole line, as the file has it.
+    void NameLine(int number, std::string_view line, const char* problem) {
+        Name([&] { return SettingsProblem{number, "", ShownText(line), problem}; });
     }
 
     void ReadLine(std::string_view line, int number) {
@@ -280,9 +282,11 @@ private:
         if (line[0] == '[') {
             ReadSectionLine(line, number);
         } else if (unclosedLine_ != 0) {
-            Name(number, "", line,
-                 "under the unclosed section on line " + std::to_string(unclosedLine_) +
-                     "; ignored");
+            Name([&] {
+                return SettingsProblem{number, "", ShownText(line),
+                                       "under the unclosed section on line " +
+                                           std::to_string(unclosedLine_) + "; ignored"};
+            });
         } else if (section_ != kUnknownSection) {
             ReadKeyLine(line, number);
         }
@@ -293,15 +297,15 @@ private:
         if (close == std::string_view::npos) {
             const std::string_view name = Trimmed(line.substr(1));
             if (name.empty() || name.find('[') != std::string_view::npos) {
-                Name(number, "", line,
-                     "not a setting (key = value) or a section ([Name]); ignored");
+                NameLine(number, line,
+                         "not a setting (key = value) or a section ([Name]); ignored");
                 return;
             }
             // What follows was meant for the section; taken into the one before, its keys would
             // be reported as misplaced, or worse, taken.
-            Name(number, "", line,
-                 "the section is not closed with ]; it and its lines up to the next section are "
-                 "ignored");
+            NameLine(number, line,
+                     "the section is not closed with ]; it and its lines up to the next section "
+                     "are ignored");
             unclosedLine_ = number;
             section_ = kUnknownSection;
             return;
@@ -314,32 +318,35 @@ private:
                 section_ = static_cast<int>(index);
             }
         }
-        if (section_ == kUnknownSection && Naming()) {
-            const std::string nearest =
-                Nearest(name, kSections, [](const char* known) { return std::string_view(known); });
-            read_.problems.push_back(
-                {number, "", ShownText(line.substr(0, close + 1)),
-                 "unknown section" +
-                     (nearest.empty() ? std::string() : " (did you mean [" + nearest + "]?)") +
-                     "; its keys are ignored"});
+        if (section_ == kUnknownSection) {
+            Name([&] {
+                const std::string nearest = Nearest(
+                    name, kSections, [](const char* known) { return std::string_view(known); });
+                return SettingsProblem{
+                    number, "", ShownText(line.substr(0, close + 1)),
+                    "unknown section" +
+                        (nearest.empty() ? std::string() : " (did you mean [" + nearest + "]?)") +
+                        "; its keys are ignored"};
+            });
         }
         const std::string_view rest = Trimmed(line.substr(close + 1));
         if (!rest.empty() && rest[0] != ';' && rest[0] != '#') {
-            Name(number, "", rest,
-                 "text after the section's ] is ignored (a setting goes on a line of its own)");
+            NameLine(number, rest,
+                     "text after the section's ] is ignored (a setting goes on a line of its "
+                     "own)");
         }
     }
 
     void ReadKeyLine(std::string_view line, int number) {
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos) {
-            Name(number, "", line, "not a setting (key = value); ignored");
+            NameLine(number, line, "not a setting (key = value); ignored");
             return;
         }
         const std::string_view name = Trimmed(line.substr(0, equals));
         const std::string_view value = Trimmed(line.substr(equals + 1));
         if (name.empty()) {
-            Name(number, "", line, "not a setting: no key before the =; ignored");
+            NameLine(number, line, "not a setting: no key before the =; ignored");
             return;
         }
         for (size_t index = 0; index < kKeyCount; ++index) {
@@ -359,9 +366,12 @@ private:
         if (++seen.times > 1) {
             // The same key twice: neither is taken, as a player cannot tell which one counts.
             CopyValue(key, inForce_, read_.settings);
-            Name(number, FullName(key), value,
-                 "set more than once (first on line " + std::to_string(seen.line) +
-                     "); none of them is used, the value in force stays");
+            Name([&] {
+                return SettingsProblem{number, FullName(key), ShownText(value),
+                                       "set more than once (first on line " +
+                                           std::to_string(seen.line) +
+                                           "); none of them is used, the value in force stays"};
+            });
             return;
         }
         seen.line = number;
@@ -372,13 +382,17 @@ private:
             return;
         }
         CopyValue(key, inForce_, read_.settings);
-        Name(number, FullName(key), value, problem + "; the value in force stays");
+        Name([&] {
+            return SettingsProblem{number, FullName(key), ShownText(value),
+                                   problem + "; the value in force stays"};
+        });
     }
 
     void NameUnknownKey(std::string_view name, std::string_view value, int number) {
-        if (!Naming()) {
-            return;
-        }
+        Name([&] { return UnknownKey(name, value, number); });
+    }
+
+    SettingsProblem UnknownKey(std::string_view name, std::string_view value, int number) const {
         SettingsProblem problem{number, "", ShownText(value), ""};
         problem.key = section_ >= 0 ? std::string("[") + kSections[section_] + "] " : "";
         problem.key += ShownText(name);
@@ -386,8 +400,7 @@ private:
         for (const SettingKey& key : kKeys) {
             if (SameLetters(name, key.name)) {
                 problem.problem = std::string("belongs under [") + key.section + "]; ignored";
-                read_.problems.push_back(problem);
-                return;
+                return problem;
             }
         }
         std::vector<const SettingKey*> inSection;
@@ -401,7 +414,7 @@ private:
         problem.problem = "unknown key" +
                           (nearest.empty() ? std::string() : " (did you mean " + nearest + "?)") +
                           "; ignored";
-        read_.problems.push_back(problem);
+        return problem;
     }
 
     static bool Holds(const SettingKey& key, bool Settings::*member) { return key.flag == member; }
@@ -429,10 +442,13 @@ private:
             for (size_t earlier = 0; earlier < later && given.key != 0; ++earlier) {
                 const SettingKey& first = kKeys[actions[earlier]];
                 if (given == read_.settings.*first.key) {
-                    Name(seen_[actions[later]].line, FullName(key), HotKeyName(given),
-                         HotKeyName(given) + " is already the " + first.name + " (line " +
-                             std::to_string(seen_[actions[earlier]].line) + "); ignored, no " +
-                             key.name);
+                    Name([&] {
+                        return SettingsProblem{
+                            seen_[actions[later]].line, FullName(key), HotKeyName(given),
+                            HotKeyName(given) + " is already the " + first.name + " (line " +
+                                std::to_string(seen_[actions[earlier]].line) + "); ignored, no " +
+                                key.name};
+                    });
                     given = HotKey{};
                 }
             }
@@ -449,10 +465,13 @@ private:
             settings.reloadKey.key != 0
                 ? "press the reload key (" + HotKeyName(settings.reloadKey) + ")"
                 : std::string("load a save (the file is read at every story load)");
-        Name(seen_[IndexOf(&Settings::enabled)].line, "[General] Enabled", "false",
-             "Sadie stays off, and no [General] ToggleKey can switch her on: set Enabled = true "
-             "or give a ToggleKey, then " +
-                 reload);
+        Name([&] {
+            return SettingsProblem{seen_[IndexOf(&Settings::enabled)].line, "[General] Enabled",
+                                   "false",
+                                   "Sadie stays off, and no [General] ToggleKey can switch her "
+                                   "on: set Enabled = true or give a ToggleKey, then " +
+                                       reload};
+        });
     }
 
     const Settings& inForce_;
