@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstddef>
 
-#include "plugin/shown_text.h"
+#include "plugin/settings_text.h"
 
 namespace {
 
@@ -28,19 +28,6 @@ constexpr NamedKey kNamedKeys[] = {
 
 constexpr uint8_t kF1 = 0x70;
 constexpr uint8_t kNumPad0 = 0x60;
-
-bool SameLetters(std::string_view left, std::string_view right) {
-    if (left.size() != right.size()) {
-        return false;
-    }
-    for (size_t index = 0; index < left.size(); ++index) {
-        if (std::tolower(static_cast<unsigned char>(left[index])) !=
-            std::tolower(static_cast<unsigned char>(right[index]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())) != 0) {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "plugin/edit_distance.h"
-#include "plugin/shown_text.h"
+#include "plugin/settings_text.h"
 
 namespace {
 
@@ -60,19 +60,6 @@ std::string Lower(std::string_view text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return lower;
-}
-
-bool SameLetters(std::string_view left, std::string_view right) {
-    if (left.size() != right.size()) {
-        return false;
-    }
-    for (size_t index = 0; index < left.size(); ++index) {
-        if (std::tolower(static_cast<unsigned char>(left[index])) !=
-            std::tolower(static_cast<unsigned char>(right[index]))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::optional<bool> Flag(std::string_view value) {

@@ -165,65 +165,42 @@ TEST_F(PlayerControlsTest, OnlyTheBoundKeyWithItsModifiersToggles) {
 TEST_F(PlayerControlsTest, TheModifiersAreTheSystemsAtThePress) {
     constexpr uint32_t kShift = 0x10;
     constexpr uint32_t kLeftControl = 0xA2;
+    // A modifier's message before F9 is tapped: its key, up or down, and whether the plugin gets
+    // it.
+    struct Message {
+        uint32_t key;
+        bool up;
+        bool delivered;
+    };
     struct Case {
         const char* name;
         const char* binding;
-        std::function<void(sim::Simulator&)> keys;
+        std::vector<Message> before;
         bool toggles;
     };
     const std::vector<Case> cases = {
-        {"F9 after a lost Ctrl release", "F9",
-         [](sim::Simulator& game) {
-             game.SendKeyMessage(kControl, 0, 0, 0);
-             game.SendKeyMessage(kControl, 0, 1, 1, false);
-             Tap(game, kF9);
-         },
+        {"F9 after a lost Ctrl release",
+         "F9",
+         {{kControl, false, true}, {kControl, true, false}},
          true},
-        {"F9 after a lost left Ctrl release", "F9",
-         [](sim::Simulator& game) {
-             game.SendKeyMessage(kLeftControl, 0, 0, 0);
-             game.SendKeyMessage(kLeftControl, 0, 1, 1, false);
-             Tap(game, kF9);
-         },
+        {"F9 after a lost left Ctrl release",
+         "F9",
+         {{kLeftControl, false, true}, {kLeftControl, true, false}},
          true},
-        {"F9 after a lost Shift release", "F9",
-         [](sim::Simulator& game) {
-             game.SendKeyMessage(kShift, 0, 0, 0);
-             game.SendKeyMessage(kShift, 0, 1, 1, false);
-             Tap(game, kF9);
-         },
+        {"F9 after a lost Shift release",
+         "F9",
+         {{kShift, false, true}, {kShift, true, false}},
          true},
-        {"F9 with Ctrl held, its press lost", "F9",
-         [](sim::Simulator& game) {
-             game.SendKeyMessage(kControl, 0, 0, 0, false);
-             Tap(game, kF9);
-         },
+        {"F9 with Ctrl held, its press lost", "F9", {{kControl, false, false}}, false},
+        {"Ctrl+F9 with Ctrl's press lost", "Ctrl+F9", {{kControl, false, false}}, true},
+        {"Ctrl+F9 with left Ctrl held", "Ctrl+F9", {{kLeftControl, false, true}}, true},
+        {"Ctrl+F9 after a lost Ctrl release",
+         "Ctrl+F9",
+         {{kControl, false, true}, {kControl, true, false}},
          false},
-        {"Ctrl+F9 with Ctrl's press lost", "Ctrl+F9",
-         [](sim::Simulator& game) {
-             game.SendKeyMessage(kControl, 0, 0, 0, false);
-             Tap(game, kF9);
-         },
-         true},
-        {"Ctrl+F9 with left Ctrl held", "Ctrl+F9",
-         [](sim::Simulator& game) {
-             game.SendKeyMessage(kLeftControl, 0, 0, 0);
-             Tap(game, kF9);
-         },
-         true},
-        {"Ctrl+F9 after a lost Ctrl release", "Ctrl+F9",
-         [](sim::Simulator& game) {
-             game.SendKeyMessage(kControl, 0, 0, 0);
-             game.SendKeyMessage(kControl, 0, 1, 1, false);
-             Tap(game, kF9);
-         },
-         false},
-        {"Shift+F9 with Shift and Ctrl held", "Shift+F9",
-         [](sim::Simulator& game) {
-             game.SendKeyMessage(kShift, 0, 0, 0);
-             game.SendKeyMessage(kControl, 0, 0, 0);
-             Tap(game, kF9);
-         },
+        {"Shift+F9 with Shift and Ctrl held",
+         "Shift+F9",
+         {{kShift, false, true}, {kControl, false, true}},
          false},
     };
     for (const Case& test : cases) {
@@ -231,7 +208,11 @@ TEST_F(PlayerControlsTest, TheModifiersAreTheSystemsAtThePress) {
         WriteSettings(std::string("[General]\nToggleKey = ") + test.binding + "\n");
         sim::Simulator game(WithSettings());
         game.RunFrame();
-        test.keys(game);
+        for (const Message& message : test.before) {
+            game.SendKeyMessage(message.key, 0, message.up ? 1 : 0, message.up ? 1 : 0,
+                                message.delivered);
+        }
+        Tap(game, kF9);
         game.RunFrame();
         EXPECT_EQ(LogLinesStartingWith(game, "toggle key").size(), test.toggles ? 1U : 0U);
     }

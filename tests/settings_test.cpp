@@ -7,7 +7,7 @@
 
 #include "plugin/key_names.h"
 #include "plugin/settings.h"
-#include "plugin/shown_text.h"
+#include "plugin/settings_text.h"
 #include "tests/sim_command.h"
 
 namespace {

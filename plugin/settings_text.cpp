@@ -1,6 +1,20 @@
-#include "plugin/shown_text.h"
+#include "plugin/settings_text.h"
 
+#include <cctype>
 #include <cstdint>
+
+bool SameLetters(std::string_view left, std::string_view right) {
+    if (left.size() != right.size()) {
+        return false;
+    }
+    for (size_t index = 0; index < left.size(); ++index) {
+        if (std::tolower(static_cast<unsigned char>(left[index])) !=
+            std::tolower(static_cast<unsigned char>(right[index]))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 size_t Utf8CharacterLength(std::string_view text, size_t at) {
     const auto byte = [&text](size_t index) { return static_cast<uint8_t>(text[index]); };
