@@ -5,8 +5,9 @@
 #   tsan      every test but that long run under ThreadSanitizer, keyboard messages arriving on
 #             another thread while the script runs its frames among them;
 #   fuzz      smoke runs of the libFuzzer targets (clang), BRIMMALOCH_FUZZ_RUNS inputs each: the
-#             hostile world, the scenario reader from the seed files in fuzz/scenario_corpus/ and
-#             the recording reader from those in fuzz/recording_corpus/ (each reader for at most
+#             hostile world, the scenario reader from the seed files in fuzz/scenario_corpus/,
+#             the recording reader from those in fuzz/recording_corpus/ and the settings reader
+#             from those in fuzz/settings_corpus/ (each reader for at most
 #             BRIMMALOCH_FUZZ_SECONDS seconds).
 # Usage: scripts/reliability.sh [sanitize|tsan|fuzz]...   (all three when none is named)
 set -euo pipefail
@@ -62,6 +63,14 @@ run_fuzz() {
     build/fuzz/fuzz/brimmaloch_fuzz_recording_reader -seed=1 -runs="$fuzz_runs" \
         -max_total_time="$fuzz_seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 "$foundRecordings" fuzz/recording_corpus
+
+    step "libFuzzer: $fuzz_runs settings files"
+    local foundSettings
+    foundSettings=$(mktemp -d)
+    trap 'rm -rf "$corpus" "$found" "$foundRecordings" "$foundSettings"' RETURN
+    build/fuzz/fuzz/brimmaloch_fuzz_settings_reader -seed=1 -runs="$fuzz_runs" \
+        -max_total_time="$fuzz_seconds" -max_len=8192 -timeout=10 \
+        -print_final_stats=1 "$foundSettings" fuzz/settings_corpus
 }
 
 steps=("$@")
