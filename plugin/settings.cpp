@@ -225,12 +225,13 @@ public:
             ++number;
             // A line ends at LF, CR LF or a lone CR.
             const size_t end = text.find_first_of("\r\n", at);
-            const std::string_view line =
-                text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-            at = end == std::string_view::npos                                         ? text.size()
-                 : text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2
-                                                                                       : end + 1;
-            ReadLine(Trimmed(line), number);
+            if (end == std::string_view::npos) {
+                ReadLine(Trimmed(text.substr(at)), number);
+                break;
+            }
+            ReadLine(Trimmed(text.substr(at, end - at)), number);
+            const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+            at = end + (crlf ? 2 : 1);
         }
         SettleKeyClashes();
         AdviseWhenSadieCannotBeSwitchedOn();

@@ -46,15 +46,16 @@ std::vector<SettingEntry> SettingEntries(const Settings& settings);
 // What was wrong with one entry of the file. `line` is 0 where no line can be named.
 struct SettingsProblem {
     int line = 0;
-    std::string key;  // "[Voice] Riding", or "" for the whole file
-    std::string value;
+    std::string key;    // "[Voice] Riding", or "" for a line or the whole file
+    std::string value;  // the file's text, quoted for the log (ShownText)
     std::string problem;
 };
 
 struct SettingsRead {
     Settings settings;
-    // The problems in the file's order, the first kNamedSettingsProblems of them; the count of
-    // the rest (a file of thousands of bad lines would bury the log).
+    // The problems, the first kNamedSettingsProblems of them: the lines in the file's order, then
+    // the keys given to two actions and the note on Sadie left off; and the count of the rest (a
+    // file of thousands of bad lines would bury the log).
     std::vector<SettingsProblem> problems;
     size_t problemsNotNamed = 0;
 };
