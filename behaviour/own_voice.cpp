@@ -7,10 +7,6 @@
 
 namespace {
 
-// With [Voice] QuietGameVoice off the game's own speech and voice are the game's: the step asks
-// only the combat test, which still ends the frame's work, and neither renames, stops nor
-// reports a stop it did not make.
-
 void StopAmbientSpeechIfPlaying(int32_t playerPed) {
     if (IsAmbientSpeechPlaying(playerPed) != 0) {
         TraceLine(kAmbientCutTrace);
