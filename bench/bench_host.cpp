@@ -113,6 +113,9 @@ uint32_t ReadTickCount() {
     return 0;
 }
 void ReleaseConsole() {}
+bool ReadKeyDown(uint32_t /*virtualKey*/) {
+    return false;
+}
 
 // A recording is copied as the system copies a write into its file cache, and goes no further:
 // the benchmarks measure the frame, not the disk.

@@ -42,6 +42,8 @@ target_include_directories(brimmaloch_asi PRIVATE ${PROJECT_SOURCE_DIR}
 target_compile_definitions(brimmaloch_asi PRIVATE ${BRIMMALOCH_WINDOWS_DEFINITIONS})
 target_compile_options(brimmaloch_asi PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${BRIMMALOCH_WARNINGS}>)
 target_link_options(brimmaloch_asi PRIVATE ${BRIMMALOCH_STATIC_RUNTIME})
+# GetKeyState, for the modifiers at a key's press (game/platform_windows.cpp).
+target_link_libraries(brimmaloch_asi PRIVATE user32)
 
 # The script host's import library, made from the project's own list of its exports
 # (game/host_imports.def), so that ScriptHookRDR2.dll stands in the .asi's import table and comes
@@ -187,12 +189,14 @@ endforeach()
 # complete stand-in host, beside the partial one, alone, beside the complete host with the
 # shipped Brimmaloch.ini, beside the complete host where a folder takes Brimmaloch.log's name,
 # beside the complete host for the one test that reads the log (other tests' runs would share it)
-# with the zip's Brimmaloch.default.ini, which the plugin must not read, and beside the complete
-# host with recording on, from the start or by the record key.
+# with the zip's Brimmaloch.default.ini, which the plugin must not read, beside the complete host
+# with recording on, from the start or by the record key, and beside the complete host with a
+# toggle key.
 set(BRIMMALOCH_GAME_FOLDERS ${PROJECT_BINARY_DIR}/game)
 set(BRIMMALOCH_SHIPPED_INI ${PROJECT_SOURCE_DIR}/docs/Brimmaloch.ini)
 set(game_folder_files "")
-foreach(case IN ITEMS complete partial alone settings unwritable_log logged recording recording_key)
+foreach(case IN ITEMS complete partial alone settings unwritable_log logged recording recording_key
+                     toggle_key)
     set(folder ${BRIMMALOCH_GAME_FOLDERS}/${case})
     set(copies COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brimmaloch_asi> ${folder}/)
     set(sources brimmaloch_asi)
@@ -212,6 +216,11 @@ foreach(case IN ITEMS complete partial alone settings unwritable_log logged reco
         if(case STREQUAL "recording_key")
             set(ini ${PROJECT_SOURCE_DIR}/tests/windows/recording/record_key.ini)
         endif()
+        list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${ini} ${folder}/Brimmaloch.ini)
+        list(APPEND sources ${ini})
+    elseif(case STREQUAL "toggle_key")
+        # F9 as the toggle key, for the keys' state at a press.
+        set(ini ${PROJECT_SOURCE_DIR}/tests/windows/keys/Brimmaloch.ini)
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${ini} ${folder}/Brimmaloch.ini)
         list(APPEND sources ${ini})
     endif()

@@ -1,6 +1,7 @@
 #include "plugin/player_controls.h"
 
 #include <string>
+#include <utility>
 
 #include "behaviour/main_loop.h"
 #include "behaviour/session_recording.h"
@@ -36,30 +37,38 @@ void Apply(const Settings& settings) {
     pluginLogSwitches.writing = settings.logFile;
 }
 
-// Reads Brimmaloch.ini into the settings in force and logs what it found. A file that is missing
-// or cannot be used changes nothing; a bad key keeps its value in force.
+// Reads Brimmaloch.ini and logs what it found. Every read starts from the defaults, so that the
+// file is taken as it now stands: a line deleted since has its default, and no file at all gives
+// every default. A file that cannot be used keeps the settings in force, and a bad value keeps
+// its own value in force.
 void ReadSettingsFile() {
     std::string text;
     Settings next = settingsInForce;
     switch (ReadSettingsFileSeen(text, kMaxSettingsFileBytes)) {
         case SettingsFileRead::Missing:
             WriteLogLine("settings: no Brimmaloch.ini beside the .asi");
+            next = Settings{};
             break;
         case SettingsFileRead::TooLarge:
-            WriteLogLine("settings problem: Brimmaloch.ini is larger than 64 KiB and is not read");
+            WriteLogLine(
+                "settings problem: Brimmaloch.ini is larger than 64 KiB and is not read; the "
+                "settings in force stay");
             break;
         case SettingsFileRead::Unreadable:
             WriteLogLine(
                 "settings problem: Brimmaloch.ini cannot be read (is another program "
-                "holding it?)");
+                "holding it?); the settings in force stay");
             break;
         case SettingsFileRead::Read: {
             WriteLogLine("settings: read from Brimmaloch.ini");
-            const SettingsRead read = ParseSettings(text, settingsInForce);
+            SettingsRead read = ParseSettings(text, settingsInForce);
             for (const SettingsProblem& problem : read.problems) {
                 WriteLogLine(DescribeProblem(problem));
             }
-            next = read.settings;
+            if (read.problemsNotNamed != 0) {
+                WriteLogLine(DescribeProblemsNotNamed(read));
+            }
+            next = std::move(read.settings);
             break;
         }
     }
@@ -109,6 +118,7 @@ void AnswerPresses(uint32_t presses) {
         return;
     }
     const bool wasOn = sadieOn;
+    const bool quietBefore = settingsInForce.quietGameVoice;
     const bool toggled = (presses & kTogglePressed) != 0;
     if ((presses & kReloadPressed) != 0) {
         WriteLogLine("reload key: reading the settings again");
@@ -125,8 +135,11 @@ void AnswerPresses(uint32_t presses) {
     }
     const bool switched = toggled || sadieOn != wasOn;
     ShowBrimmalochCard(!switched ? "settings reloaded" : sadieOn ? "Sadie on" : "Sadie off");
-    // The player's own voice back, once: while she is off nothing sets it.
-    if (wasOn && !sadieOn) {
+    // The player's own voice back, once, when the frames stop setting it: Sadie switched off,
+    // or QuietGameVoice switched off by the reload. Without QuietGameVoice the voice was never
+    // taken from the game, and switching Sadie off leaves it alone too.
+    const bool voiceWasSet = wasOn && quietBefore;
+    if (voiceWasSet && !(sadieOn && settingsInForce.quietGameVoice)) {
         SetAmbientVoiceName(GetPlayerPed(), settingsInForce.offVoice.c_str());
     }
 }

@@ -66,9 +66,11 @@ public:
     void RunFrame() { core_->RunFrame(); }
     void RunFrames(int count);
 
-    // A keyboard message, as the host delivers it to the registered handler (any thread).
-    void SendKeyMessage(uint32_t key, int32_t withAlt, int32_t wasDownBefore, int32_t isUpNow) {
-        core_->SendKeyMessage(key, withAlt, wasDownBefore, isUpNow);
+    // A keyboard message, as the host delivers it to the registered handler (any thread); one not
+    // `delivered` only changes the system's key state (HostCore::SendKeyMessage).
+    void SendKeyMessage(uint32_t key, int32_t withAlt, int32_t wasDownBefore, int32_t isUpNow,
+                        bool delivered = true) {
+        core_->SendKeyMessage(key, withAlt, wasDownBefore, isUpNow, delivered);
     }
 
     ScriptFunction RegisteredScript() const { return core_->RegisteredScript(); }

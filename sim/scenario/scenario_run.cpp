@@ -24,7 +24,7 @@ void PlayRun(ScenarioRun& run, HostCore& core, const std::vector<FrameObserver>&
     ApplyScenarioStart(scenario, world);
     for (int number = 1; number <= scenario.lastFrame; ++number) {
         for (const KeyMessage& key : ApplyScenarioFrame(scenario, world)) {
-            core.SendKeyMessage(key.key, key.withAlt, key.wasDownBefore, key.isUpNow);
+            core.SendKeyMessage(key.key, key.withAlt, key.wasDownBefore, key.isUpNow, !key.lost);
         }
         core.RunFrame();
         core.Collect();
