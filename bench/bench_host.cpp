@@ -116,10 +116,10 @@ void ReleaseConsole() {}
 
 // A recording is copied as the system copies a write into its file cache, and goes no further:
 // the benchmarks measure the frame, not the disk.
-bool CreateRecordingFile() {
+bool CreateRecordingFile(RecordingFileStatus& /*status*/) {
     return true;
 }
-bool AppendRecordingFile(const uint8_t* bytes, std::size_t size) {
+bool AppendRecordingFile(const uint8_t* bytes, std::size_t size, RecordingFileStatus& /*status*/) {
     static uint8_t cache[64 * 1024];
     for (std::size_t done = 0; done < size; done += sizeof cache) {
         const std::size_t part = size - done < sizeof cache ? size - done : sizeof cache;
@@ -128,7 +128,9 @@ bool AppendRecordingFile(const uint8_t* bytes, std::size_t size) {
     recordingBytesWritten += size;
     return true;
 }
-void CloseRecordingFile() {}
+bool CloseRecordingFile(RecordingFileStatus& /*status*/) {
+    return true;
+}
 
 // The benchmarks load no library: no log, no settings file, a host with every function.
 int FindMissingHostFunctions(const char* /*missing*/[kHostFunctionCount]) {

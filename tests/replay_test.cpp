@@ -9,6 +9,7 @@
 
 #include "game/record/recorder.h"
 #include "game/record/recording_writer.h"
+#include "sim/host/script_fiber.h"
 #include "sim/host/simulator.h"
 #include "sim/replay/recording_reader.h"
 #include "sim/replay/replay.h"
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(BundledScenarios, ReplayTest,
 TEST(ReplayDivergenceTest, NamesTheFirstCallThatDiffersFromTheRecording) {
     // A recording whose first call is not the plugin's: the start-up's first text handle.
     recording::RecordingWriter writer;
-    ASSERT_TRUE(recording::StartRecording(writer, recording::RecordingStart{}));
+    ASSERT_TRUE(recording::StartRecording(writer, recording::StartRecord{}));
     recording::BeginCall(writer, 0xFA925AC00EB830B9);
     recording::AddValueArg(writer, 10);
     recording::AddTextArg(writer, "LITERAL_STRING");
@@ -112,27 +113,114 @@ TEST(ReplayDivergenceTest, NamesTheFirstCallThatDiffersFromTheRecording) {
               "  actual:   MakeVarString(10, \"LITERAL_STRING\", \"by Quillith\")");
 }
 
+constexpr const char* kSimulatedRecording =
+    "(simulated game folder)/Brimmaloch-recordings/recording-1.bmrec";
+
+// A disk that fills: at the recording's start no file is left behind; later the file keeps
+// every frame written before, and reads up to there with a warning. Either way the log says so
+// once and the game goes on.
 TEST(RecorderTest, AFullDiskStopsTheRecordingWithALogLineAndTheGameGoesOn) {
-    const sim::Scenario scenario =
-        sim::ParseScenario(R"({"frames": [], "lastFrame": 7000})", "idle.json");
-    sim::ScenarioRun run = sim::StartRun(scenario, 1);
+    struct Case {
+        const char* what;
+        uint64_t diskRoom;
+        bool fileKept;
+        std::string logLine;  // its start; a kept file's line ends with its frames
+    };
+    const std::vector<Case> cases = {
+        {"full at the start", 0, false,
+         std::string("recording failed: nothing can be written to ") + kSimulatedRecording +
+             ": there is not enough space on the disk"},
+        {"full after a few seconds", 20000, true,
+         std::string("recording failed: writing ") + kSimulatedRecording +
+             " failed (there is not enough space on the disk); it keeps the first "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const sim::Scenario scenario =
+            sim::ParseScenario(R"({"frames": [], "lastFrame": 1000})", "idle.json");
+        sim::ScenarioRun run = sim::StartRun(scenario, 1);
+        sim::SimulatorOptions options;
+        options.settingsText = "[Record]\nEnabled = true\n";
+        sim::Simulator game(options);
+        game.world.recordingDiskRoom = c.diskRoom;
+        std::size_t callsAtTheEnd = 0;
+        sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
+                         if (frame.number == 1000) {
+                             callsAtTheEnd = frame.world.CallsOfFrame(frame.number).size();
+                         }
+                     }});
+        EXPECT_EQ(callsAtTheEnd, expected::kIdleFrameCallCount) << "the frames go on as ever";
+        EXPECT_FALSE(recorderActive);
+        const std::vector<std::string> log = game.PluginLog();
+        const auto failures = std::count_if(log.begin(), log.end(), [](const std::string& line) {
+            return line.rfind("recording failed: ", 0) == 0;
+        });
+        EXPECT_EQ(failures, 1);
+        const auto line = std::find_if(log.begin(), log.end(), [&](const std::string& text) {
+            return text.rfind(c.logLine, 0) == 0;
+        });
+        ASSERT_NE(line, log.end()) << c.logLine;
+        game.Detach();
+        if (!c.fileKept) {
+            EXPECT_TRUE(game.world.recordingFiles.empty()) << "no empty .bmrec";
+            continue;
+        }
+        ASSERT_EQ(game.world.recordingFiles.size(), 1U);
+        const std::string kept = line->substr(c.logLine.size());
+        sim::RecordingReader reader(game.world.recordingFiles[0], "full.bmrec");
+        sim::RecordedFrame frame;
+        while (reader.NextFrame(frame)) {
+        }
+        EXPECT_EQ(kept, std::to_string(reader.LastWholeFrame()) + " frames");
+        EXPECT_GT(reader.LastWholeFrame(), 120) << "a few seconds of frames";
+        EXPECT_TRUE(reader.CutShort());
+    }
+}
+
+// Recording runs from the script's start; the host starts the script again (a story load). The
+// same file goes on, with the script's start marked where the settings are read again, and the
+// log names the file once at its start and once at the story load.
+TEST(RecorderTest, AStoryLoadGoesOnInTheSameFileWithTheScriptsStartMarked) {
     sim::SimulatorOptions options;
     options.settingsText = "[Record]\nEnabled = true\n";
     sim::Simulator game(options);
-    game.world.recordingDiskRoom = 1000;  // the header and the start, hardly more
-    std::size_t callsAtTheEnd = 0;
-    sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
-                     if (frame.number == 7000) {
-                         callsAtTheEnd = frame.world.CallsOfFrame(frame.number).size();
-                     }
-                 }});
-    EXPECT_EQ(callsAtTheEnd, expected::kIdleFrameCallCount) << "the frames go on as ever";
-    EXPECT_FALSE(recorderActive);
-    EXPECT_EQ(std::count(game.PluginLog().begin(), game.PluginLog().end(),
-                         "recording stopped: the file cannot be written (is the disk full?)"),
+    game.RunFrames(3);
+    game.world.BeginFrame();
+    sim::ScriptFiber restart(game.RegisteredScript());
+    restart.Resume();
+    game.world.EndFrame();
+    game.Detach();
+    const std::vector<std::string> log = game.PluginLog();
+    const auto logged = [&](const std::string& text) {
+        return std::count(log.begin(), log.end(), text);
+    };
+    EXPECT_EQ(logged(std::string("recording the session into ") + kSimulatedRecording), 1);
+    EXPECT_EQ(logged(std::string("the recording goes on in the same file, ") + kSimulatedRecording),
+              1);
+    EXPECT_EQ(logged(std::string("recording closed at unload: ") + kSimulatedRecording +
+                     " keeps 4 frames"),
               1);
     ASSERT_EQ(game.world.recordingFiles.size(), 1U);
-    EXPECT_TRUE(game.world.recordingFiles[0].empty());
+    sim::RecordingReader reader(game.world.recordingFiles[0], "story.bmrec");
+    std::vector<std::vector<recording::FrameOp>> kinds;
+    sim::RecordedFrame frame;
+    while (reader.NextFrame(frame)) {
+        kinds.emplace_back();
+        for (const sim::RecordedEvent& event : frame.events) {
+            kinds.back().push_back(event.kind);
+        }
+    }
+    EXPECT_FALSE(reader.CutShort());
+    ASSERT_EQ(kinds.size(), 4U);
+    for (std::size_t index = 0; index < 3; ++index) {
+        EXPECT_EQ(
+            std::count(kinds[index].begin(), kinds[index].end(), recording::FrameOp::ScriptStart),
+            0);
+    }
+    ASSERT_GE(kinds[3].size(), 3U);
+    EXPECT_EQ(kinds[3][0], recording::FrameOp::ScriptStart);
+    EXPECT_EQ(kinds[3][1], recording::FrameOp::SettingsFile);
+    EXPECT_EQ(kinds[3][2], recording::FrameOp::Call) << "the start-up, again";
 }
 
 // Dutch greeted at frame 10 (his first stage), the record key (F8) at frame 40, Dutch greeted
@@ -173,7 +261,7 @@ TEST(ReplayRecordKeyTest, ARecordingStartedByItsKeyInTheMiddleOfAGameReplaysFrom
         game.Detach();
         played.recordings = game.world.recordingFiles;
         EXPECT_EQ(std::count(game.PluginLog().begin(), game.PluginLog().end(),
-                             "recording the session into Brimmaloch-recordings beside the .asi"),
+                             std::string("recording the session into ") + kSimulatedRecording),
                   1);
     }
     ASSERT_EQ(played.recordings.size(), 1U);
