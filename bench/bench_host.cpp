@@ -23,6 +23,7 @@ int64_t clockStepNanos = 0;
 uint32_t randomState = 0x9E3779B9U;
 uint64_t randomDeviceReadCount = 0;
 uint64_t recordingBytesWritten = 0;
+uint64_t recordingWriteCount = 0;
 
 bool notingShapes = false;
 bench::NativeShape shapes[bench::kShapeCapacity];
@@ -44,6 +45,10 @@ uint64_t RandomDeviceReadCount() {
 
 uint64_t RecordingBytesWritten() {
     return recordingBytesWritten;
+}
+
+uint64_t RecordingWriteCount() {
+    return recordingWriteCount;
 }
 
 void ResetClock(int64_t stepNanos) {
@@ -126,6 +131,7 @@ bool AppendRecordingFile(const uint8_t* bytes, std::size_t size, RecordingFileSt
         std::memcpy(cache, bytes + done, part);
     }
     recordingBytesWritten += size;
+    ++recordingWriteCount;
     return true;
 }
 bool CloseRecordingFile(RecordingFileStatus& /*status*/) {

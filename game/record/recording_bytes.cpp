@@ -4,33 +4,6 @@
 
 namespace recording {
 
-void PutByte(ByteSink& sink, uint8_t byte) {
-    if (sink.used >= sink.capacity) {
-        sink.overflowed = true;
-        return;
-    }
-    sink.data[sink.used++] = byte;
-}
-
-void PutBytes(ByteSink& sink, const void* bytes, std::size_t size) {
-    if (size > sink.capacity - sink.used) {
-        sink.overflowed = true;
-        return;
-    }
-    if (size != 0) {
-        std::memcpy(sink.data + sink.used, bytes, size);
-    }
-    sink.used += size;
-}
-
-void PutVarint(ByteSink& sink, uint64_t value) {
-    while (value >= 0x80U) {
-        PutByte(sink, static_cast<uint8_t>(value | 0x80U));
-        value >>= 7;
-    }
-    PutByte(sink, static_cast<uint8_t>(value));
-}
-
 std::size_t VarintSize(uint64_t value) {
     std::size_t size = 1;
     while (value >= 0x80U) {
@@ -38,12 +11,6 @@ std::size_t VarintSize(uint64_t value) {
         ++size;
     }
     return size;
-}
-
-void PutLittleEndian(ByteSink& sink, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        PutByte(sink, static_cast<uint8_t>(value >> (8 * i)));
-    }
 }
 
 void PutText(ByteSink& sink, const char* text, std::size_t length) {

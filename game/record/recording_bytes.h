@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "game/record/recording_format.h"
 
@@ -23,11 +24,38 @@ struct ByteSink {
     bool overflowed = false;
 };
 
-void PutByte(ByteSink& sink, uint8_t byte);
-void PutBytes(ByteSink& sink, const void* bytes, std::size_t size);
-void PutVarint(ByteSink& sink, uint64_t value);
+// Inline: every frame puts a few of these, and every call that differs from the previous frame's
+// a few more.
+inline void PutByte(ByteSink& sink, uint8_t byte) {
+    if (sink.used >= sink.capacity) {
+        sink.overflowed = true;
+        return;
+    }
+    sink.data[sink.used++] = byte;
+}
+inline void PutBytes(ByteSink& sink, const void* bytes, std::size_t size) {
+    if (size > sink.capacity - sink.used) {
+        sink.overflowed = true;
+        return;
+    }
+    if (size != 0) {
+        std::memcpy(sink.data + sink.used, bytes, size);
+    }
+    sink.used += size;
+}
+inline void PutVarint(ByteSink& sink, uint64_t value) {
+    while (value >= 0x80U) {
+        PutByte(sink, static_cast<uint8_t>(value | 0x80U));
+        value >>= 7;
+    }
+    PutByte(sink, static_cast<uint8_t>(value));
+}
+inline void PutLittleEndian(ByteSink& sink, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        PutByte(sink, static_cast<uint8_t>(value >> (8 * i)));
+    }
+}
 std::size_t VarintSize(uint64_t value);
-void PutLittleEndian(ByteSink& sink, uint64_t value, int bytes);
 // A text by its contents: length + 1, then the bytes; 0 for a null address.
 void PutText(ByteSink& sink, const char* text, std::size_t length);
 void PutText(ByteSink& sink, const char* text);
