@@ -116,23 +116,26 @@ TEST(ReplayDivergenceTest, NamesTheFirstCallThatDiffersFromTheRecording) {
 constexpr const char* kSimulatedRecording =
     "(simulated game folder)/Brimmaloch-recordings/recording-1.bmrec";
 
-// A disk that fills: at the recording's start no file is left behind; later the file keeps
-// every frame written before, and reads up to there with a warning. Either way the log says so
-// once and the game goes on.
+// A disk that fills: at the recording's start no file is left behind; later, or at the unload's
+// final write, the file keeps every frame written before and reads up to there with a warning.
+// Either way the log says so once and the game goes on.
 TEST(RecorderTest, AFullDiskStopsTheRecordingWithALogLineAndTheGameGoesOn) {
     struct Case {
         const char* what;
-        uint64_t diskRoom;
+        std::optional<uint64_t> diskRoom;  // while the frames run; the unload finds none left
         bool fileKept;
         std::string logLine;  // its start; a kept file's line ends with its frames
     };
+    const std::string writeFailed = std::string("recording failed: writing ") +
+                                    kSimulatedRecording +
+                                    " failed (there is not enough space on the disk); it keeps "
+                                    "the first ";
     const std::vector<Case> cases = {
         {"full at the start", 0, false,
          std::string("recording failed: nothing can be written to ") + kSimulatedRecording +
              ": there is not enough space on the disk"},
-        {"full after a few seconds", 20000, true,
-         std::string("recording failed: writing ") + kSimulatedRecording +
-             " failed (there is not enough space on the disk); it keeps the first "},
+        {"full after a few seconds", 20000, true, writeFailed},
+        {"full at the unload", std::nullopt, true, writeFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,7 +153,9 @@ TEST(RecorderTest, AFullDiskStopsTheRecordingWithALogLineAndTheGameGoesOn) {
                          }
                      }});
         EXPECT_EQ(callsAtTheEnd, expected::kIdleFrameCallCount) << "the frames go on as ever";
-        EXPECT_FALSE(recorderActive);
+        EXPECT_EQ(recorderActive, !c.diskRoom.has_value());
+        game.world.recordingDiskRoom = 0;
+        game.Detach();
         const std::vector<std::string> log = game.PluginLog();
         const auto failures = std::count_if(log.begin(), log.end(), [](const std::string& line) {
             return line.rfind("recording failed: ", 0) == 0;
@@ -160,7 +165,6 @@ TEST(RecorderTest, AFullDiskStopsTheRecordingWithALogLineAndTheGameGoesOn) {
             return text.rfind(c.logLine, 0) == 0;
         });
         ASSERT_NE(line, log.end()) << c.logLine;
-        game.Detach();
         if (!c.fileKept) {
             EXPECT_TRUE(game.world.recordingFiles.empty()) << "no empty .bmrec";
             continue;
@@ -173,6 +177,7 @@ TEST(RecorderTest, AFullDiskStopsTheRecordingWithALogLineAndTheGameGoesOn) {
         }
         EXPECT_EQ(kept, std::to_string(reader.LastWholeFrame()) + " frames");
         EXPECT_GT(reader.LastWholeFrame(), 120) << "a few seconds of frames";
+        EXPECT_LT(reader.LastWholeFrame(), 1000) << "the frames since the last write are lost";
         EXPECT_TRUE(reader.CutShort());
     }
 }
