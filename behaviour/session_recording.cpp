@@ -155,6 +155,9 @@ bool StartRecordingSession(const FrameState& state, bool byKey) {
 }
 
 bool StopRecordingSession(recording::EndReason reason) {
+    // A stop the recorder made itself in the last frame is told first (the unload comes before
+    // the next frame would tell it).
+    ReportRecorderStop();
     const RecorderStop stop = StopSessionRecording(reason);
     return !stop.stopped || LogStop(stop);
 }
