@@ -5,7 +5,8 @@
 // Everything is allocated once when a recording starts; a frame only copies into that memory. A
 // call is compared with the call at the same place in the previous frame and only what differs is
 // kept, so a frame like the one before costs a few bytes. The writer knows nothing of files: the
-// recorder takes the finished chunks (PendingBytes) whenever DrainDue says so, in one write.
+// recorder takes the finished chunks (PendingBytes) once a second of play, or sooner when DrainDue
+// says so, in one write.
 #pragma once
 
 #include <cstddef>
