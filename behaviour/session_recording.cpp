@@ -28,11 +28,6 @@ const StateField kStateFields[] = {
 constexpr const char* kTargetPed = "targetPed";
 constexpr const char* kAntagonizeMark = "antagonizeMark";
 
-// "<path> keeps 42 frames"
-LogLineText& AddFileKeeps(LogLineText& line, uint32_t frames) {
-    return line.Add(RecorderFile().path).Add(" keeps ").AddNumber(frames).Add(" frames");
-}
-
 void LogFailure(const char* what, const char* where) {
     LogLineText line;
     line.Add("recording failed: ").Add(what).Add(where);
@@ -68,7 +63,9 @@ bool LogStop(const RecorderStop& stop) {
             line.Add("recording stopped: writing the file fell behind the game: ");
             break;
     }
-    WriteLogLine(AddFileKeeps(line, stop.framesKept));
+    // "... <path> keeps 42 frames"
+    WriteLogLine(
+        line.Add(RecorderFile().path).Add(" keeps ").AddNumber(stop.framesKept).Add(" frames"));
     return true;
 }
 

@@ -170,12 +170,12 @@ RecorderOpen OpenSessionRecording(const recording::StartRecord& start, uint64_t 
     if (recorderActive) {
         return RecorderOpen::Ready;
     }
+    fileStatus = RecordingFileStatus{};
     recording::WriterLimits limits;
     limits.maxFileBytes = maxBytes;
     if (!recording::StartRecording(writer, start, limits)) {
         return RecorderOpen::StartTooLarge;
     }
-    fileStatus = RecordingFileStatus{};
     if (!CreateRecordingFile(fileStatus)) {
         writer = recording::RecordingWriter{};
         return RecorderOpen::NoFile;
