@@ -182,6 +182,52 @@ TEST(RecorderTest, AFullDiskStopsTheRecordingWithALogLineAndTheGameGoesOn) {
     }
 }
 
+// The record key starts a recording at frame 5 and stops it at frame 25: the cards say so, and
+// the log names the file and the frames it keeps, which are the ones the file holds.
+TEST(RecorderTest, TheRecordKeyStopsARecordingWithACardAndTheFramesItKept) {
+    const sim::Scenario scenario = sim::ParseScenario(R"({
+      "frames": [
+        {"frame": 5, "inputs": {"keys": [{"key": 119}, {"key": 119, "up": true}]}},
+        {"frame": 25, "inputs": {"keys": [{"key": 119}, {"key": 119, "up": true}]}}
+      ],
+      "lastFrame": 30
+    })",
+                                                      "record_twice.json");
+    sim::ScenarioRun run = sim::StartRun(scenario, 1);
+    sim::SimulatorOptions options;
+    options.settingsText = "[Record]\nRecordKey = F8\n";
+    sim::Simulator game(options);
+    std::vector<std::string> cards;
+    sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
+                     for (const std::string& call : frame.world.CallsOfFrame(frame.number)) {
+                         if (call.find("\"LITERAL_STRING\", \"recording") != std::string::npos) {
+                             cards.push_back(std::to_string(frame.number) + ": " + call);
+                         }
+                     }
+                 }});
+    game.Detach();
+    EXPECT_EQ(cards.size(), 2U);
+    ASSERT_GE(cards.size(), 2U);
+    EXPECT_EQ(cards[0].rfind("5: ", 0), 0U) << cards[0];
+    EXPECT_NE(cards[0].find("\"recording\")"), std::string::npos) << cards[0];
+    EXPECT_EQ(cards[1].rfind("25: ", 0), 0U) << cards[1];
+    EXPECT_NE(cards[1].find("\"recording stopped\")"), std::string::npos) << cards[1];
+    const std::vector<std::string> log = game.PluginLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         std::string("record key: recording stopped: ") + kSimulatedRecording +
+                             " keeps 20 frames"),
+              1);
+    ASSERT_EQ(game.world.recordingFiles.size(), 1U);
+    sim::RecordingReader reader(game.world.recordingFiles[0], "keyed.bmrec");
+    sim::RecordedFrame frame;
+    int frames = 0;
+    while (reader.NextFrame(frame)) {
+        ++frames;
+    }
+    EXPECT_EQ(frames, 20);
+    EXPECT_EQ(reader.End(), recording::EndReason::Stopped);
+}
+
 // Recording runs from the script's start; the host starts the script again (a story load). The
 // same file goes on, with the script's start marked where the settings are read again, and the
 // log names the file once at its start and once at the story load.
