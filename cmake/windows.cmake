@@ -190,13 +190,14 @@ endforeach()
 # shipped Brimmaloch.ini, beside the complete host where a folder takes Brimmaloch.log's name,
 # beside the complete host for the one test that reads the log (other tests' runs would share it)
 # with the zip's Brimmaloch.default.ini, which the plugin must not read, beside the complete host
-# with recording on, from the start or by the record key, and beside the complete host with a
-# toggle key.
+# with recording on, from the start or by the record key, with recording on for a game that is
+# killed, with the record key where a file takes the recordings' folder's name, and beside the
+# complete host with a toggle key.
 set(BRIMMALOCH_GAME_FOLDERS ${PROJECT_BINARY_DIR}/game)
 set(BRIMMALOCH_SHIPPED_INI ${PROJECT_SOURCE_DIR}/docs/Brimmaloch.ini)
 set(game_folder_files "")
 foreach(case IN ITEMS complete partial alone settings unwritable_log logged recording recording_key
-                     toggle_key)
+                     toggle_key recording_killed recording_blocked)
     set(folder ${BRIMMALOCH_GAME_FOLDERS}/${case})
     set(copies COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brimmaloch_asi> ${folder}/)
     set(sources brimmaloch_asi)
@@ -210,10 +211,10 @@ foreach(case IN ITEMS complete partial alone settings unwritable_log logged reco
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${BRIMMALOCH_SHIPPED_INI}
              ${folder}/Brimmaloch.default.ini)
         list(APPEND sources ${BRIMMALOCH_SHIPPED_INI})
-    elseif(case STREQUAL "recording" OR case STREQUAL "recording_key")
+    elseif(case MATCHES "^recording")
         # Recording on from the script's start, or by the record key.
         set(ini ${PROJECT_SOURCE_DIR}/tests/windows/recording/Brimmaloch.ini)
-        if(case STREQUAL "recording_key")
+        if(case STREQUAL "recording_key" OR case STREQUAL "recording_blocked")
             set(ini ${PROJECT_SOURCE_DIR}/tests/windows/recording/record_key.ini)
         endif()
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${ini} ${folder}/Brimmaloch.ini)
@@ -226,6 +227,8 @@ foreach(case IN ITEMS complete partial alone settings unwritable_log logged reco
     endif()
     if(case STREQUAL "unwritable_log")
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/Brimmaloch.log)
+    elseif(case STREQUAL "recording_blocked")
+        list(APPEND copies COMMAND ${CMAKE_COMMAND} -E touch ${folder}/Brimmaloch-recordings)
     endif()
     if(NOT case STREQUAL "alone")
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy

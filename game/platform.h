@@ -13,6 +13,7 @@
 #include "game/host.h"
 
 #include "game/record/recorder.h"
+#include "game/record/recording_file.h"
 
 // The steady clock (on Windows the performance counter) in nanoseconds since its own origin.
 int64_t ReadSteadyClockNanos();
@@ -59,11 +60,14 @@ inline SettingsFileRead ReadSettingsFileSeen(std::string& text, size_t maxBytes)
 }
 
 // Recording files (game/record/recorder.h): a new Brimmaloch-recordings/<date>_<time>.bmrec beside
-// the plugin, never one that exists already, written a batch of chunks at a time. False when the
-// file cannot be made, or a write fails (a full disk).
-bool CreateRecordingFile();
-bool AppendRecordingFile(const uint8_t* bytes, std::size_t size);
-void CloseRecordingFile();
+// the plugin, never one that exists already, written about once a second of play. Each fills
+// `status`: the file's path once made (before, the folder it was to go in), and on a failure the
+// system's reason. False when the file cannot be made, or a write fails (a full disk).
+bool CreateRecordingFile(RecordingFileStatus& status);
+bool AppendRecordingFile(const uint8_t* bytes, std::size_t size, RecordingFileStatus& status);
+// Closes the file. One whose first write did not complete holds no recording and is removed.
+// False when closing failed (what the system still held for the file may be lost).
+bool CloseRecordingFile(RecordingFileStatus& status);
 
 // What the plugin's services read: the platform's answers, kept by the recorder while it runs.
 inline int64_t SteadyClockNanos() {

@@ -175,6 +175,61 @@ SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes) {
 namespace {
 
 HANDLE recordingFile = INVALID_HANDLE_VALUE;
+wchar_t recordingPath[kPathCapacity];
+bool recordingWritten = false;  // the file's first write completed
+
+// A path in UTF-8 into `into`, cut to fit.
+template <std::size_t Size>
+void SetStatusPath(char (&into)[Size], const wchar_t* path) {
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, path, -1, into, static_cast<int>(Size), nullptr, nullptr);
+    into[bytes > 0 ? bytes - 1 : 0] = '\0';
+}
+
+// The system's words for the last error, in UTF-8 on one line, with its number.
+void SetStatusReason(RecordingFileStatus& status) {
+    const DWORD error = GetLastError();
+    wchar_t words[256];
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, words, 256, nullptr);
+    while (length > 0 && (words[length - 1] == L'\r' || words[length - 1] == L'\n' ||
+                          words[length - 1] == L' ' || words[length - 1] == L'.')) {
+        --length;
+    }
+    for (DWORD index = 0; index < length; ++index) {
+        if (words[index] == L'\r' || words[index] == L'\n') {
+            words[index] = L' ';
+        }
+    }
+    words[length] = L'\0';
+    char text[sizeof status.reason];
+    SetStatusPath(text, words);
+    char number[16];
+    DWORD digits = 0;
+    for (DWORD value = error; digits == 0 || value != 0; value /= 10) {
+        number[digits++] = static_cast<char>('0' + value % 10);
+    }
+    // "Access is denied (error 5)"
+    std::size_t at = 0;
+    auto put = [&](char c) {
+        if (at + 1 < sizeof status.reason) {
+            status.reason[at++] = c;
+        }
+    };
+    for (const char* c = text; *c != '\0'; ++c) {
+        put(*c);
+    }
+    for (const char* c = length > 0 ? " (error " : "error "; *c != '\0'; ++c) {
+        put(*c);
+    }
+    while (digits > 0) {
+        put(number[--digits]);
+    }
+    if (length > 0) {
+        put(')');
+    }
+    status.reason[at] = '\0';
+}
 
 // Appends `text` to the path being built at `length`.
 bool Append(wchar_t (&path)[kPathCapacity], DWORD& length, const wchar_t* text) {
@@ -201,12 +256,27 @@ bool AppendNumber(wchar_t (&path)[kPathCapacity], DWORD& length, unsigned value,
 
 // Brimmaloch-recordings\<date>_<time>.bmrec beside the .asi, in local time; a second recording
 // in the same second gets _2, _3 and so on. CREATE_NEW never opens a file that exists.
-bool CreateRecordingFile() {
-    wchar_t path[kPathCapacity];
+bool CreateRecordingFile(RecordingFileStatus& status) {
+    wchar_t(&path)[kPathCapacity] = recordingPath;
+    recordingWritten = false;
     if (!PathBesideModule(L"Brimmaloch-recordings", path)) {
+        SetStatusText(status.path, PluginModulePath());
+        SetStatusText(status.reason, "the game's folder has too long a path");
         return false;
     }
+    SetStatusPath(status.path, path);
     if (CreateDirectoryW(path, nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
+        SetStatusReason(status);
+        return false;
+    }
+    // A file of that name is no folder to put recordings in.
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        SetStatusReason(status);
+        return false;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        SetStatusText(status.reason, "a file of that name is in the way; it is no folder");
         return false;
     }
     DWORD length = 0;
@@ -222,47 +292,61 @@ bool CreateRecordingFile() {
                        Append(path, length, L"-") && AppendNumber(path, length, now.wMinute, 2) &&
                        Append(path, length, L"-") && AppendNumber(path, length, now.wSecond, 2);
     if (!named) {
+        SetStatusText(status.reason, "the recordings' folder has too long a path");
         return false;
     }
     const DWORD stem = length;
     for (unsigned attempt = 1; attempt <= 99; ++attempt) {
         length = stem;
         path[length] = L'\0';
-        if (attempt > 1 && (!Append(path, length, L"_") ||
-                            !AppendNumber(path, length, attempt, attempt < 10 ? 1 : 2))) {
-            return false;
-        }
-        if (!Append(path, length, L".bmrec")) {
+        if ((attempt > 1 && (!Append(path, length, L"_") ||
+                             !AppendNumber(path, length, attempt, attempt < 10 ? 1 : 2))) ||
+            !Append(path, length, L".bmrec")) {
+            SetStatusText(status.reason, "the recordings' folder has too long a path");
             return false;
         }
         recordingFile = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (recordingFile != INVALID_HANDLE_VALUE) {
+            SetStatusPath(status.path, path);
             return true;
         }
         if (GetLastError() != ERROR_FILE_EXISTS) {
+            SetStatusReason(status);
             return false;
         }
     }
+    SetStatusText(status.reason, "99 recordings were started in this second already");
     return false;
 }
 
-bool AppendRecordingFile(const uint8_t* bytes, std::size_t size) {
+bool AppendRecordingFile(const uint8_t* bytes, std::size_t size, RecordingFileStatus& status) {
     while (size > 0) {
         DWORD written = 0;
         const DWORD chunk = size > 0x40000000U ? 0x40000000U : static_cast<DWORD>(size);
         if (WriteFile(recordingFile, bytes, chunk, &written, nullptr) == 0 || written == 0) {
+            SetStatusReason(status);
             return false;
         }
         bytes += written;
         size -= written;
     }
+    recordingWritten = true;
     return true;
 }
 
-void CloseRecordingFile() {
-    if (recordingFile != INVALID_HANDLE_VALUE) {
-        CloseHandle(recordingFile);
-        recordingFile = INVALID_HANDLE_VALUE;
+bool CloseRecordingFile(RecordingFileStatus& status) {
+    if (recordingFile == INVALID_HANDLE_VALUE) {
+        return true;
     }
+    const bool closed = CloseHandle(recordingFile) != 0;
+    if (!closed) {
+        SetStatusReason(status);
+    }
+    recordingFile = INVALID_HANDLE_VALUE;
+    // Nothing of a recording reached it (a full disk): no empty file is left behind.
+    if (!recordingWritten) {
+        DeleteFileW(recordingPath);
+    }
+    return closed;
 }

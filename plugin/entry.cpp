@@ -1,6 +1,7 @@
 #include "plugin/entry.h"
 
 #include "behaviour/main_loop.h"
+#include "behaviour/session_recording.h"
 #include "brimmaloch_version.h"
 #include "game/platform.h"
 #include "game/record/recorder.h"
@@ -58,7 +59,7 @@ void DetachFromHost(ModuleHandle module) {
         keyboardHandlerUnregister(RecordKeyMessage);
         registeredWithHost = false;
     }
-    StopSessionRecording(recording::EndReason::Unloaded);
+    StopRecordingSession(recording::EndReason::Unloaded);
     ClosePluginLog();
 }
 

@@ -15,6 +15,11 @@
 
 Settings settingsInForce;
 
+static_assert(kTogglePressed == recording::kToggleKeyBit &&
+                  kReloadPressed == recording::kReloadKeyBit &&
+                  kRecordPressed == recording::kRecordKeyBit,
+              "a recording keeps the plugin's keys by their bits");
+
 namespace {
 
 bool sadieOn = true;
@@ -82,34 +87,18 @@ void ReadSettingsFile() {
     Apply(next);
 }
 
-const char* StopWords(const RecorderStop& stop) {
-    if (stop.fileFailed) {
-        return "recording stopped: the file cannot be written (is the disk full?)";
-    }
-    switch (stop.reason) {
-        case recording::EndReason::SizeLimit:
-            return "recording stopped: it reached [Record] MaxMegabytes";
-        case recording::EndReason::FrameTooLarge:
-            return "recording stopped: a frame held more than the recorder keeps";
-        case recording::EndReason::FellBehind:
-            return "recording stopped: writing the file fell behind the game";
-        case recording::EndReason::Unloaded:
-        case recording::EndReason::Stopped:
-            break;
-    }
-    return "recording stopped";
-}
-
 // The record key: a recording starts here, with the state the frame loop has now, or stops. The
-// title card is shown outside the recording, so that its replay starts and ends as the game did.
+// title cards are shown outside the recording, so that its replay starts and ends as the game
+// did, and only once the file says what to show.
 void AnswerRecordKey(const FrameState& state) {
     if (recorderActive) {
-        StopSessionRecording(recording::EndReason::Stopped);
-        WriteLogLine("record key: recording stopped");
-        ShowBrimmalochCard("recording stopped");
+        if (StopRecordingSession(recording::EndReason::Stopped)) {
+            ShowBrimmalochCard("recording stopped");
+        } else {
+            ShowRecordingFailedCard();
+        }
         return;
     }
-    ShowBrimmalochCard("recording");
     StartRecordingSession(state, true);
 }
 
@@ -153,6 +142,8 @@ void StartScript() {
                                    : line.Add("script started again (start ")
                                          .AddNumber(static_cast<uint64_t>(scriptStarts))
                                          .Add("): the game re-created its scripts"));
+    // A story load: the recording marks where the script began again, before the settings' read.
+    NoteScriptStartInRecording();
     ReadSettingsFile();
     sadieOn = settingsInForce.enabled;
     if (!sadieOn) {
@@ -171,10 +162,7 @@ bool RunPlayerControls(const FrameState& state) {
             AnswerRecordKey(state);
         }
     }
-    const RecorderStop stop = TakeRecorderStop();
-    if (stop.stopped) {
-        WriteLogLine(StopWords(stop));
-    }
+    ReportRecorderStop();
     return sadieOn;
 }
 

@@ -112,6 +112,11 @@ public:
                         ": the plugin read Brimmaloch.ini again (a reload); a scenario plays under "
                         "one settings file, given with --ini");
                     break;
+                case FrameOp::ScriptStart:
+                    Note("frame " + std::to_string(frame.number) +
+                         ": the host started the script again (a story load), which a scenario "
+                         "does not say");
+                    break;
                 case FrameOp::Repeat:
                     break;
             }
