@@ -33,7 +33,7 @@ void Apply(const Settings& settings) {
         recordSettings.inForce.push_back({entry.section, entry.key, entry.value});
     }
     pluginLogSwitches.copyTrace = settings.logTrace;
-    pluginLogSwitches.writing = settings.logFile;
+    ApplyLogFileSetting(settings.logFile);
 }
 
 // Reads Brimmaloch.ini into the settings in force and logs what it found. A file that is missing
@@ -56,6 +56,10 @@ void ReadSettingsFile() {
         case SettingsFileRead::Read: {
             WriteLogLine("settings: read from Brimmaloch.ini");
             const SettingsRead read = ParseSettings(text, settingsInForce);
+            // A log the file wants is begun before the problems, which can be many.
+            if (read.settings.logFile) {
+                ApplyLogFileSetting(true);
+            }
             for (const SettingsProblem& problem : read.problems) {
                 WriteLogLine(DescribeProblem(problem));
             }
@@ -171,7 +175,7 @@ void ResetPlayerControls() {
     scriptStarts = 0;
     ResetHotKeys();
     voiceSwitches = VoiceSwitches{};
-    pluginLogSwitches = PluginLogSwitches{};
+    ResetPluginLog();
     framesRun = 0;
     linesSpoken = 0;
 }

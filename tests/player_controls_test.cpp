@@ -488,7 +488,7 @@ TEST_F(PlayerControlsTest, TheLogTellsTheVersionPathSettingsAndTheUnload) {
     EXPECT_EQ(game.PluginLog().size(), atStart.size() + 1);
 }
 
-TEST_F(PlayerControlsTest, TraceCopiesEveryTraceLineAndFileFalseStopsTheLog) {
+TEST_F(PlayerControlsTest, TraceCopiesEveryTraceLineAndFileFalseMakesNoLog) {
     WriteSettings("[Log]\nTrace = true\n");
     {
         sim::Simulator game(WithSettings());
@@ -504,18 +504,18 @@ TEST_F(PlayerControlsTest, TraceCopiesEveryTraceLineAndFileFalseStopsTheLog) {
         ASSERT_FALSE(copied.empty());
         EXPECT_EQ(LogLinesStartingWith(game, "trace: "), copied);
     }
+    // The attach's lines, the settings and the trace all wait for the settings, which say no.
     WriteSettings("[Log]\nFile = false\nTrace = true\n");
     sim::Simulator game(WithSettings());
     game.RunFrame();
-    const Lines atStart = game.PluginLog();
-    ASSERT_FALSE(atStart.empty());
-    EXPECT_EQ(atStart.back(), "[Log] File = false: nothing more is written here");
     game.world.state.peds[300].handle = 300;
     game.world.state.nearby = {300};
     game.world.state.events[300] = {PlayerGreetedPed};
     game.RunFrame();
+    ASSERT_FALSE(game.world.AllTrace().empty());
     game.Detach();
-    EXPECT_EQ(game.PluginLog(), atStart);
+    EXPECT_FALSE(game.PluginLogMade());
+    EXPECT_TRUE(game.PluginLog().empty());
 }
 
 // A log that cannot be opened changes nothing else: the plugin registers and runs as always.

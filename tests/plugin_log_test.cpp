@@ -1,0 +1,247 @@
+// Brimmaloch.log on the simulated game: made only when the settings want it, in the local app
+// data folder when the game's folder cannot be written, kept across the host's reloads of the
+// library (CTRL+R), and stopped at its size bound.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/social_events.h"
+#include "sim/host/simulator.h"
+#include "speech/plugin_log.h"
+#include "tests/expected_calls.h"
+#include "tests/sim_command.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr uint32_t kF10 = 0x79;
+
+// The lines of a load that finds no Brimmaloch.ini, up to its first frame.
+const Lines kDefaultLoad = {
+    "Brimmaloch " BRIMMALOCH_TEST_VERSION,
+    "module: (simulated game folder)/Brimmaloch.asi",
+    "script started",
+    "settings: no Brimmaloch.ini beside the .asi",
+    "settings in force: [General] Enabled=true ToggleKey= ReloadKey= OffVoice=arthur",
+    "settings in force: [Voice] Riding=true Greetings=true Reactions=true LockOnPrompts=true "
+    "QuietGameVoice=true",
+    "settings in force: [Log] File=true Trace=false",
+    "settings in force: [Record] Enabled=false RecordKey= MaxMegabytes=64",
+};
+
+Lines Concat(Lines first, const Lines& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// Calls without the results the game answered (the title card's text handles go on counting).
+Lines WithoutResults(const Lines& calls) {
+    Lines stripped;
+    for (const std::string& call : calls) {
+        stripped.push_back(call.substr(0, call.find(" -> ")));
+    }
+    return stripped;
+}
+
+std::string ReloadLine(int load) {
+    return "the script host loaded Brimmaloch again in the same game (load " +
+           std::to_string(load) + " in this process, as CTRL+R with ScriptHookRDR2.dev does)";
+}
+
+// A scratch folder that plays the game's folder: Brimmaloch.ini is written there.
+class PluginLogTest : public simcommand::SimCommandTest {
+protected:
+    // No file for nullopt.
+    void WriteSettings(const std::optional<std::string>& text) const {
+        if (text) {
+            std::ofstream(Path("Brimmaloch.ini"), std::ios::binary) << *text;
+        } else {
+            std::filesystem::remove(Path("Brimmaloch.ini"));
+        }
+    }
+    sim::SimulatorOptions WithSettings() const {
+        sim::SimulatorOptions options;
+        options.settingsPath = Path("Brimmaloch.ini").string();
+        return options;
+    }
+    // The reload key pressed and let go between two frames.
+    static void PressReload(sim::Simulator& game) {
+        game.SendKeyMessage(kF10, 0, 0, 0);
+        game.SendKeyMessage(kF10, 0, 1, 1);
+    }
+    // A stranger greets the player in the next frame: one line spoken, with its trace.
+    static void Greet(sim::Simulator& game) {
+        game.world.state.peds[300].handle = 300;
+        game.world.state.nearby = {300};
+        game.world.state.events[300] = {PlayerGreetedPed};
+    }
+};
+
+// [Log] File decides whether there is a file at all; the attach's lines wait for it. A reload of
+// the settings switches the log on or off from there; a refusal at attach is always written.
+TEST_F(PluginLogTest, TheSettingsSayWhetherThereIsALog) {
+    struct Case {
+        const char* name;
+        std::string atStart;
+        std::optional<std::string> atReload;  // the file the reload key reads, if pressed
+        std::vector<std::string> missingHostFunctions;
+        bool made;
+        std::optional<std::string> firstLine;
+        std::optional<std::string> lastLine;
+    };
+    const std::string reloadKey = "[General]\nReloadKey = F10\n";
+    const std::vector<Case> cases = {
+        {"the defaults",
+         reloadKey,
+         std::nullopt,
+         {},
+         true,
+         "Brimmaloch " BRIMMALOCH_TEST_VERSION,
+         "unloaded after 3 frames run, 1 lines spoken"},
+        {"File = false", reloadKey + "[Log]\nFile = false\n", std::nullopt, {}, false, {}, {}},
+        {"File = false, and again at a reload",
+         reloadKey + "[Log]\nFile = false\nTrace = true\n",
+         reloadKey + "[Log]\nFile = false\n",
+         {},
+         false,
+         {},
+         {}},
+        // The log begins with what came after the reading that said no: the reload's own lines.
+        {"File = false, then true at a reload",
+         reloadKey + "[Log]\nFile = false\n",
+         reloadKey + "[Log]\nFile = true\n",
+         {},
+         true,
+         "reload key: reading the settings again",
+         "unloaded after 3 frames run, 1 lines spoken"},
+        {"File = true, then false at a reload",
+         reloadKey,
+         reloadKey + "[Log]\nFile = false\n",
+         {},
+         true,
+         "Brimmaloch " BRIMMALOCH_TEST_VERSION,
+         "[Log] File = false: nothing more is written here"},
+        {"an outdated host, with File = false",
+         reloadKey + "[Log]\nFile = false\n",
+         std::nullopt,
+         {"?nativeCall@@YAPEA_KXZ"},
+         true,
+         "Brimmaloch " BRIMMALOCH_TEST_VERSION,
+         "unloaded after 0 frames run, 0 lines spoken"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WriteSettings(test.atStart);
+        sim::SimulatorOptions options = WithSettings();
+        options.missingHostFunctions = test.missingHostFunctions;
+        sim::Simulator game(options);
+        game.RunFrame();
+        if (test.atReload) {
+            WriteSettings(test.atReload);
+            PressReload(game);
+        }
+        game.RunFrame();
+        Greet(game);
+        game.RunFrame();
+        game.Detach();
+        EXPECT_EQ(game.PluginLogMade(), test.made);
+        if (!test.made) {
+            EXPECT_TRUE(game.PluginLog().empty());
+            continue;
+        }
+        ASSERT_FALSE(game.PluginLog().empty());
+        EXPECT_EQ(game.PluginLog().front(), *test.firstLine);
+        EXPECT_EQ(game.PluginLog().back(), *test.lastLine);
+    }
+}
+
+// A game folder that cannot be written: the same log, in the local app data folder, with a first
+// line that says why it is there. The game sees nothing of it.
+TEST_F(PluginLogTest, AReadOnlyGameFolderPutsTheLogInLocalAppData) {
+    sim::SimulatorOptions options;
+    options.gameFolderReadOnly = true;
+    sim::Simulator game(options);
+    game.RunFrames(2);
+    EXPECT_EQ(game.world.CallsOfFrame(1),
+              Concat(expected::StartupCalls(), expected::IdleFrameCalls()));
+    EXPECT_EQ(game.world.CallsOfFrame(2), expected::IdleFrameCalls());
+    game.Detach();
+    EXPECT_TRUE(game.PluginLogInLocalAppData());
+    EXPECT_EQ(game.PluginLog(),
+              Concat(Concat({"the game's folder cannot be written: Brimmaloch.log and "
+                             "Brimmaloch-recordings are in (simulated local app data)/Brimmaloch"},
+                            kDefaultLoad),
+                     {"unloaded after 2 frames run, 0 lines spoken"}));
+}
+
+// The host's CTRL+R unloads the library and loads it again in the same process: the second load
+// starts afresh (its title card, its settings) and its lines follow the first load's in the same
+// file, after a line that says the host reloaded it. A first load with File = false left no file:
+// the second begins one.
+TEST_F(PluginLogTest, TheHostsReloadGoesOnWithTheLog) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> firstLoadSettings;
+        Lines firstLoadLines;
+    };
+    const std::vector<Case> cases = {
+        {"both with the defaults", std::nullopt,
+         Concat(kDefaultLoad, {"unloaded after 2 frames run, 1 lines spoken"})},
+        {"the first with File = false", "[Log]\nFile = false\n", {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WriteSettings(test.firstLoadSettings);
+        sim::Simulator game(WithSettings());
+        game.RunFrame();
+        Greet(game);
+        game.RunFrame();
+        WriteSettings(std::nullopt);
+        game.world.state.nearby = {};
+        game.ReloadLibrary();
+        game.RunFrames(2);
+        EXPECT_EQ(WithoutResults(game.world.CallsOfFrame(3)),
+                  WithoutResults(Concat(expected::StartupCalls(), expected::IdleFrameCalls())))
+            << "the second load starts as the first did";
+        // A third load whose script never starts: its lines wait for settings never read.
+        game.ReloadLibrary();
+        game.Detach();
+        const Lines secondLoad = Concat(Concat({ReloadLine(2)}, kDefaultLoad),
+                                        {"unloaded after 2 frames run, 0 lines spoken"});
+        EXPECT_EQ(game.PluginLog(), Concat(test.firstLoadLines, secondLoad));
+    }
+}
+
+// With every trace line copied, a long session fills the log: it stops at 64 MB with a line that
+// says so, and nothing after it, the unload's line included.
+TEST_F(PluginLogTest, TheLogStopsAtItsBoundWithALineThatSaysSo) {
+    WriteSettings("[Log]\nTrace = true\n");
+    sim::Simulator game(WithSettings());
+    game.RunFrame();
+    // The earlier loads left the file a few lines short of the bound.
+    game.GrowPluginLog(kMaxLogBytes - game.PluginLogBytes() - 600);
+    game.ReloadLibrary();
+    game.RunFrame();
+    Greet(game);
+    game.RunFrame();
+    const Lines full = game.PluginLog();
+    ASSERT_FALSE(full.empty());
+    EXPECT_EQ(full.back(),
+              "Brimmaloch.log has reached 64 MB: nothing more is written to it until the game "
+              "starts again");
+    EXPECT_LE(game.PluginLogBytes(), kMaxLogBytes);
+    EXPECT_GT(game.PluginLogBytes(), kMaxLogBytes - 600) << "it stopped before it was full";
+    Greet(game);
+    game.RunFrame();
+    game.ReloadLibrary();
+    game.RunFrame();
+    game.Detach();
+    EXPECT_EQ(game.PluginLog(), full);
+}
+
+}  // namespace
