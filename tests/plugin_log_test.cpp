@@ -1,6 +1,6 @@
-// Brimmaloch.log on the simulated game: made only when the settings want it, in the local app
-// data folder when the game's folder cannot be written, kept across the host's reloads of the
-// library (CTRL+R), and stopped at its size bound.
+// Brimmaloch.log on the simulated game: made only when the settings want it, kept across the
+// host's reloads of the library (CTRL+R), and stopped at its size bound. Where it goes when the
+// game's folder cannot be written: player_controls_test.cpp, with a log that cannot be opened.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "sim/host/simulator.h"
 #include "speech/plugin_log.h"
 #include "tests/expected_calls.h"
+#include "tests/expected_log.h"
 #include "tests/sim_command.h"
 
 namespace {
@@ -21,18 +22,7 @@ using Lines = std::vector<std::string>;
 
 constexpr uint32_t kF10 = 0x79;
 
-// The lines of a load that finds no Brimmaloch.ini, up to its first frame.
-const Lines kDefaultLoad = {
-    "Brimmaloch " BRIMMALOCH_TEST_VERSION,
-    "module: (simulated game folder)/Brimmaloch.asi",
-    "script started",
-    "settings: no Brimmaloch.ini beside the .asi",
-    "settings in force: [General] Enabled=true ToggleKey= ReloadKey= OffVoice=arthur",
-    "settings in force: [Voice] Riding=true Greetings=true Reactions=true LockOnPrompts=true "
-    "QuietGameVoice=true",
-    "settings in force: [Log] File=true Trace=false",
-    "settings in force: [Record] Enabled=false RecordKey= MaxMegabytes=64",
-};
+const Lines kDefaultLoad = expected::DefaultLoadLog("(simulated game folder)/Brimmaloch.asi");
 
 Lines Concat(Lines first, const Lines& second) {
     first.insert(first.end(), second.begin(), second.end());
@@ -46,11 +36,6 @@ Lines WithoutResults(const Lines& calls) {
         stripped.push_back(call.substr(0, call.find(" -> ")));
     }
     return stripped;
-}
-
-std::string ReloadLine(int load) {
-    return "the script host loaded Brimmaloch again in the same game (load " +
-           std::to_string(load) + " in this process, as CTRL+R with ScriptHookRDR2.dev does)";
 }
 
 // A scratch folder that plays the game's folder: Brimmaloch.ini is written there.
@@ -160,25 +145,6 @@ TEST_F(PluginLogTest, TheSettingsSayWhetherThereIsALog) {
     }
 }
 
-// A game folder that cannot be written: the same log, in the local app data folder, with a first
-// line that says why it is there. The game sees nothing of it.
-TEST_F(PluginLogTest, AReadOnlyGameFolderPutsTheLogInLocalAppData) {
-    sim::SimulatorOptions options;
-    options.gameFolderReadOnly = true;
-    sim::Simulator game(options);
-    game.RunFrames(2);
-    EXPECT_EQ(game.world.CallsOfFrame(1),
-              Concat(expected::StartupCalls(), expected::IdleFrameCalls()));
-    EXPECT_EQ(game.world.CallsOfFrame(2), expected::IdleFrameCalls());
-    game.Detach();
-    EXPECT_TRUE(game.PluginLogInLocalAppData());
-    EXPECT_EQ(game.PluginLog(),
-              Concat(Concat({"the game's folder cannot be written: Brimmaloch.log and "
-                             "Brimmaloch-recordings are in (simulated local app data)/Brimmaloch"},
-                            kDefaultLoad),
-                     {"unloaded after 2 frames run, 0 lines spoken"}));
-}
-
 // The host's CTRL+R unloads the library and loads it again in the same process: the second load
 // starts afresh (its title card, its settings) and its lines follow the first load's in the same
 // file, after a line that says the host reloaded it. A first load with File = false left no file:
@@ -211,7 +177,7 @@ TEST_F(PluginLogTest, TheHostsReloadGoesOnWithTheLog) {
         // A third load whose script never starts: its lines wait for settings never read.
         game.ReloadLibrary();
         game.Detach();
-        const Lines secondLoad = Concat(Concat({ReloadLine(2)}, kDefaultLoad),
+        const Lines secondLoad = Concat(Concat({expected::HostReloadLog(2)}, kDefaultLoad),
                                         {"unloaded after 2 frames run, 0 lines spoken"});
         EXPECT_EQ(game.PluginLog(), Concat(test.firstLoadLines, secondLoad));
     }
@@ -231,9 +197,7 @@ TEST_F(PluginLogTest, TheLogStopsAtItsBoundWithALineThatSaysSo) {
     game.RunFrame();
     const Lines full = game.PluginLog();
     ASSERT_FALSE(full.empty());
-    EXPECT_EQ(full.back(),
-              "Brimmaloch.log has reached 64 MB: nothing more is written to it until the game "
-              "starts again");
+    EXPECT_EQ(full.back(), expected::kFullLog);
     EXPECT_LE(game.PluginLogBytes(), kMaxLogBytes);
     EXPECT_GT(game.PluginLogBytes(), kMaxLogBytes - 600) << "it stopped before it was full";
     Greet(game);

@@ -13,6 +13,7 @@
 
 #include "sim/host/standin/asi_loading.h"
 #include "sim/host/standin/read_only_folder.h"
+#include "tests/expected_log.h"
 #include "tests/windows/game_folder.h"
 #include "tests/windows/standin_log.h"
 
@@ -21,19 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-// The lines of a load that finds no Brimmaloch.ini, from the attach to the settings in force.
 Lines DefaultLoad() {
-    return {
-        "Brimmaloch " BRIMMALOCH_TEST_VERSION,
-        "module: " + wine_test::AsiInGameFolder(),
-        "script started",
-        "settings: no Brimmaloch.ini beside the .asi",
-        "settings in force: [General] Enabled=true ToggleKey= ReloadKey= OffVoice=arthur",
-        "settings in force: [Voice] Riding=true Greetings=true Reactions=true LockOnPrompts=true "
-        "QuietGameVoice=true",
-        "settings in force: [Log] File=true Trace=false",
-        "settings in force: [Record] Enabled=false RecordKey= MaxMegabytes=64",
-    };
+    return expected::DefaultLoadLog(wine_test::AsiInGameFolder());
 }
 
 Lines Concat(Lines first, const Lines& second) {
@@ -138,9 +128,7 @@ TEST(PluginLogTest, TheHostsReloadRegistersStartsSpeaksAndKeepsTheLog) {
 
     const Lines spoke = {"unloaded after 5 frames run, 1 lines spoken"};
     const Lines expected =
-        Concat(Concat(Concat(DefaultLoad(), spoke),
-                      {"the script host loaded Brimmaloch again in the same game (load 2 in this "
-                       "process, as CTRL+R with ScriptHookRDR2.dev does)"}),
+        Concat(Concat(Concat(DefaultLoad(), spoke), {expected::HostReloadLog(2)}),
                Concat(DefaultLoad(), spoke));
     EXPECT_EQ(wine_test::PluginLogLines(), expected);
 }
@@ -200,10 +188,6 @@ TEST(PluginLogTest, ATraceFilledLogStopsAt64MegabytesWithALineThatSaysSo) {
     in.close();
     fs::remove(log);
     ASSERT_GE(added.size(), 2U);
-    EXPECT_EQ(added.front(),
-              "the script host loaded Brimmaloch again in the same game (load 2 in this process, "
-              "as CTRL+R with ScriptHookRDR2.dev does)");
-    EXPECT_EQ(added.back(),
-              "Brimmaloch.log has reached 64 MB: nothing more is written to it until the game "
-              "starts again");
+    EXPECT_EQ(added.front(), expected::HostReloadLog(2));
+    EXPECT_EQ(added.back(), expected::kFullLog);
 }
