@@ -65,8 +65,8 @@ void WriteHeld() {
     }
     if (heldDropped > 0 && logState == LogState::Open) {
         LogLineText line;
-        line.Add("(").AddNumber(heldDropped).Add(" more lines from before the settings were read");
-        line.Add(" did not fit in what was held for them)");
+        line.Add("(").AddNumber(heldDropped).Add(" more lines from while there was no log file");
+        line.Add(" are left out: they did not fit in what is kept for it)");
         WriteToFile(std::string_view(line.text, line.length));
     }
     DropHeld();

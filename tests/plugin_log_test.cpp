@@ -145,6 +145,43 @@ TEST_F(PluginLogTest, TheSettingsSayWhetherThereIsALog) {
     }
 }
 
+// While there is no file, what waits for one stays within its fixed buffer: a reload that
+// switches the log on finds the first of the lines since the last reading, and one line that
+// counts the rest.
+TEST_F(PluginLogTest, LinesWaitingForALogStayWithinTheirBufferAndTheRestAreCounted) {
+    const std::string keys = "[General]\nToggleKey = F9\nReloadKey = F10\n";
+    WriteSettings(keys + "[Log]\nFile = false\n");
+    sim::Simulator game(WithSettings());
+    game.RunFrame();  // the script's start arms the keys
+    constexpr int kToggles = 3000;
+    for (int toggle = 0; toggle < kToggles; ++toggle) {
+        game.SendKeyMessage(0x78, 0, 0, 0);
+        game.SendKeyMessage(0x78, 0, 1, 1);
+        game.RunFrame();
+    }
+    WriteSettings(keys + "[Log]\nFile = true\n");
+    PressReload(game);
+    game.RunFrame();
+    ASSERT_TRUE(game.PluginLogMade());
+    const Lines& log = game.PluginLog();
+    size_t kept = 0;
+    while (kept < log.size() && log[kept].rfind("toggle key: Sadie ", 0) == 0) {
+        ++kept;
+    }
+    ASSERT_GT(kept, 0U);
+    ASSERT_LT(kept, log.size());
+    // The toggles, the reload key's line and the reading's first line waited; what did not fit
+    // is counted, and the reading goes on in the file.
+    const size_t left = kToggles + 2 - kept;
+    EXPECT_EQ(log[kept], "(" + std::to_string(left) +
+                             " more lines from while there was no log file are left out: they "
+                             "did not fit in what is kept for it)");
+    ASSERT_LT(kept + 1, log.size());
+    EXPECT_EQ(log[kept + 1],
+              "settings in force: [General] Enabled=true ToggleKey=F9 ReloadKey=F10 "
+              "OffVoice=arthur");
+}
+
 // The host's CTRL+R unloads the library and loads it again in the same process: the second load
 // starts afresh (its title card, its settings) and its lines follow the first load's in the same
 // file, after a line that says the host reloaded it. A first load with File = false left no file:

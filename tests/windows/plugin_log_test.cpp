@@ -125,6 +125,9 @@ TEST(PluginLogTest, TheHostsReloadRegistersStartsSpeaksAndKeepsTheLog) {
         driver->note("loaded again");
     }
     FreeLibrary(heldHost);
+    EXPECT_EQ(FolderEntries(wine_test::GameFolder()),
+              (std::set<std::string>{"Brimmaloch.asi", "Brimmaloch.log", "ScriptHookRDR2.dll"}))
+        << "the check that the folder can be written leaves nothing behind";
 
     const Lines spoke = {"unloaded after 5 frames run, 1 lines spoken"};
     const Lines expected =
