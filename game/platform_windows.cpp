@@ -196,10 +196,12 @@ PluginLogOpening OpenPluginLog() {
             return opening;
         }
     }
-    // Others may read it while the game runs. A log that goes on is only ever appended to.
-    pluginLog = CreateFileW(path, opening.goesOn ? FILE_APPEND_DATA : GENERIC_WRITE,
-                            FILE_SHARE_READ, nullptr, opening.goesOn ? OPEN_ALWAYS : CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Others may read it while the game runs. A log that goes on is only ever appended to (its
+    // size read first).
+    pluginLog =
+        CreateFileW(path, opening.goesOn ? FILE_APPEND_DATA | FILE_READ_ATTRIBUTES : GENERIC_WRITE,
+                    FILE_SHARE_READ, nullptr, opening.goesOn ? OPEN_ALWAYS : CREATE_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (pluginLog == INVALID_HANDLE_VALUE) {
         return opening;
     }

@@ -21,8 +21,9 @@ constexpr std::string_view kFullLine =
 LogState logState = LogState::Holding;
 uint64_t logBytes = 0;
 
-// Each held line is its length in two bytes, then its text. A few hundred lines fit; the settings
-// name at most about a hundred problems. What does not fit is counted.
+// Each held line is its length in two bytes, then its text. Hundreds of lines fit: the attach and
+// the script's start write a handful, and a reading that wants the log opens it before it names
+// the file's problems. What does not fit is counted.
 char heldLines[64 * 1024];
 size_t heldLength = 0;
 uint32_t heldDropped = 0;
