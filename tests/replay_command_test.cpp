@@ -178,7 +178,7 @@ TEST_F(ImportCommandTest, SaysWhatAScenarioCannotHoldAndNeverWritesOverTheRecord
     const Result over = Sim("import " + file + " -o " + file);
     EXPECT_EQ(over.exitCode, 2);
     EXPECT_EQ(over.err, "brimmaloch-sim: -o " + Path("keyed.bmrec").string() +
-                            ": that is the recording itself\n");
+                            ": that is the recording; give another file\n");
     EXPECT_EQ(ReadWhole(Path("keyed.bmrec")), before);
 }
 
