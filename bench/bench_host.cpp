@@ -145,12 +145,18 @@ bool CloseRecordingFile(RecordingFileStatus& /*status*/) {
 int FindMissingHostFunctions(const char* /*missing*/[kHostFunctionCount]) {
     return 0;
 }
-bool OpenPluginLog(ModuleHandle /*module*/) {
-    return false;
+uint32_t FindPluginModule(ModuleHandle /*module*/) {
+    return 1;
+}
+PluginLogOpening OpenPluginLog() {
+    return PluginLogOpening{};
 }
 void WritePluginLogLine(const char* /*text*/, size_t /*length*/) {}
 void ClosePluginLog() {}
 const char* PluginModulePath() {
+    return "";
+}
+const char* PluginLogFolder() {
     return "";
 }
 SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t /*maxBytes*/) {

@@ -56,19 +56,31 @@ namespace {
 constexpr DWORD kPathCapacity = 4096;
 wchar_t moduleFolder[kPathCapacity];  // the module's folder, with its final backslash
 char modulePathUtf8[kPathCapacity * 3];
+char logFolderUtf8[kPathCapacity * 3];
 HANDLE pluginLog = INVALID_HANDLE_VALUE;
 
-// The module's path, and its folder for the two files beside it. False if it cannot be known.
+// The marks the process keeps across the host's reloads of the library, in its environment: how
+// many times the library has been loaded, and the full path of the log the process began.
+constexpr wchar_t kLoadsVariable[] = L"BRIMMALOCH_LOADS";
+constexpr wchar_t kLogVariable[] = L"BRIMMALOCH_LOG";
+constexpr DWORD kCountCapacity = 12;
+
+// `length` characters of `text` in UTF-8, cut where `utf8` ends.
+template <size_t kCapacity>
+void ToUtf8(const wchar_t* text, DWORD length, char (&utf8)[kCapacity]) {
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), utf8,
+                                          static_cast<int>(kCapacity - 1), nullptr, nullptr);
+    utf8[bytes > 0 ? bytes : 0] = '\0';
+}
+
+// The module's path, and its folder for the files beside it. False if it cannot be known.
 bool FindModuleFolder(HMODULE module) {
     wchar_t path[kPathCapacity];
     const DWORD length = GetModuleFileNameW(module, path, kPathCapacity);
     if (length == 0 || length >= kPathCapacity) {
         return false;
     }
-    const int bytes =
-        WideCharToMultiByte(CP_UTF8, 0, path, static_cast<int>(length), modulePathUtf8,
-                            static_cast<int>(sizeof modulePathUtf8 - 1), nullptr, nullptr);
-    modulePathUtf8[bytes > 0 ? bytes : 0] = '\0';
+    ToUtf8(path, length, modulePathUtf8);
     DWORD folderLength = length;
     while (folderLength > 0 && path[folderLength - 1] != L'\\' && path[folderLength - 1] != L'/') {
         --folderLength;
@@ -80,34 +92,140 @@ bool FindModuleFolder(HMODULE module) {
     return true;
 }
 
-// The folder's path followed by `name`, or false if that does not fit.
-bool PathBesideModule(const wchar_t* name, wchar_t (&path)[kPathCapacity]) {
+// `folder` followed by `name`, or false if that does not fit. `folder` may be `path` itself.
+bool JoinPath(const wchar_t* folder, const wchar_t* name, wchar_t (&path)[kPathCapacity]) {
     DWORD length = 0;
-    for (const wchar_t* from = moduleFolder; *from != L'\0'; ++from) {
-        path[length++] = *from;
-    }
-    for (const wchar_t* from = name; *from != L'\0'; ++from) {
-        if (length + 1 >= kPathCapacity) {
-            return false;
+    for (const wchar_t* part : {folder, name}) {
+        for (const wchar_t* from = part; *from != L'\0'; ++from) {
+            if (length + 1 >= kPathCapacity) {
+                return false;
+            }
+            path[length++] = *from;
         }
-        path[length++] = *from;
     }
     path[length] = L'\0';
     return true;
 }
 
-}  // namespace
+bool PathBesideModule(const wchar_t* name, wchar_t (&path)[kPathCapacity]) {
+    return JoinPath(moduleFolder, name, path);
+}
 
-bool OpenPluginLog(ModuleHandle module) {
+// Whether a file can be made in the module's folder: one is made and is gone again at once (the
+// system deletes it as its handle closes, also should the process die in between).
+bool ModuleFolderWritable() {
     wchar_t path[kPathCapacity];
-    if (!FindModuleFolder(static_cast<HMODULE>(module)) ||
-        !PathBesideModule(L"Brimmaloch.log", path)) {
+    if (moduleFolder[0] == L'\0' || !PathBesideModule(L"Brimmaloch-write-check.tmp", path)) {
         return false;
     }
-    // Others may read it while the game runs; a fresh file at every load of the library.
-    pluginLog = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    return pluginLog != INVALID_HANDLE_VALUE;
+    const HANDLE check = CreateFileW(
+        path, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (check == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(check);
+    return true;
+}
+
+// The folder the plugin's files go in, with its final backslash: the module's own if it can be
+// written, else %LOCALAPPDATA%\Brimmaloch, made if need be. A name in the module's folder that is
+// taken (a file where a folder should be) is no reason to move: the file made there fails. False
+// when no folder can be had.
+bool FindFilesFolder(wchar_t (&folder)[kPathCapacity], bool& inLocalAppData) {
+    inLocalAppData = !ModuleFolderWritable();
+    if (!inLocalAppData) {
+        return moduleFolder[0] != L'\0' && JoinPath(moduleFolder, L"", folder);
+    }
+    wchar_t localAppData[kPathCapacity];
+    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", localAppData, kPathCapacity);
+    if (length == 0 || length >= kPathCapacity ||
+        !JoinPath(localAppData, localAppData[length - 1] == L'\\' ? L"Brimmaloch" : L"\\Brimmaloch",
+                  folder)) {
+        return false;
+    }
+    if (CreateDirectoryW(folder, nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
+        return false;
+    }
+    return JoinPath(folder, L"\\", folder);
+}
+
+// The number in a process mark, or 0 for none.
+uint32_t ReadCountVariable(const wchar_t* name) {
+    wchar_t text[kCountCapacity];
+    const DWORD length = GetEnvironmentVariableW(name, text, kCountCapacity);
+    if (length == 0 || length >= kCountCapacity) {
+        return 0;
+    }
+    uint32_t count = 0;
+    for (DWORD index = 0; index < length; ++index) {
+        if (text[index] < L'0' || text[index] > L'9' || count > 100000000U) {
+            return 0;
+        }
+        count = count * 10 + static_cast<uint32_t>(text[index] - L'0');
+    }
+    return count;
+}
+
+void WriteCountVariable(const wchar_t* name, uint32_t count) {
+    wchar_t text[kCountCapacity];
+    wchar_t* end = text + kCountCapacity - 1;
+    *end = L'\0';
+    do {
+        *--end = static_cast<wchar_t>(L'0' + count % 10);
+        count /= 10;
+    } while (count > 0);
+    SetEnvironmentVariableW(name, end);
+}
+
+}  // namespace
+
+uint32_t FindPluginModule(ModuleHandle module) {
+    FindModuleFolder(static_cast<HMODULE>(module));
+    const uint32_t before = ReadCountVariable(kLoadsVariable);
+    const uint32_t load = before < 1000000000U ? before + 1 : before;
+    WriteCountVariable(kLoadsVariable, load);
+    return load;
+}
+
+PluginLogOpening OpenPluginLog() {
+    ClosePluginLog();
+    PluginLogOpening opening;
+    wchar_t path[kPathCapacity];
+    const DWORD begun = GetEnvironmentVariableW(kLogVariable, path, kPathCapacity);
+    opening.goesOn = begun > 0 && begun < kPathCapacity;
+    if (!opening.goesOn) {
+        wchar_t folder[kPathCapacity];
+        if (!FindFilesFolder(folder, opening.inLocalAppData) ||
+            !JoinPath(folder, L"Brimmaloch.log", path)) {
+            return opening;
+        }
+    }
+    // Others may read it while the game runs. A log that goes on is only ever appended to (its
+    // size read first).
+    pluginLog =
+        CreateFileW(path, opening.goesOn ? FILE_APPEND_DATA | FILE_READ_ATTRIBUTES : GENERIC_WRITE,
+                    FILE_SHARE_READ, nullptr, opening.goesOn ? OPEN_ALWAYS : CREATE_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (pluginLog == INVALID_HANDLE_VALUE) {
+        return opening;
+    }
+    opening.open = true;
+    LARGE_INTEGER size;
+    if (opening.goesOn && GetFileSizeEx(pluginLog, &size) != FALSE) {
+        opening.bytesBefore = static_cast<uint64_t>(size.QuadPart);
+    }
+    if (!opening.goesOn) {
+        SetEnvironmentVariableW(kLogVariable, path);
+    }
+    DWORD folderLength = 0;
+    for (DWORD index = 0; path[index] != L'\0'; ++index) {
+        if (path[index] == L'\\' || path[index] == L'/') {
+            folderLength = index;
+        }
+    }
+    ToUtf8(path, folderLength, logFolderUtf8);
+    return opening;
 }
 
 // Notepad and every other Windows viewer reads CR LF.
@@ -135,6 +253,10 @@ void ClosePluginLog() {
 
 const char* PluginModulePath() {
     return modulePathUtf8;
+}
+
+const char* PluginLogFolder() {
+    return logFolderUtf8;
 }
 
 SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes) {
@@ -254,14 +376,18 @@ bool AppendNumber(wchar_t (&path)[kPathCapacity], DWORD& length, unsigned value,
 
 }  // namespace
 
-// Brimmaloch-recordings\<date>_<time>.bmrec beside the .asi, in local time; a second recording
-// in the same second gets _2, _3 and so on. CREATE_NEW never opens a file that exists.
+// Brimmaloch-recordings\<date>_<time>.bmrec where the plugin's files go, in local time; a second
+// recording in the same second gets _2, _3 and so on. CREATE_NEW never opens a file that exists.
 bool CreateRecordingFile(RecordingFileStatus& status) {
     wchar_t(&path)[kPathCapacity] = recordingPath;
     recordingWritten = false;
-    if (!PathBesideModule(L"Brimmaloch-recordings", path)) {
+    wchar_t folder[kPathCapacity];
+    bool inLocalAppData = false;
+    if (!FindFilesFolder(folder, inLocalAppData) ||
+        !JoinPath(folder, L"Brimmaloch-recordings", path)) {
         SetStatusText(status.path, PluginModulePath());
-        SetStatusText(status.reason, "the game's folder has too long a path");
+        SetStatusText(status.reason,
+                      "neither the game's folder nor %LOCALAPPDATA%\\Brimmaloch can be written");
         return false;
     }
     SetStatusPath(status.path, path);

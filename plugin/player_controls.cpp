@@ -39,7 +39,7 @@ void Apply(const Settings& settings) {
         recordSettings.inForce.push_back({entry.section, entry.key, entry.value});
     }
     pluginLogSwitches.copyTrace = settings.logTrace;
-    pluginLogSwitches.writing = settings.logFile;
+    ApplyLogFileSetting(settings.logFile);
 }
 
 // Reads Brimmaloch.ini and logs what it found. Every read starts from the defaults, so that the
@@ -67,6 +67,10 @@ void ReadSettingsFile() {
         case SettingsFileRead::Read: {
             WriteLogLine("settings: read from Brimmaloch.ini");
             SettingsRead read = ParseSettings(text, settingsInForce);
+            // A log the file wants is begun before the problems, which can be many.
+            if (read.settings.logFile) {
+                ApplyLogFileSetting(true);
+            }
             for (const SettingsProblem& problem : read.problems) {
                 WriteLogLine(DescribeProblem(problem));
             }
@@ -172,7 +176,7 @@ void ResetPlayerControls() {
     scriptStarts = 0;
     ResetHotKeys();
     voiceSwitches = VoiceSwitches{};
-    pluginLogSwitches = PluginLogSwitches{};
+    ResetPluginLog();
     framesRun = 0;
     linesSpoken = 0;
 }

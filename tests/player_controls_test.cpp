@@ -18,6 +18,7 @@
 #include "sim/host/script_fiber.h"
 #include "sim/host/simulator.h"
 #include "tests/expected_calls.h"
+#include "tests/expected_log.h"
 #include "tests/sim_command.h"
 
 namespace {
@@ -592,17 +593,7 @@ TEST_F(PlayerControlsTest, QuietGameVoiceSwitchedOffByAReloadHandsTheVoiceBackOn
 TEST_F(PlayerControlsTest, TheLogTellsTheVersionPathSettingsAndTheUnload) {
     sim::Simulator game;
     game.RunFrames(100);
-    const Lines atStart = {
-        "Brimmaloch " BRIMMALOCH_TEST_VERSION,
-        "module: (simulated game folder)/Brimmaloch.asi",
-        "script started",
-        "settings: no Brimmaloch.ini beside the .asi",
-        "settings in force: [General] Enabled=true ToggleKey= ReloadKey= OffVoice=arthur",
-        "settings in force: [Voice] Riding=true Greetings=true Reactions=true LockOnPrompts=true "
-        "QuietGameVoice=true",
-        "settings in force: [Log] File=true Trace=false",
-        "settings in force: [Record] Enabled=false RecordKey= MaxMegabytes=64",
-    };
+    const Lines atStart = expected::DefaultLoadLog("(simulated game folder)/Brimmaloch.asi");
     EXPECT_EQ(game.PluginLog(), atStart) << "a frame wrote to the log";
     // A greeting answered: one line spoken.
     game.world.state.peds[300].handle = 300;
@@ -614,7 +605,7 @@ TEST_F(PlayerControlsTest, TheLogTellsTheVersionPathSettingsAndTheUnload) {
     EXPECT_EQ(game.PluginLog().size(), atStart.size() + 1);
 }
 
-TEST_F(PlayerControlsTest, TraceCopiesEveryTraceLineAndFileFalseStopsTheLog) {
+TEST_F(PlayerControlsTest, TraceCopiesEveryTraceLineAndFileFalseMakesNoLog) {
     WriteSettings("[Log]\nTrace = true\n");
     {
         sim::Simulator game(WithSettings());
@@ -630,31 +621,52 @@ TEST_F(PlayerControlsTest, TraceCopiesEveryTraceLineAndFileFalseStopsTheLog) {
         ASSERT_FALSE(copied.empty());
         EXPECT_EQ(LogLinesStartingWith(game, "trace: "), copied);
     }
+    // The attach's lines, the settings and the trace all wait for the settings, which say no.
     WriteSettings("[Log]\nFile = false\nTrace = true\n");
     sim::Simulator game(WithSettings());
     game.RunFrame();
-    const Lines atStart = game.PluginLog();
-    ASSERT_FALSE(atStart.empty());
-    EXPECT_EQ(atStart.back(), "[Log] File = false: nothing more is written here");
     game.world.state.peds[300].handle = 300;
     game.world.state.nearby = {300};
     game.world.state.events[300] = {PlayerGreetedPed};
     game.RunFrame();
+    ASSERT_FALSE(game.world.AllTrace().empty());
     game.Detach();
-    EXPECT_EQ(game.PluginLog(), atStart);
+    EXPECT_FALSE(game.PluginLogMade());
+    EXPECT_TRUE(game.PluginLog().empty());
 }
 
-// A log that cannot be opened changes nothing else: the plugin registers and runs as always.
-TEST_F(PlayerControlsTest, ALogThatCannotBeOpenedNeverStopsThePlugin) {
-    sim::SimulatorOptions options;
-    options.logUnopenable = true;
-    sim::Simulator game(options);
-    game.RunFrames(2);
-    EXPECT_EQ(game.world.CallsOfFrame(1),
-              Concat(expected::StartupCalls(), expected::IdleFrameCalls()));
-    EXPECT_EQ(game.world.CallsOfFrame(2), expected::IdleFrameCalls());
-    game.Detach();
-    EXPECT_TRUE(game.PluginLog().empty());
+// A log that cannot be opened changes nothing else: the plugin registers and runs as always, and
+// there is no log. A game folder that cannot be written changes nothing either: the same log is
+// in the local app data folder, with a first line that says why it is there.
+TEST_F(PlayerControlsTest, WhereTheLogCanOrCannotGoChangesNothingTheGameSees) {
+    struct Case {
+        const char* name;
+        bool logUnopenable;
+        bool gameFolderReadOnly;
+        Lines log;
+    };
+    const std::vector<Case> cases = {
+        {"a log that cannot be opened", true, false, {}},
+        {"a game folder that cannot be written", false, true,
+         Concat(Concat({"the game's folder cannot be written: Brimmaloch.log and "
+                        "Brimmaloch-recordings are in (simulated local app data)/Brimmaloch"},
+                       expected::DefaultLoadLog("(simulated game folder)/Brimmaloch.asi")),
+                {"unloaded after 2 frames run, 0 lines spoken"})},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        sim::SimulatorOptions options;
+        options.logUnopenable = test.logUnopenable;
+        options.gameFolderReadOnly = test.gameFolderReadOnly;
+        sim::Simulator game(options);
+        game.RunFrames(2);
+        EXPECT_EQ(game.world.CallsOfFrame(1),
+                  Concat(expected::StartupCalls(), expected::IdleFrameCalls()));
+        EXPECT_EQ(game.world.CallsOfFrame(2), expected::IdleFrameCalls());
+        game.Detach();
+        EXPECT_EQ(game.PluginLog(), test.log);
+        EXPECT_EQ(game.PluginLogInLocalAppData(), test.gameFolderReadOnly);
+    }
 }
 
 // The host starts the script again from the top (a story load): the log goes on, and the settings

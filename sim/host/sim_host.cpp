@@ -83,7 +83,10 @@ int FindMissingHostFunctions(const char* missing[kHostFunctionCount]) {
     return Process().OnFindMissingHostFunctions(missing, kHostFunctionCount);
 }
 
-bool OpenPluginLog(ModuleHandle /*module*/) {
+uint32_t FindPluginModule(ModuleHandle /*module*/) {
+    return Process().OnFindPluginModule();
+}
+PluginLogOpening OpenPluginLog() {
     return Process().OnOpenPluginLog();
 }
 void WritePluginLogLine(const char* text, size_t length) {
@@ -94,6 +97,10 @@ void ClosePluginLog() {
 }
 const char* PluginModulePath() {
     return "(simulated game folder)/Brimmaloch.asi";
+}
+const char* PluginLogFolder() {
+    return Process().PluginLogInLocalAppData() ? "(simulated local app data)/Brimmaloch"
+                                               : "(simulated game folder)";
 }
 
 SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes) {

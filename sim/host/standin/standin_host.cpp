@@ -187,13 +187,24 @@ const char* DriverAnswerSystemCalls(void* module) {
     return host.errorText.c_str();
 }
 
-// Whether anything but the plugin's registrations at attach has happened in the world.
+// Whether anything but the plugin's registrations at attach has happened in the world since the
+// script registered now was registered: a library that the host loaded again (its CTRL+R) starts
+// afresh, as at the game's start.
 bool FramesHaveRun(const sim::World& world) {
-    if (world.frame != 0) {
+    const std::vector<sim::LogEntry>& log = world.Log();
+    size_t registration = 0;
+    int registeredAt = 0;
+    for (size_t index = 0; index < log.size(); ++index) {
+        if (log[index].kind == sim::LogEntry::Kind::Host && log[index].text == "scriptRegister") {
+            registration = index;
+            registeredAt = log[index].frame;
+        }
+    }
+    if (world.frame != registeredAt) {
         return true;
     }
-    for (const sim::LogEntry& entry : world.Log()) {
-        if (entry.kind != sim::LogEntry::Kind::Host) {
+    for (size_t index = registration; index < log.size(); ++index) {
+        if (log[index].kind != sim::LogEntry::Kind::Host) {
             return true;
         }
     }
@@ -209,7 +220,7 @@ int32_t DriverLoadScenario(const char* path, uint64_t seed, int32_t hasSeed) {
     host.errorText.clear();
     host.core.Collect();
     if (FramesHaveRun(host.world())) {
-        host.errorText = "a scenario must be loaded before the first frame";
+        host.errorText = "a scenario must be loaded before the script's first frame";
         return 2;
     }
     try {
