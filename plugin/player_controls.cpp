@@ -13,6 +13,7 @@
 #include "speech/plugin_log.h"
 
 Settings settingsInForce;
+bool recordingSwitchedOn = false;
 
 namespace {
 
@@ -62,6 +63,9 @@ void ReadSettingsFile() {
             next = read.settings;
             break;
         }
+    }
+    if (recordingSwitchedOn) {
+        next.recordEnabled = true;
     }
     for (const std::string& line : DescribeSettings(next)) {
         WriteLogLine("settings in force: " + line);
@@ -135,6 +139,10 @@ void AnswerPresses(uint32_t presses) {
 
 void StartScript() {
     ++scriptStarts;
+    // A recording goes on across the restart: replay starts the script again here.
+    if (recorderActive) {
+        RecordScriptStart();
+    }
     LogLineText line;
     WriteLogLine(scriptStarts == 1 ? line.Add("script started")
                                    : line.Add("script started again (start ")
@@ -167,6 +175,7 @@ bool RunPlayerControls(const FrameState& state) {
 
 void ResetPlayerControls() {
     settingsInForce = Settings{};
+    recordingSwitchedOn = false;
     sadieOn = true;
     scriptStarts = 0;
     ResetHotKeys();

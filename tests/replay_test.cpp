@@ -9,6 +9,7 @@
 
 #include "game/record/recorder.h"
 #include "game/record/recording_writer.h"
+#include "plugin/recorded_session.h"
 #include "sim/host/simulator.h"
 #include "sim/replay/recording_reader.h"
 #include "sim/replay/replay.h"
@@ -40,7 +41,7 @@ Played PlayRecorded(const std::string& scenarioFile, bool record) {
                          played.trace.push_back(frame.output.trace);
                      }});
         game.Detach();
-        played.recordings = game.world.recordingFiles;
+        played.recordings = game.Folder().recordings;
     }
     return played;
 }
@@ -49,15 +50,10 @@ Played Replay(const std::string& recording, std::optional<sim::ReplayDivergence>
     sim::RecordingReader reader(recording, "session.bmrec");
     Played played;
     sim::Simulator game;
-    sim::Replayer replayer(reader, game);
-    while (replayer.RunFrame()) {
-        const int number = replayer.FrameNumber();
-        game.Core().Collect();
-        played.calls.push_back(game.world.CallsOfFrame(number));
-        played.trace.push_back(game.world.TraceOfFrame(number));
-        game.world.ClearLog();
-    }
-    divergence = replayer.Divergence();
+    divergence = sim::PlayReplay(reader, game.Core(), nullptr, {[&](const sim::PlayedFrame& frame) {
+                                     played.calls.push_back(frame.world.CallsOfFrame(frame.number));
+                                     played.trace.push_back(frame.output.trace);
+                                 }});
     return played;
 }
 
@@ -119,7 +115,7 @@ TEST(RecorderTest, AFullDiskStopsTheRecordingWithALogLineAndTheGameGoesOn) {
     sim::SimulatorOptions options;
     options.settingsText = "[Record]\nEnabled = true\n";
     sim::Simulator game(options);
-    game.world.recordingDiskRoom = 1000;  // the header and the start, hardly more
+    game.Folder().disk.room = 1000;  // the header and the start, hardly more
     std::size_t callsAtTheEnd = 0;
     sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
                      if (frame.number == 7000) {
@@ -131,8 +127,8 @@ TEST(RecorderTest, AFullDiskStopsTheRecordingWithALogLineAndTheGameGoesOn) {
     EXPECT_EQ(std::count(game.PluginLog().begin(), game.PluginLog().end(),
                          "recording stopped: the file cannot be written (is the disk full?)"),
               1);
-    ASSERT_EQ(game.world.recordingFiles.size(), 1U);
-    EXPECT_TRUE(game.world.recordingFiles[0].empty());
+    ASSERT_EQ(game.Folder().recordings.size(), 1U);
+    EXPECT_TRUE(game.Folder().recordings[0].empty());
 }
 
 // Dutch greeted at frame 10 (his first stage), the record key (F8) at frame 40, Dutch greeted
@@ -167,11 +163,11 @@ TEST(ReplayRecordKeyTest, ARecordingStartedByItsKeyInTheMiddleOfAGameReplaysFrom
                          played.calls.push_back(frame.world.CallsOfFrame(frame.number));
                          played.trace.push_back(frame.output.trace);
                          if (frame.number == 79) {
-                             game.UseSettingsText(settings + "[Voice]\nGreetings = false\n");
+                             game.Folder().settingsText = settings + "[Voice]\nGreetings = false\n";
                          }
                      }});
         game.Detach();
-        played.recordings = game.world.recordingFiles;
+        played.recordings = game.Folder().recordings;
         EXPECT_EQ(std::count(game.PluginLog().begin(), game.PluginLog().end(),
                              "recording the session into Brimmaloch-recordings beside the .asi"),
                   1);
@@ -210,6 +206,88 @@ TEST(ReplayRecordKeyTest, ARecordingStartedByItsKeyInTheMiddleOfAGameReplaysFrom
         }
     }
     EXPECT_TRUE(greeted);
+}
+
+// The game re-creates its script threads after frame 30 (a story load): the host starts the
+// plugin's script again from the top, and the recording goes on across it. Dutch is greeted
+// before and after, his second stage from the record the restart keeps.
+TEST(ReplayRestartTest, AScriptStartedAgainInTheGameStartsAgainInTheReplay) {
+    const sim::Scenario scenario = sim::ParseScenario(R"({
+      "peds": {"101": {"name": "Dutch", "model": "CS_dutch"}},
+      "frames": [
+        {"frame": 1, "state": {"clock": "20:15", "nearby": ["Dutch"]}},
+        {"frame": 10, "inputs": {"events": {"Dutch": ["PlayerGreetedPed"]}}},
+        {"frame": 40, "inputs": {"events": {"Dutch": ["PlayerGreetedPed"]}}}
+      ],
+      "lastFrame": 50
+    })",
+                                                      "story_load.json");
+    constexpr int kRestartAfter = 30;
+    Played played;
+    sim::ScenarioRun run = sim::StartRun(scenario, 1);
+    {
+        sim::SimulatorOptions options;
+        options.settingsText = "[Record]\nEnabled = true\n";
+        sim::Simulator game(options);
+        sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
+                         played.calls.push_back(frame.world.CallsOfFrame(frame.number));
+                         played.trace.push_back(frame.output.trace);
+                         if (frame.number == kRestartAfter) {
+                             game.Core().RestartScript();
+                         }
+                     }});
+        game.Detach();
+        played.recordings = game.Folder().recordings;
+    }
+    ASSERT_EQ(played.recordings.size(), 1U);
+    // The restarted script begins its frame with the start-up, as at the first frame.
+    const std::vector<std::string>& restarted = played.calls[kRestartAfter];
+    ASSERT_FALSE(restarted.empty());
+    EXPECT_EQ(restarted.front().rfind(expected::StartupOpening(), 0), 0U) << restarted.front();
+    sim::RecordingReader reader(played.recordings[0], "story_load.bmrec");
+    sim::RecordedFrame frame;
+    while (reader.NextFrame(frame) && frame.number <= kRestartAfter) {
+    }
+    ASSERT_EQ(frame.number, kRestartAfter + 1);
+    ASSERT_FALSE(frame.events.empty());
+    EXPECT_EQ(frame.events.front().kind, recording::FrameOp::ScriptStart);
+
+    std::optional<sim::ReplayDivergence> divergence;
+    const Played replayed = Replay(played.recordings[0], divergence);
+    ASSERT_FALSE(divergence) << divergence->message;
+    EXPECT_EQ(replayed.calls, played.calls);
+    EXPECT_EQ(replayed.trace, played.trace);
+    const auto greets = [](const std::vector<std::string>& trace) {
+        return std::count_if(trace.begin(), trace.end(), [](const std::string& line) {
+            return line.rfind("VoiceLine GREET_DUTCH", 0) == 0;
+        });
+    };
+    EXPECT_EQ(greets(replayed.trace[9]) + greets(replayed.trace[39]), 2);
+}
+
+// A replay names the plugin that made the recording when it is not the one that plays it.
+TEST(ReplayVersionTest, WarnsOnlyWhenTheRecordingNamesAnotherPluginVersion) {
+    struct Case {
+        std::string recorded;
+        std::optional<std::string> warning;
+    };
+    const std::vector<Case> cases = {
+        {PlayedPluginVersion(), std::nullopt},
+        {"", std::nullopt},  // not the plugin's: made by a tool or a test
+        {"0.9.1", "old.bmrec was recorded by Brimmaloch 0.9.1; this is Brimmaloch " +
+                      std::string(PlayedPluginVersion()) + ", whose calls may differ"},
+    };
+    for (const Case& c : cases) {
+        recording::RecordingWriter writer;
+        recording::RecordingStart start;
+        start.pluginVersion = c.recorded.c_str();
+        ASSERT_TRUE(recording::StartRecording(writer, start));
+        const sim::RecordingReader reader(
+            std::string(reinterpret_cast<const char*>(recording::PendingBytes(writer)),
+                        recording::PendingSize(writer)),
+            "old.bmrec");
+        EXPECT_EQ(sim::PluginVersionWarning(reader), c.warning) << c.recorded;
+    }
 }
 
 }  // namespace

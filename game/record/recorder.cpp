@@ -137,6 +137,10 @@ void RecordSettingsFile(uint8_t outcome, const char* text, std::size_t size) {
     recording::AddSettingsFile(writer, outcome, text, size);
 }
 
+void RecordScriptStart() {
+    recording::AddScriptStart(writer);
+}
+
 void RecordFrameEnd() {
     recording::EndFrame(writer);
     if (!writer.active) {

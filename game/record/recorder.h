@@ -38,6 +38,8 @@ void RecordRandomValue(uint32_t bound, uint32_t value);
 void RecordKeyPress(uint32_t presses);
 // Brimmaloch.ini as the plugin read it again (a reload): how the read went, and the text.
 void RecordSettingsFile(uint8_t outcome, const char* text, std::size_t size);
+// The script starts again from the top while a recording runs (a story load).
+void RecordScriptStart();
 // The frame ends: closes its chunk, and writes the gathered chunks to the file in one write once
 // a whole batch (64 KB) has gathered, never a write per frame.
 void RecordFrameEnd();

@@ -40,6 +40,7 @@ enum class FrameOp : uint8_t {
     Key = 5,           // the plugin's own keys pressed since the last frame (varint: 1 toggle,
                        // 2 reload, 4 record)
     SettingsFile = 6,  // Brimmaloch.ini read again: outcome (u8), length (varint), the text
+    ScriptStart = 7,   // the script started again from the top (the game re-created its scripts)
 };
 
 // Flags of a Call: which parts are the previous frame's call at the same place in its frame.

@@ -507,6 +507,14 @@ void AddSettingsFile(RecordingWriter& writer, uint8_t outcome, const char* text,
     PutBytes(writer.payload, text, size);
 }
 
+void AddScriptStart(RecordingWriter& writer) {
+    if (!writer.active) {
+        return;
+    }
+    FlushRepeats(writer);
+    PutByte(writer.payload, static_cast<uint8_t>(FrameOp::ScriptStart));
+}
+
 void EndFrame(RecordingWriter& writer) {
     if (!writer.active) {
         return;

@@ -174,6 +174,8 @@ void AddKeys(RecordingWriter& writer, uint32_t presses);
 // Brimmaloch.ini read again: how the read went (0 read, 1 missing, 2 too large, 3 unreadable) and
 // the text read.
 void AddSettingsFile(RecordingWriter& writer, uint8_t outcome, const char* text, std::size_t size);
+// The script starts again from the top: the host re-created it, as on a story load.
+void AddScriptStart(RecordingWriter& writer);
 
 // Closes the frame's chunk. Stops the recording, keeping every earlier frame, when the frame
 // outgrew the writer's memory or the file would pass limits.maxFileBytes.

@@ -98,6 +98,11 @@ Simulator::Simulator(const SimulatorOptions& options)
       module_(&moduleIdentity),
       options_(options) {
     activeSimulator = this;
+    GameFolder& folder = core_->Folder();
+    folder.settingsPath = options.settingsPath;
+    folder.settingsText = options.settingsText;
+    folder.logUnopenable = options.logUnopenable;
+    folder.disk = options.recordingDisk;
     ResetLoadState();
     std::cout.rdbuf(capture_.get());
     if (options.attach) {
@@ -139,23 +144,6 @@ void Simulator::RunFrames(int count) {
     for (int index = 0; index < count; ++index) {
         RunFrame();
     }
-}
-
-// A fresh log at every load of the library, as the game's file is.
-bool Simulator::OnOpenPluginLog() {
-    pluginLog_.clear();
-    pluginLogOpen_ = !options_.logUnopenable;
-    return pluginLogOpen_;
-}
-
-void Simulator::OnWritePluginLogLine(std::string_view line) {
-    if (pluginLogOpen_) {
-        pluginLog_.emplace_back(line);
-    }
-}
-
-void Simulator::OnClosePluginLog() {
-    pluginLogOpen_ = false;
 }
 
 int Simulator::OnFindMissingHostFunctions(const char** missing, int capacity) const {

@@ -112,6 +112,11 @@ public:
                         ": the plugin read Brimmaloch.ini again (a reload); a scenario plays under "
                         "one settings file, given with --ini");
                     break;
+                case FrameOp::ScriptStart:
+                    Note("frame " + std::to_string(frame.number) +
+                         ": the game started the plugin's script again (a story load); a "
+                         "scenario's run has one start");
+                    break;
                 case FrameOp::Repeat:
                     break;
             }

@@ -511,6 +511,12 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
                 frame.events.push_back(std::move(event));
                 break;
             }
+            case static_cast<uint8_t>(FrameOp::ScriptStart): {
+                RecordedEvent event;
+                event.kind = FrameOp::ScriptStart;
+                frame.events.push_back(event);
+                break;
+            }
             default: {
                 Cursor at(bytes_, opAt, opAt, name_);
                 at.Fail("frame " + std::to_string(frame.number) + " holds an unknown entry " +

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <random>
 
+#include "sim/host/host_core.h"
 #include "sim/world/world.h"
 
 namespace sim {
@@ -72,15 +73,19 @@ struct HostileStats {
     bool handleTableOverflow = false;
 };
 
-class HostileWorld {
+// The game's part of the answers; the process and the plugin's files stay those of the answers
+// it is put over.
+class HostileWorld : public AnswersOver {
 public:
     explicit HostileWorld(HostileChoices& choices);
-    HostileWorld(const HostileWorld&) = delete;
-    HostileWorld& operator=(const HostileWorld&) = delete;
 
-    // Answers every native of `world` from now on, and stops its call log (long runs).
-    void Install(World& world);
+    // Answers every native of `core`'s game from now on, over its answers until then, and stops
+    // its world's call log (long runs).
+    void Install(HostCore& core);
 
+    uint64_t AnswerNative(World& world, NativeCall& call) override;
+    // Arbitrary answers teach the log nothing.
+    bool AnswersTeachTheLog() const override { return false; }
     uint64_t Answer(const NativeCall& call);
 
     const HostileStats& Stats() const { return stats_; }
