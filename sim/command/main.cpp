@@ -302,7 +302,7 @@ int Replay(const std::string& path, const RunOptions& options) {
         if (described) {
             scenario = ImportForDescription(check, path);
         }
-        for (sim::RecordedFrame frame; check.NextFrame(frame);) {
+        while (check.SkipFrame()) {
         }
         if (options.frames && options.frames->first > check.LastWholeFrame()) {
             std::cerr << "brimmaloch-sim: --frames " << options.frames->first << "-"
@@ -342,8 +342,15 @@ int Replay(const std::string& path, const RunOptions& options) {
                 sim::TakeTimelineFrame(timeline, scenario, frame.world, frame.number);
             });
         }
-        divergence =
-            sim::PlayReplay(*reader, game.Core(), described ? &scenario : nullptr, observers);
+        try {
+            divergence =
+                sim::PlayReplay(*reader, game.Core(), described ? &scenario : nullptr, observers);
+        } catch (const sim::RecordingError& error) {
+            // A frame sound by its checksum whose contents are not: seen only as it plays.
+            out.flush();
+            std::cerr << "brimmaloch-sim: " << error.what() << '\n';
+            return kExitUnusable;
+        }
     }
     out.flush();
     if (!FinishTimeline(options, timelineFile, scenario, timeline)) {

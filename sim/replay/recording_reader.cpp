@@ -360,6 +360,14 @@ void RecordingReader::ReadStart(const Chunk& chunk) {
 }
 
 bool RecordingReader::NextFrame(RecordedFrame& frame) {
+    return ReadNextFrame(&frame);
+}
+
+bool RecordingReader::SkipFrame() {
+    return ReadNextFrame(nullptr);
+}
+
+bool RecordingReader::ReadNextFrame(RecordedFrame* frame) {
     for (;;) {
         const std::size_t chunkAt = at_;
         const std::optional<Chunk> chunk = NextChunk();
@@ -384,8 +392,12 @@ bool RecordingReader::NextFrame(RecordedFrame& frame) {
                 return false;
             }
             case ChunkType::Frame:
-                frame.offset = chunkAt;
-                ReadFrame(*chunk, frame);
+                if (frame == nullptr) {
+                    ++frameCount_;
+                    return true;
+                }
+                frame->offset = chunkAt;
+                ReadFrame(*chunk, *frame);
                 return true;
         }
     }
@@ -393,27 +405,47 @@ bool RecordingReader::NextFrame(RecordedFrame& frame) {
 
 void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
     Cursor cursor(bytes_, chunk.payloadOffset, chunk.payloadOffset + chunk.payloadSize, name_);
+    // The frame this reader handed out last, handed back as it was: only the calls that changed
+    // are copied into it.
+    const bool handedBack = frameCount_ > 0 && &frame == handedOut_ &&
+                            frame.number == frameCount_ && frame.calls.size() == previous_.size();
     frame.number = frameCount_ + 1;
-    frame.calls.clear();
-    frame.events.clear();
+    // The events too are written over the frame's earlier ones.
+    std::size_t eventCount = 0;
+    const auto addEvent = [&](FrameOp kind) -> RecordedEvent& {
+        if (eventCount == frame.events.size()) {
+            frame.events.emplace_back();
+        }
+        RecordedEvent& event = frame.events[eventCount++];
+        event.kind = kind;
+        event.call = 0;
+        event.bound = 0;
+        event.value = 0;
+        event.clock = 0;
+        event.presses = 0;
+        event.settingsOutcome = 0;
+        event.settingsText.clear();
+        return event;
+    };
+    // Each call is decoded over the previous frame's call at its place (previous_), in place, so
+    // that a long recording reads without copying or allocating for the calls that repeat.
+    changed_.clear();
+    std::size_t callCount = 0;
     std::size_t blockBytes = 0;
-    auto addCall = [&](RecordedCall call) {
-        if (frame.calls.size() >= recording::kMaxCallsPerFrame) {
+    const auto roomForCall = [&]() {
+        if (callCount >= recording::kMaxCallsPerFrame) {
             cursor.Fail("frame " + std::to_string(frame.number) + " makes more than " +
                         std::to_string(recording::kMaxCallsPerFrame) + " calls");
         }
-        for (const RecordedArg& arg : call.args) {
-            blockBytes += arg.block.size() + arg.written.size();
-        }
+    };
+    const auto addCall = [&]() {
+        blockBytes += blockBytes_[callCount];
         if (blockBytes > recording::kMaxFrameBlockBytes) {
             cursor.Fail("frame " + std::to_string(frame.number) + " passes more block bytes than " +
                         std::to_string(recording::kMaxFrameBlockBytes));
         }
-        RecordedEvent event;
-        event.kind = FrameOp::Call;
-        event.call = frame.calls.size();
-        frame.events.push_back(event);
-        frame.calls.push_back(std::move(call));
+        addEvent(FrameOp::Call).call = callCount;
+        ++callCount;
     };
     while (!cursor.AtEnd()) {
         const std::size_t opAt = cursor.Offset();
@@ -424,12 +456,20 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
                 if ((flags & ~recording::kKnownCallFlags) != 0) {
                     cursor.Fail("a call with unknown flags");
                 }
-                const std::size_t index = frame.calls.size();
+                const std::size_t index = callCount;
                 if (flags != 0 && index >= previous_.size()) {
                     cursor.Fail("a call like the previous frame's call " +
                                 std::to_string(index + 1) + ", which it did not make");
                 }
-                RecordedCall call = flags != 0 ? previous_[index] : RecordedCall{};
+                roomForCall();
+                if (index == previous_.size()) {
+                    previous_.emplace_back();
+                    blockBytes_.push_back(0);
+                } else if (flags == 0) {
+                    previous_[index] = RecordedCall{};
+                }
+                changed_.push_back(index);
+                RecordedCall& call = previous_[index];
                 if ((flags & recording::kSameHash) == 0) {
                     call.hash = cursor.LittleEndian(8);
                 }
@@ -455,26 +495,32 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
                         cursor.Fail("a call's writes do not fit its blocks");
                     }
                 }
-                addCall(std::move(call));
+                std::size_t bytes = 0;
+                for (const RecordedArg& arg : call.args) {
+                    bytes += arg.block.size() + arg.written.size();
+                }
+                blockBytes_[index] = bytes;
+                addCall();
                 break;
             }
             case static_cast<uint8_t>(FrameOp::Repeat): {
                 const uint64_t count = cursor.Varint();
-                const std::size_t index = frame.calls.size();
+                const std::size_t index = callCount;
                 if (count == 0 || count > previous_.size() || index > previous_.size() - count) {
                     cursor.Fail("a repeat of calls the previous frame did not make");
                 }
                 for (std::size_t i = 0; i < count; ++i) {
-                    addCall(previous_[index + i]);
+                    roomForCall();
+                    addCall();
                 }
                 break;
             }
             case static_cast<uint8_t>(FrameOp::Random): {
-                RecordedEvent event;
-                event.kind = FrameOp::Random;
-                event.bound = static_cast<uint32_t>(cursor.Varint());
-                event.value = static_cast<uint32_t>(cursor.LittleEndian(4));
-                frame.events.push_back(event);
+                const auto bound = static_cast<uint32_t>(cursor.Varint());
+                const auto value = static_cast<uint32_t>(cursor.LittleEndian(4));
+                RecordedEvent& event = addEvent(FrameOp::Random);
+                event.bound = bound;
+                event.value = value;
                 break;
             }
             case static_cast<uint8_t>(FrameOp::Clock): {
@@ -483,38 +529,30 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
                                                       static_cast<uint64_t>(change));
                 lastClock_ = static_cast<int64_t>(static_cast<uint64_t>(lastClock_) +
                                                   static_cast<uint64_t>(lastClockStep_));
-                RecordedEvent event;
-                event.kind = FrameOp::Clock;
-                event.clock = lastClock_;
-                frame.events.push_back(event);
+                addEvent(FrameOp::Clock).clock = lastClock_;
                 break;
             }
             case static_cast<uint8_t>(FrameOp::Key): {
-                RecordedEvent event;
-                event.kind = FrameOp::Key;
                 const uint64_t presses = cursor.Varint();
                 if (presses == 0 || presses > 7) {
                     cursor.Fail("a press of keys the plugin does not have");
                 }
-                event.presses = static_cast<uint32_t>(presses);
-                frame.events.push_back(event);
+                addEvent(FrameOp::Key).presses = static_cast<uint32_t>(presses);
                 break;
             }
             case static_cast<uint8_t>(FrameOp::SettingsFile): {
-                RecordedEvent event;
-                event.kind = FrameOp::SettingsFile;
-                event.settingsOutcome = cursor.Byte();
-                if (event.settingsOutcome > 3) {
+                const uint8_t outcome = cursor.Byte();
+                if (outcome > 3) {
                     cursor.Fail("a settings file read with an unknown outcome");
                 }
-                event.settingsText = cursor.Bytes(cursor.Size());
-                frame.events.push_back(std::move(event));
+                std::string text = cursor.Bytes(cursor.Size());
+                RecordedEvent& event = addEvent(FrameOp::SettingsFile);
+                event.settingsOutcome = outcome;
+                event.settingsText = std::move(text);
                 break;
             }
             case static_cast<uint8_t>(FrameOp::ScriptStart): {
-                RecordedEvent event;
-                event.kind = FrameOp::ScriptStart;
-                frame.events.push_back(event);
+                addEvent(FrameOp::ScriptStart);
                 break;
             }
             default: {
@@ -524,7 +562,20 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
             }
         }
     }
-    previous_ = frame.calls;
+    frame.events.resize(eventCount);
+    previous_.resize(callCount);
+    blockBytes_.resize(callCount);
+    if (handedBack) {
+        frame.calls.resize(callCount);
+        for (const std::size_t index : changed_) {
+            if (index < callCount) {
+                frame.calls[index] = previous_[index];
+            }
+        }
+    } else {
+        frame.calls = previous_;
+    }
+    handedOut_ = &frame;
     ++frameCount_;
 }
 

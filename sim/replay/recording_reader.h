@@ -102,8 +102,12 @@ public:
     const RecordingStartInfo& Start() const { return start_; }
     const std::string& Name() const { return name_; }
 
-    // The next frame into `frame`; false when the recording is over.
+    // The next frame into `frame`; false when the recording is over. Reading is quickest when
+    // `frame` is the one the last call filled, handed back untouched.
     bool NextFrame(RecordedFrame& frame);
+    // Passes over the next frame, whole and sound by its checksum, without reading what it
+    // holds: a quick read through a copy of the reader. False when the recording is over.
+    bool SkipFrame();
 
     // After NextFrame returned false: whether the file ended inside a chunk, where reading
     // stopped, and why the plugin ended the recording, when it did.
@@ -120,6 +124,7 @@ private:
         std::size_t payloadSize;
     };
     std::optional<Chunk> NextChunk();
+    bool ReadNextFrame(RecordedFrame* frame);
     [[noreturn]] void Fail(const std::string& what, std::size_t offset) const;
     void ReadStart(const Chunk& chunk);
     void ReadFrame(const Chunk& chunk, RecordedFrame& frame);
@@ -129,6 +134,9 @@ private:
     std::size_t at_ = 0;
     RecordingStartInfo start_;
     std::vector<RecordedCall> previous_;
+    std::vector<std::size_t> blockBytes_;  // each of previous_'s block bytes
+    std::vector<std::size_t> changed_;     // the calls of the frame that are not repeats
+    const RecordedFrame* handedOut_ = nullptr;
     int frameCount_ = 0;
     bool cutShort_ = false;
     bool ended_ = false;

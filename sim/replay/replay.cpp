@@ -108,9 +108,8 @@ namespace {
 
 // How the recording keeps the call's argument at `index`: a value, a text by its contents, or a
 // block by its bytes (one the game reads, or one it writes into); the shape is the native list's.
-ArgEncoding EncodingOf(const NativeCall& call, int index, const ArgShape*& shape) {
-    const std::optional<NativeId> id = NativeIdOf(call.hash);
-    const NativeSignature* signature = id ? &SignatureOf(*id) : nullptr;
+ArgEncoding EncodingOf(const NativeCall& call, const NativeSignature* signature, int index,
+                       const ArgShape*& shape) {
     shape = signature != nullptr && index < signature->argCount ? &signature->args[index] : nullptr;
     if (shape == nullptr || call.args[static_cast<std::size_t>(index)] == 0) {
         return ArgEncoding::Value;
@@ -125,6 +124,11 @@ ArgEncoding EncodingOf(const NativeCall& call, int index, const ArgShape*& shape
             break;
     }
     return ArgEncoding::Value;
+}
+
+const NativeSignature* SignatureOfCall(const NativeCall& call) {
+    const std::optional<NativeId> id = NativeIdOf(call.hash);
+    return id ? &SignatureOf(*id) : nullptr;
 }
 
 const uint8_t* AddressOf(const NativeCall& call, int index) {
@@ -148,16 +152,17 @@ bool BlockMatches(const uint8_t* address, uint32_t size, uint64_t textSlots,
     if (expected.block.size() != size || expected.textSlots != textSlots) {
         return false;
     }
+    if (textSlots == 0) {
+        return std::memcmp(address, expected.block.data(), size) == 0;
+    }
     std::size_t textIndex = 0;
-    for (uint32_t at = 0; at < size; ++at) {
+    for (uint32_t at = 0; at < size; at += 8) {
         const uint32_t slotIndex = at / 8;
+        const std::size_t length = size - at < 8 ? size - at : 8;
         if ((textSlots >> slotIndex & 1U) == 0) {
-            if (address[at] != expected.block[at]) {
+            if (std::memcmp(address + at, expected.block.data() + at, length) != 0) {
                 return false;
             }
-            continue;
-        }
-        if (at % 8 != 0) {
             continue;
         }
         if (textIndex >= expected.slotTexts.size()) {
@@ -177,10 +182,11 @@ bool BlockMatches(const uint8_t* address, uint32_t size, uint64_t textSlots,
 RecordedCall RecordedFormOf(const NativeCall& call) {
     RecordedCall form;
     form.hash = call.hash;
+    const NativeSignature* signature = SignatureOfCall(call);
     for (int index = 0; index < call.argCount && index < kKeptArgs; ++index) {
         RecordedArg arg;
         const ArgShape* shape = nullptr;
-        arg.encoding = EncodingOf(call, index, shape);
+        arg.encoding = EncodingOf(call, signature, index, shape);
         const uint8_t* address = AddressOf(call, index);
         switch (arg.encoding) {
             case ArgEncoding::Value:
@@ -214,10 +220,11 @@ bool MatchesRecordedCall(const NativeCall& call, const RecordedCall& expected) {
     if (call.hash != expected.hash || expected.args.size() != static_cast<std::size_t>(count)) {
         return false;
     }
+    const NativeSignature* signature = SignatureOfCall(call);
     for (int index = 0; index < count; ++index) {
         const RecordedArg& arg = expected.args[static_cast<std::size_t>(index)];
         const ArgShape* shape = nullptr;
-        const ArgEncoding encoding = EncodingOf(call, index, shape);
+        const ArgEncoding encoding = EncodingOf(call, signature, index, shape);
         if (arg.encoding != encoding) {
             return false;
         }
