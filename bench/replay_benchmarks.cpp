@@ -115,6 +115,21 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Times each iteration of `body` (given the session; false: stop, with the error reported) and
+// returns the fastest.
+template <typename Body>
+double FastestIteration(benchmark::State& state, const Session& session, Body body) {
+    double fastest = 1e300;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        if (!body(session)) {
+            break;
+        }
+        fastest = std::min(fastest, SecondsSince(start));
+    }
+    return fastest;
+}
+
 void ReportRatio(benchmark::State& state, int frames, double fastest) {
     if (runSeconds.count(frames) != 0) {
         state.counters["x_run"] = fastest / runSeconds[frames];
@@ -124,10 +139,7 @@ void ReportRatio(benchmark::State& state, int frames, double fastest) {
 // brimmaloch-sim run imported.json: the plain trace, no call log.
 void RunImported(benchmark::State& state) {
     const int frames = static_cast<int>(state.range(0));
-    const Session& session = SessionOf(frames);
-    double fastest = 1e300;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+    runSeconds[frames] = FastestIteration(state, SessionOf(frames), [](const Session& session) {
         sim::ScenarioRun run = sim::StartRun(session.imported, {});
         sim::SimulatorOptions options;
         options.seed = run.seed.value;
@@ -138,50 +150,43 @@ void RunImported(benchmark::State& state) {
         sim::PlayRun(run, game.Core());
         game.Detach();
         benchmark::DoNotOptimize(run.record.frames.size());
-        fastest = std::min(fastest, SecondsSince(start));
-    }
-    runSeconds[frames] = fastest;
+        return true;
+    });
 }
 
 // brimmaloch-sim replay hour.bmrec: the recording read through for damage first, then played
 // with the plain trace.
 void Replay(benchmark::State& state) {
     const int frames = static_cast<int>(state.range(0));
-    const Session& session = SessionOf(frames);
-    double fastest = 1e300;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        sim::RecordingReader reader(session.recording, "hour.bmrec");
-        sim::RecordingReader check = reader;
-        while (check.SkipFrame()) {
-        }
-        sim::SimulatorOptions options;
-        options.echoTrace = &discarded;
-        sim::Simulator game(options);
-        game.world.recordCalls = false;
-        const std::optional<sim::ReplayDivergence> divergence =
-            sim::PlayReplay(reader, game.Core(), nullptr, {});
-        if (divergence) {
-            state.SkipWithError(divergence->message.c_str());
-            break;
-        }
-        fastest = std::min(fastest, SecondsSince(start));
-    }
+    const double fastest =
+        FastestIteration(state, SessionOf(frames), [&state](const Session& session) {
+            sim::RecordingReader reader(session.recording, "hour.bmrec");
+            sim::RecordingReader check = reader;
+            while (check.SkipFrame()) {
+            }
+            sim::SimulatorOptions options;
+            options.echoTrace = &discarded;
+            sim::Simulator game(options);
+            game.world.recordCalls = false;
+            const std::optional<sim::ReplayDivergence> divergence =
+                sim::PlayReplay(reader, game.Core(), nullptr, {});
+            if (divergence) {
+                state.SkipWithError(divergence->message.c_str());
+            }
+            return !divergence;
+        });
     ReportRatio(state, frames, fastest);
 }
 
 // brimmaloch-sim import hour.bmrec: the scenario, without writing it out.
 void Import(benchmark::State& state) {
     const int frames = static_cast<int>(state.range(0));
-    const Session& session = SessionOf(frames);
-    double fastest = 1e300;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+    const double fastest = FastestIteration(state, SessionOf(frames), [](const Session& session) {
         sim::RecordingReader reader(session.recording, "hour.bmrec");
-        sim::ImportedScenario imported = sim::ImportRecording(reader);
+        const sim::ImportedScenario imported = sim::ImportRecording(reader);
         benchmark::DoNotOptimize(imported.notes.size());
-        fastest = std::min(fastest, SecondsSince(start));
-    }
+        return true;
+    });
     ReportRatio(state, frames, fastest);
 }
 

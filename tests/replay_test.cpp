@@ -108,27 +108,47 @@ TEST(ReplayDivergenceTest, NamesTheFirstCallThatDiffersFromTheRecording) {
               "  actual:   MakeVarString(10, \"LITERAL_STRING\", \"by Quillith\")");
 }
 
-TEST(RecorderTest, AFullDiskStopsTheRecordingWithALogLineAndTheGameGoesOn) {
-    const sim::Scenario scenario =
-        sim::ParseScenario(R"({"frames": [], "lastFrame": 7000})", "idle.json");
-    sim::ScenarioRun run = sim::StartRun(scenario, 1);
-    sim::SimulatorOptions options;
-    options.settingsText = "[Record]\nEnabled = true\n";
-    sim::Simulator game(options);
-    game.Folder().disk.room = 1000;  // the header and the start, hardly more
-    std::size_t callsAtTheEnd = 0;
-    sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
-                     if (frame.number == 7000) {
-                         callsAtTheEnd = frame.world.CallsOfFrame(frame.number).size();
-                     }
-                 }});
-    EXPECT_EQ(callsAtTheEnd, expected::kIdleFrameCallCount) << "the frames go on as ever";
-    EXPECT_FALSE(recorderActive);
-    EXPECT_EQ(std::count(game.PluginLog().begin(), game.PluginLog().end(),
-                         "recording stopped: the file cannot be written (is the disk full?)"),
-              1);
-    ASSERT_EQ(game.Folder().recordings.size(), 1U);
-    EXPECT_TRUE(game.Folder().recordings[0].empty());
+// A disk that fills up stops the recording with a log line; a folder that takes no new file (a
+// read-only game folder) leaves the game unrecorded with another. The game goes on either way.
+TEST(RecorderTest, ADiskThatCannotTakeTheRecordingStopsItWithALogLineAndTheGameGoesOn) {
+    struct Case {
+        const char* name;
+        sim::RecordingDisk disk;
+        const char* logLine;
+        std::size_t files;  // each empty
+    };
+    sim::RecordingDisk full;
+    full.room = 1000;  // the header and the start, hardly more
+    sim::RecordingDisk readOnly;
+    readOnly.refusesNewFiles = true;
+    const Case cases[] = {
+        {"full", full, "recording stopped: the file cannot be written (is the disk full?)", 1},
+        {"read-only", readOnly,
+         "no recording: Brimmaloch-recordings beside the .asi cannot take a new file", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const sim::Scenario scenario =
+            sim::ParseScenario(R"({"frames": [], "lastFrame": 7000})", "idle.json");
+        sim::ScenarioRun run = sim::StartRun(scenario, 1);
+        sim::SimulatorOptions options;
+        options.settingsText = "[Record]\nEnabled = true\n";
+        options.recordingDisk = c.disk;
+        sim::Simulator game(options);
+        std::size_t callsAtTheEnd = 0;
+        sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
+                         if (frame.number == 7000) {
+                             callsAtTheEnd = frame.world.CallsOfFrame(frame.number).size();
+                         }
+                     }});
+        EXPECT_EQ(callsAtTheEnd, expected::kIdleFrameCallCount) << "the frames go on as ever";
+        EXPECT_FALSE(recorderActive);
+        EXPECT_EQ(std::count(game.PluginLog().begin(), game.PluginLog().end(), c.logLine), 1);
+        ASSERT_EQ(game.Folder().recordings.size(), c.files);
+        for (const std::string& file : game.Folder().recordings) {
+            EXPECT_TRUE(file.empty());
+        }
+    }
 }
 
 // Dutch greeted at frame 10 (his first stage), the record key (F8) at frame 40, Dutch greeted
@@ -263,6 +283,48 @@ TEST(ReplayRestartTest, AScriptStartedAgainInTheGameStartsAgainInTheReplay) {
         });
     };
     EXPECT_EQ(greets(replayed.trace[9]) + greets(replayed.trace[39]), 2);
+}
+
+// The player stops a recording with its key: the recording ends in that frame, after the key, and
+// the replay with it, whether the recording began at the script's start or by the same key.
+TEST(ReplayRecordKeyTest, ARecordingStoppedByItsKeyReplaysToItsEnd) {
+    struct Case {
+        const char* settings;
+        const char* keys;  // the record key's frames
+    };
+    const Case cases[] = {
+        {"[Record]\nEnabled = true\nRecordKey = F8\n", "[20]"},
+        {"[Record]\nRecordKey = F8\n", "[10, 20]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        std::string frames;
+        const std::string keys = c.keys;
+        for (const int frame : {10, 20}) {
+            if (keys.find(std::to_string(frame)) != std::string::npos) {
+                frames += std::string(frames.empty() ? "" : ",") +
+                          "{\"frame\": " + std::to_string(frame) +
+                          R"(, "inputs": {"keys": [{"key": 119}, {"key": 119, "up": true}]}})";
+            }
+        }
+        const sim::Scenario scenario = sim::ParseScenario(
+            R"({"frames": [)" + frames + R"(], "lastFrame": 30})", "stopped.json");
+        sim::ScenarioRun run = sim::StartRun(scenario, 1);
+        std::vector<std::string> recordings;
+        {
+            sim::SimulatorOptions options;
+            options.settingsText = c.settings;
+            sim::Simulator game(options);
+            sim::PlayRun(run, game.Core());
+            game.Detach();
+            recordings = game.Folder().recordings;
+        }
+        ASSERT_EQ(recordings.size(), 1U);
+        std::optional<sim::ReplayDivergence> divergence;
+        const Played replayed = Replay(recordings[0], divergence);
+        ASSERT_FALSE(divergence) << divergence->message;
+        ASSERT_FALSE(replayed.trace.empty());
+    }
 }
 
 // A replay names the plugin that made the recording when it is not the one that plays it.

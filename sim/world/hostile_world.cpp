@@ -91,11 +91,18 @@ const std::array<int32_t, HostileWorld::kPoolSize>& HostileWorld::HandlePool() {
     return kHandlePool;
 }
 
+HostileWorld::~HostileWorld() {
+    if (installedIn_ != nullptr && &installedIn_->Answers() == this) {
+        installedIn_->UseAnswers(&Under());
+    }
+}
+
 void HostileWorld::Install(HostCore& core) {
     core.world().recordCalls = false;
     core.world().recordDraws = false;
     PutOver(core.Answers());
     core.UseAnswers(this);
+    installedIn_ = &core;
 }
 
 uint64_t HostileWorld::AnswerNative(World& /*world*/, NativeCall& call) {

@@ -78,6 +78,10 @@ struct HostileStats {
 class HostileWorld : public AnswersOver {
 public:
     explicit HostileWorld(HostileChoices& choices);
+    // Gives `core` its answers back: a hostile world goes before the game it was installed in.
+    ~HostileWorld() override;
+    HostileWorld(const HostileWorld&) = delete;
+    HostileWorld& operator=(const HostileWorld&) = delete;
 
     // Answers every native of `core`'s game from now on, over its answers until then, and stops
     // its world's call log (long runs).
@@ -139,6 +143,7 @@ private:
     void ReadSpeechRequest(uint64_t address);
 
     HostileChoices& choices_;
+    HostCore* installedIn_ = nullptr;
     HostileStats stats_;
     FrameMood mood_;
     int currentFrame_ = -1;
