@@ -227,29 +227,30 @@ const char* DescribeEndReason(recording::EndReason reason) {
 }
 
 RecordingReader::RecordingReader(std::string bytes, std::string name)
-    : bytes_(std::move(bytes)), name_(std::move(name)) {
-    if (bytes_.empty()) {
+    : file_(std::make_shared<const std::string>(std::move(bytes))), name_(std::move(name)) {
+    if (Bytes().empty()) {
         Fail("the file is empty", 0);
     }
-    const auto firstText = bytes_.find_first_not_of(" \t\r\n");
-    if (firstText != std::string::npos && (bytes_[firstText] == '{' || bytes_[firstText] == '[')) {
+    const auto firstText = Bytes().find_first_not_of(" \t\r\n");
+    if (firstText != std::string::npos &&
+        (Bytes()[firstText] == '{' || Bytes()[firstText] == '[')) {
         Fail("this is a scenario (JSON), not a recording: play it with brimmaloch-sim run",
              firstText);
     }
-    const std::size_t magicSeen = std::min(bytes_.size(), recording::kMagic.size());
-    if (std::memcmp(bytes_.data(), recording::kMagic.data(), magicSeen) != 0) {
+    const std::size_t magicSeen = std::min(Bytes().size(), recording::kMagic.size());
+    if (std::memcmp(Bytes().data(), recording::kMagic.data(), magicSeen) != 0) {
         std::size_t mismatch = 0;
-        while (static_cast<uint8_t>(bytes_[mismatch]) == recording::kMagic[mismatch]) {
+        while (static_cast<uint8_t>(Bytes()[mismatch]) == recording::kMagic[mismatch]) {
             ++mismatch;
         }
         Fail("not a recording: a .bmrec file starts with the bytes 89 42 4D 52 45 43 0D 0A",
              mismatch);
     }
-    if (bytes_.size() < recording::kHeaderSize) {
-        Fail("the file is cut short inside its header", bytes_.size());
+    if (Bytes().size() < recording::kHeaderSize) {
+        Fail("the file is cut short inside its header", Bytes().size());
     }
-    start_.version = static_cast<uint16_t>(static_cast<uint8_t>(bytes_[8]) |
-                                           static_cast<uint8_t>(bytes_[9]) << 8);
+    start_.version = static_cast<uint16_t>(static_cast<uint8_t>(Bytes()[8]) |
+                                           static_cast<uint8_t>(Bytes()[9]) << 8);
     if (start_.version == 0 || start_.version > recording::kVersion) {
         Fail("format version " + std::to_string(start_.version) +
                  ", and this brimmaloch-sim reads version " + std::to_string(recording::kVersion) +
@@ -277,7 +278,7 @@ std::optional<RecordingReader::Chunk> RecordingReader::NextChunk() {
         return std::nullopt;
     }
     const std::size_t start = at_;
-    if (start == bytes_.size()) {
+    if (start == Bytes().size()) {
         ended_ = true;
         return std::nullopt;
     }
@@ -285,12 +286,12 @@ std::optional<RecordingReader::Chunk> RecordingReader::NextChunk() {
     std::size_t position = start + 1;
     uint64_t length = 0;
     for (int shift = 0;; shift += 7) {
-        if (position >= bytes_.size()) {
+        if (position >= Bytes().size()) {
             cutShort_ = true;
             ended_ = true;
             return std::nullopt;
         }
-        const uint8_t byte = static_cast<uint8_t>(bytes_[position++]);
+        const uint8_t byte = static_cast<uint8_t>(Bytes()[position++]);
         length |= static_cast<uint64_t>(byte & 0x7FU) << shift;
         if ((byte & 0x80U) == 0) {
             break;
@@ -303,13 +304,13 @@ std::optional<RecordingReader::Chunk> RecordingReader::NextChunk() {
         Fail("a chunk longer than a recording's chunks may be", start);
     }
     const std::size_t payloadOffset = position;
-    if (length + recording::kChunkChecksumSize > bytes_.size() - payloadOffset) {
+    if (length + recording::kChunkChecksumSize > Bytes().size() - payloadOffset) {
         cutShort_ = true;
         ended_ = true;
         return std::nullopt;
     }
     const std::size_t checksumAt = payloadOffset + static_cast<std::size_t>(length);
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes_.data());
+    const auto* data = reinterpret_cast<const uint8_t*>(Bytes().data());
     uint32_t stored = 0;
     for (int i = 0; i < 4; ++i) {
         stored |= static_cast<uint32_t>(data[checksumAt + static_cast<std::size_t>(i)]) << (8 * i);
@@ -328,7 +329,7 @@ std::optional<RecordingReader::Chunk> RecordingReader::NextChunk() {
 }
 
 void RecordingReader::ReadStart(const Chunk& chunk) {
-    Cursor cursor(bytes_, chunk.payloadOffset, chunk.payloadOffset + chunk.payloadSize, name_);
+    Cursor cursor(Bytes(), chunk.payloadOffset, chunk.payloadOffset + chunk.payloadSize, name_);
     start_.pluginVersion = cursor.PlainText();
     start_.startedByKey = cursor.Byte() != 0;
     start_.settings.resize(cursor.Size(3));
@@ -378,14 +379,14 @@ bool RecordingReader::ReadNextFrame(RecordedFrame* frame) {
             case ChunkType::Start:
                 Fail("a second start in one recording", chunkAt);
             case ChunkType::End: {
-                Cursor cursor(bytes_, chunk->payloadOffset,
+                Cursor cursor(Bytes(), chunk->payloadOffset,
                               chunk->payloadOffset + chunk->payloadSize, name_);
                 const uint8_t reason = cursor.Byte();
                 if (reason > static_cast<uint8_t>(recording::EndReason::FellBehind)) {
                     Fail("an end of unknown reason " + std::to_string(reason), chunkAt);
                 }
                 end_ = static_cast<recording::EndReason>(reason);
-                if (at_ != bytes_.size()) {
+                if (at_ != Bytes().size()) {
                     Fail("more bytes after the recording's end", at_);
                 }
                 ended_ = true;
@@ -404,7 +405,7 @@ bool RecordingReader::ReadNextFrame(RecordedFrame* frame) {
 }
 
 void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
-    Cursor cursor(bytes_, chunk.payloadOffset, chunk.payloadOffset + chunk.payloadSize, name_);
+    Cursor cursor(Bytes(), chunk.payloadOffset, chunk.payloadOffset + chunk.payloadSize, name_);
     // The frame this reader handed out last, handed back as it was: only the calls that changed
     // are copied into it.
     const bool handedBack = frameCount_ > 0 && &frame == handedOut_ &&
@@ -482,7 +483,7 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
                 if ((flags & recording::kSameWrites) == 0) {
                     const std::size_t writesAt = cursor.Offset();
                     ReadWrites(cursor, call.args);
-                    call.writes = bytes_.substr(writesAt, cursor.Offset() - writesAt);
+                    call.writes = Bytes().substr(writesAt, cursor.Offset() - writesAt);
                 } else {
                     // The same changes as before, made to this call's blocks.
                     Cursor writes(call.writes, 0, call.writes.size(), name_);
@@ -556,7 +557,7 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
                 break;
             }
             default: {
-                Cursor at(bytes_, opAt, opAt, name_);
+                Cursor at(Bytes(), opAt, opAt, name_);
                 at.Fail("frame " + std::to_string(frame.number) + " holds an unknown entry " +
                         std::to_string(op));
             }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -129,7 +130,9 @@ private:
     void ReadStart(const Chunk& chunk);
     void ReadFrame(const Chunk& chunk, RecordedFrame& frame);
 
-    std::string bytes_;
+    // The file's bytes, shared by the reader's copies: a read through a copy reads no file twice.
+    const std::string& Bytes() const { return *file_; }
+    std::shared_ptr<const std::string> file_;
     std::string name_;
     std::size_t at_ = 0;
     RecordingStartInfo start_;
