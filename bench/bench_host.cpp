@@ -115,7 +115,7 @@ uint32_t ReadRandomDevice(uint32_t /*drawBound*/) {
 }
 
 uint32_t ReadTickCount() {
-    return 0;
+    return static_cast<uint32_t>(clockNanos / 1000000);
 }
 void ReleaseConsole() {}
 bool ReadKeyDown(uint32_t /*virtualKey*/) {

@@ -21,10 +21,10 @@ inline void RunIdlePass(FrameState& state, FrameSample& sample) {
 // frame.
 constexpr int64_t kClockStepNanos = int64_t{20} * 1000000000;
 
-// A recorded idle frame reads the clock twice, in the voice step and at the recorder's frame end:
-// at this step a frame takes a shade over 1/60 s, as at 60 frames a second, and the recorder
-// writes once every 60 frames.
-constexpr int64_t kRecordedClockStepNanos = 8333334;
+// A recorded idle frame reads the clock once, in the voice step (the recorder's write timer reads
+// the tick count, which follows this clock): at this step a frame takes a shade over 1/60 s, as
+// at 60 frames a second, and the recorder writes once every 60 frames.
+constexpr int64_t kRecordedClockStepNanos = 16666667;
 
 // Registers the benchmarks, each floor before its frame: the idle and the busy frame report their
 // cost against their floors.

@@ -14,6 +14,7 @@
 #include "speech/plugin_log.h"
 
 Settings settingsInForce;
+bool recordingSwitchedOn = false;
 
 static_assert(kTogglePressed == recording::kToggleKeyBit &&
                   kReloadPressed == recording::kReloadKeyBit &&
@@ -80,6 +81,9 @@ void ReadSettingsFile() {
             next = std::move(read.settings);
             break;
         }
+    }
+    if (recordingSwitchedOn) {
+        next.recordEnabled = true;
     }
     for (const std::string& line : DescribeSettings(next)) {
         WriteLogLine("settings in force: " + line);
@@ -172,6 +176,7 @@ bool RunPlayerControls(const FrameState& state) {
 
 void ResetPlayerControls() {
     settingsInForce = Settings{};
+    recordingSwitchedOn = false;
     sadieOn = true;
     scriptStarts = 0;
     ResetHotKeys();

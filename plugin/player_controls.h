@@ -7,6 +7,9 @@
 
 // The settings the plugin runs with now. Script fibre only.
 extern Settings settingsInForce;
+// Every read of the settings says [Record] Enabled = true, whatever the file says: a simulated
+// run asked to record (plugin/recorded_session.h).
+extern bool recordingSwitchedOn;
 
 // At every start of the script (the host starts it again from the top when the game re-creates
 // its script threads): logs the start, reads the settings, and puts Sadie on or off as

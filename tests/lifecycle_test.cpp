@@ -53,7 +53,7 @@ TEST(LifecycleTest, RunsOnlyWhileRegisteredAndStopsAtTheUnload) {
         sim::Simulator game(options);
         sim::HostileChoices choices(7);
         sim::HostileWorld hostile(choices);
-        hostile.Install(game.world);
+        hostile.Install(game.Core());
 
         game.RunFrames(300);
         const int64_t callsBeforeUnload = hostile.Stats().calls;
@@ -96,7 +96,7 @@ TEST(LifecycleTest, EveryStartOfTheScriptFindsTheSameCatalogue) {
 
     sim::HostileChoices choices(11);
     sim::HostileWorld hostile(choices);
-    hostile.Install(game.world);
+    hostile.Install(game.Core());
     sim::ScriptFiber secondStart(game.RegisteredScript());
     for (int frame = 0; frame < 500; ++frame) {
         game.RunFrame();
@@ -109,7 +109,7 @@ TEST(LifecycleTest, EveryStartOfTheScriptFindsTheSameCatalogue) {
 
     // The host withdraws the script and is given it again, in the same load.
     game.Detach();
-    game.world.nativeOverride = nullptr;
+    game.Core().UseAnswers(nullptr);
     game.world.recordCalls = true;
     game.world.ClearLog();
     game.Attach();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -486,16 +487,17 @@ TEST(LockOnExactAnswerTest, OnlyAnAnswerOfOneMakesTheTargetAPedOrAHuman) {
         inner.state.peds[kTarget].testE33F98BD = 1;
         inner.state.lockOn.entity = kTarget;
         inner.state.controlsPressed = {"INPUT_INTERACT_LOCKON_ROB"};
-        game.world.nativeOverride =
+        auto answers = std::make_unique<testing_game::NativesAnswered>(
+            game.Core(),
             social::Delegate(inner, [&c](const sim::NativeCall& call, uint64_t& result) {
                 if (call.hash == native_hash::IsEntityPed) {
                     result = c.entityPed;
                 } else if (call.hash == native_hash::IsPedHuman) {
                     result = c.human;
                 }
-            });
+            }));
         game.RunFrame();
-        game.world.nativeOverride = nullptr;
+        answers.reset();
         const Lines calls = social::SplitFrame(game.world.CallsOfFrame(2)).voiceAndLockOn;
         ASSERT_GE(calls.size(), 1 + c.calls.size());
         EXPECT_EQ(calls.front(), "IsPedInCombat(1, 0) -> 0");

@@ -6,6 +6,7 @@
 
 #include "game/natives.h"
 #include "sim/host/simulator.h"
+#include "tests/natives_answered.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ TEST(NativeCallTest, PushesThirtyTwoBitValuesZeroExtendedAndPointersWhole) {
 TEST(NativeCallTest, ReadsIntAndFloatFromTheLowHalfAndTextHandlesWhole) {
     sim::Simulator game(Unattached());
     uint64_t answer = 0;
-    game.world.nativeOverride = [&answer](const sim::NativeCall&) { return answer; };
+    const testing_game::NativesAnswered answers(game.Core(),
+                                                [&answer](sim::NativeCall&) { return answer; });
 
     answer = 0xDEADBEEF'FFFFFFFEULL;  // garbage in the high half
     EXPECT_EQ(GetPlayerPed(), -2);

@@ -56,7 +56,7 @@ TEST(PluginReadingTest, AReloadThatSwitchesSadieIsToldAsTheReloadKeys) {
   {"frame": 5, "inputs": {"keys": [{"key": 121}, {"key": 121, "wasDown": true, "up": true}]}}]})",
         keys, [&keys](int frame, sim::Simulator& game) {
             if (frame == 3) {
-                game.UseSettingsText(keys + "Enabled = false\n");
+                game.Folder().settingsText = keys + "Enabled = false\n";
             }
         });
     EXPECT_FALSE(frames.at(4).plugin.sadieOff);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,17 +169,17 @@ TEST(InsultRidingTestTest, AMountAnswerOfTwoCountsAsNotRiding) {
     inner.state.peds[kPed].onMount = true;
     inner.state.nearby = {kPed};
     inner.state.events[kPed] = {PedGreetedPlayer, InsultedByPlayer};
-    game.world.nativeOverride =
-        social::Delegate(inner, [](const sim::NativeCall& call, uint64_t& result) {
+    auto answers = std::make_unique<testing_game::NativesAnswered>(
+        game.Core(), social::Delegate(inner, [](const sim::NativeCall& call, uint64_t& result) {
             if (call.hash == native_hash::IsPedOnMount && result == 1) {
                 result = 2;
             }
-        });
+        }));
     // Not riding and at greeting stage 2: taking too long, with no draw before the playback's.
     const LinePick pick = social::DistinctLine("takingTooLongLines");
     game.world.ForceDraws(pick.Draws());
     game.RunFrame();
-    game.world.nativeOverride = nullptr;
+    answers.reset();
     EXPECT_EQ(game.world.TraceOfFrame(2),
               Join({{"ped greeted player", "insulted by player"},
                     pick.Trace(),

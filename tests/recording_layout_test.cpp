@@ -292,9 +292,9 @@ TEST(RecordingLayoutTest, APluginRecordingReadsAsTheFormatPageLaysItOut) {
     restart.Resume();
     game.world.EndFrame();
     game.Detach();
-    ASSERT_EQ(game.world.recordingFiles.size(), 1U);
+    ASSERT_EQ(game.Folder().recordings.size(), 1U);
 
-    const ReadAsDocumented read = ReadRecording(game.world.recordingFiles[0], layout);
+    const ReadAsDocumented read = ReadRecording(game.Folder().recordings[0], layout);
     ASSERT_FALSE(::testing::Test::HasFailure());
     EXPECT_EQ(read.pluginVersion, BRIMMALOCH_TEST_VERSION);
     ASSERT_EQ(read.chunks.size(), calls.size() + 3);

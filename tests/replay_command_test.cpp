@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/record/recording_writer.h"
+#include "sim/replay/recording_reader.h"
 #include "tests/sim_command.h"
 
 namespace {
@@ -124,6 +125,43 @@ TEST_F(ReplayCommandTest, WhatIsNoSoundRecordingExitsTwo) {
         EXPECT_EQ(replay.exitCode, 2) << c.path;
         EXPECT_NE(replay.err.find(c.message), std::string::npos) << replay.err;
         EXPECT_TRUE(replay.out.empty()) << c.path << ": nothing may play: " << replay.out;
+    }
+}
+
+// run --record records as [Record] Enabled = true does in the game, whatever the --ini file says
+// of it, and reads the rest of that file as the game reads it: MaxMegabytes is the file's.
+TEST_F(ReplayCommandTest, RunRecordRecordsUnderThePlayersSettingsAsTheGameReadsThem) {
+    struct Case {
+        std::string ini;  // quoted for the command line, or "" for none
+        std::string maxMegabytes;
+    };
+    const std::vector<Case> cases = {
+        {Quoted(fs::path(BRIMMALOCH_SCENARIO_DIR).parent_path() / "docs" / "Brimmaloch.ini"), "64"},
+        {Write("small.ini", "[Record]\nEnabled = false\nMaxMegabytes = 5\n"), "5"},
+        {"", "64"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        const std::string ini = c.ini.empty() ? "" : " --ini " + c.ini;
+        const Result run =
+            Sim("run " + Bundled("showcase.json") + " --seed 1" + ini + " --record " +
+                Quoted(Path("session.bmrec")) + " --log " + Quoted(Path("run.log")));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        for (const std::string& line : Lines(ReadWhole(Path("run.log")))) {
+            EXPECT_EQ(line.find("problem"), std::string::npos) << line;
+        }
+        const sim::RecordingReader reader = sim::OpenRecording(Path("session.bmrec"));
+        std::vector<std::string> record;
+        for (const sim::RecordedSetting& setting : reader.Start().settings) {
+            if (setting.section == "Record" && setting.key != "RecordKey") {
+                record.push_back(setting.key + " = " + setting.value);
+            }
+        }
+        EXPECT_EQ(record,
+                  (std::vector<std::string>{"Enabled = true", "MaxMegabytes = " + c.maxMegabytes}));
+        const Result replay = Sim("replay " + Quoted(Path("session.bmrec")));
+        ASSERT_EQ(replay.exitCode, 0) << replay.err;
+        EXPECT_EQ(replay.out, run.out);
     }
 }
 

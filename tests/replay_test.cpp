@@ -9,6 +9,7 @@
 
 #include "game/record/recorder.h"
 #include "game/record/recording_writer.h"
+#include "plugin/recorded_session.h"
 #include "sim/host/script_fiber.h"
 #include "sim/host/simulator.h"
 #include "sim/replay/recording_reader.h"
@@ -41,7 +42,7 @@ Played PlayRecorded(const std::string& scenarioFile, bool record) {
                          played.trace.push_back(frame.output.trace);
                      }});
         game.Detach();
-        played.recordings = game.world.recordingFiles;
+        played.recordings = game.Folder().recordings;
     }
     return played;
 }
@@ -50,15 +51,10 @@ Played Replay(const std::string& recording, std::optional<sim::ReplayDivergence>
     sim::RecordingReader reader(recording, "session.bmrec");
     Played played;
     sim::Simulator game;
-    sim::Replayer replayer(reader, game);
-    while (replayer.RunFrame()) {
-        const int number = replayer.FrameNumber();
-        game.Core().Collect();
-        played.calls.push_back(game.world.CallsOfFrame(number));
-        played.trace.push_back(game.world.TraceOfFrame(number));
-        game.world.ClearLog();
-    }
-    divergence = replayer.Divergence();
+    divergence = sim::PlayReplay(reader, game.Core(), nullptr, {[&](const sim::PlayedFrame& frame) {
+                                     played.calls.push_back(frame.world.CallsOfFrame(frame.number));
+                                     played.trace.push_back(frame.output.trace);
+                                 }});
     return played;
 }
 
@@ -117,12 +113,13 @@ constexpr const char* kSimulatedRecording =
     "(simulated game folder)/Brimmaloch-recordings/recording-1.bmrec";
 
 // A disk that fills: at the recording's start no file is left behind; later, or at the unload's
-// final write, the file keeps every frame written before and reads up to there with a warning.
-// Either way the log says so once and the game goes on.
-TEST(RecorderTest, AFullDiskStopsTheRecordingWithALogLineAndTheGameGoesOn) {
+// final write, the file keeps every frame written before and reads up to there with a warning. A
+// folder that takes no new file (a read-only game folder) leaves the game unrecorded. Either way
+// the log says so once and the game goes on.
+TEST(RecorderTest, ADiskThatCannotTakeTheRecordingStopsItWithALogLineAndTheGameGoesOn) {
     struct Case {
         const char* what;
-        std::optional<uint64_t> diskRoom;  // while the frames run; the unload finds none left
+        sim::RecordingDisk disk;  // while the frames run; the unload finds no room left
         bool fileKept;
         std::string logLine;  // its start; a kept file's line ends with its frames
     };
@@ -130,12 +127,21 @@ TEST(RecorderTest, AFullDiskStopsTheRecordingWithALogLineAndTheGameGoesOn) {
                                     kSimulatedRecording +
                                     " failed (there is not enough space on the disk); it keeps "
                                     "the first ";
+    sim::RecordingDisk fullAtTheStart;
+    fullAtTheStart.room = 0;
+    sim::RecordingDisk fullAfterAFewSeconds;
+    fullAfterAFewSeconds.room = 20000;
+    sim::RecordingDisk readOnly;
+    readOnly.refusesNewFiles = true;
     const std::vector<Case> cases = {
-        {"full at the start", 0, false,
+        {"full at the start", fullAtTheStart, false,
          std::string("recording failed: nothing can be written to ") + kSimulatedRecording +
              ": there is not enough space on the disk"},
-        {"full after a few seconds", 20000, true, writeFailed},
-        {"full at the unload", std::nullopt, true, writeFailed},
+        {"full after a few seconds", fullAfterAFewSeconds, true, writeFailed},
+        {"full at the unload", sim::RecordingDisk{}, true, writeFailed},
+        {"read-only", readOnly, false,
+         "recording failed: no new file can be made in (simulated game "
+         "folder)/Brimmaloch-recordings: access is denied"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,8 +150,8 @@ TEST(RecorderTest, AFullDiskStopsTheRecordingWithALogLineAndTheGameGoesOn) {
         sim::ScenarioRun run = sim::StartRun(scenario, 1);
         sim::SimulatorOptions options;
         options.settingsText = "[Record]\nEnabled = true\n";
+        options.recordingDisk = c.disk;
         sim::Simulator game(options);
-        game.world.recordingDiskRoom = c.diskRoom;
         std::size_t callsAtTheEnd = 0;
         sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
                          if (frame.number == 1000) {
@@ -153,8 +159,8 @@ TEST(RecorderTest, AFullDiskStopsTheRecordingWithALogLineAndTheGameGoesOn) {
                          }
                      }});
         EXPECT_EQ(callsAtTheEnd, expected::kIdleFrameCallCount) << "the frames go on as ever";
-        EXPECT_EQ(recorderActive, !c.diskRoom.has_value());
-        game.world.recordingDiskRoom = 0;
+        EXPECT_EQ(recorderActive, c.fileKept && !c.disk.room.has_value());
+        game.Folder().disk.room = 0;
         game.Detach();
         const std::vector<std::string> log = game.PluginLog();
         const auto failures = std::count_if(log.begin(), log.end(), [](const std::string& line) {
@@ -166,12 +172,12 @@ TEST(RecorderTest, AFullDiskStopsTheRecordingWithALogLineAndTheGameGoesOn) {
         });
         ASSERT_NE(line, log.end()) << c.logLine;
         if (!c.fileKept) {
-            EXPECT_TRUE(game.world.recordingFiles.empty()) << "no empty .bmrec";
+            EXPECT_TRUE(game.Folder().recordings.empty()) << "no empty .bmrec";
             continue;
         }
-        ASSERT_EQ(game.world.recordingFiles.size(), 1U);
+        ASSERT_EQ(game.Folder().recordings.size(), 1U);
         const std::string kept = line->substr(c.logLine.size());
-        sim::RecordingReader reader(game.world.recordingFiles[0], "full.bmrec");
+        sim::RecordingReader reader(game.Folder().recordings[0], "full.bmrec");
         sim::RecordedFrame frame;
         while (reader.NextFrame(frame)) {
         }
@@ -217,8 +223,8 @@ TEST(RecorderTest, TheRecordKeyStopsARecordingWithACardAndTheFramesItKept) {
                          std::string("record key: recording stopped: ") + kSimulatedRecording +
                              " keeps 20 frames"),
               1);
-    ASSERT_EQ(game.world.recordingFiles.size(), 1U);
-    sim::RecordingReader reader(game.world.recordingFiles[0], "keyed.bmrec");
+    ASSERT_EQ(game.Folder().recordings.size(), 1U);
+    sim::RecordingReader reader(game.Folder().recordings[0], "keyed.bmrec");
     sim::RecordedFrame frame;
     int frames = 0;
     while (reader.NextFrame(frame)) {
@@ -251,8 +257,8 @@ TEST(RecorderTest, AStoryLoadGoesOnInTheSameFileWithTheScriptsStartMarked) {
     EXPECT_EQ(logged(std::string("recording closed at unload: ") + kSimulatedRecording +
                      " keeps 4 frames"),
               1);
-    ASSERT_EQ(game.world.recordingFiles.size(), 1U);
-    sim::RecordingReader reader(game.world.recordingFiles[0], "story.bmrec");
+    ASSERT_EQ(game.Folder().recordings.size(), 1U);
+    sim::RecordingReader reader(game.Folder().recordings[0], "story.bmrec");
     std::vector<std::vector<recording::FrameOp>> kinds;
     sim::RecordedFrame frame;
     while (reader.NextFrame(frame)) {
@@ -306,11 +312,11 @@ TEST(ReplayRecordKeyTest, ARecordingStartedByItsKeyInTheMiddleOfAGameReplaysFrom
                          played.calls.push_back(frame.world.CallsOfFrame(frame.number));
                          played.trace.push_back(frame.output.trace);
                          if (frame.number == 79) {
-                             game.UseSettingsText(settings + "[Voice]\nGreetings = false\n");
+                             game.Folder().settingsText = settings + "[Voice]\nGreetings = false\n";
                          }
                      }});
         game.Detach();
-        played.recordings = game.world.recordingFiles;
+        played.recordings = game.Folder().recordings;
         EXPECT_EQ(std::count(game.PluginLog().begin(), game.PluginLog().end(),
                              std::string("recording the session into ") + kSimulatedRecording),
                   1);
@@ -349,6 +355,130 @@ TEST(ReplayRecordKeyTest, ARecordingStartedByItsKeyInTheMiddleOfAGameReplaysFrom
         }
     }
     EXPECT_TRUE(greeted);
+}
+
+// The game re-creates its script threads after frame 30 (a story load): the host starts the
+// plugin's script again from the top, and the recording goes on across it. Dutch is greeted
+// before and after, his second stage from the record the restart keeps.
+TEST(ReplayRestartTest, AScriptStartedAgainInTheGameStartsAgainInTheReplay) {
+    const sim::Scenario scenario = sim::ParseScenario(R"({
+      "peds": {"101": {"name": "Dutch", "model": "CS_dutch"}},
+      "frames": [
+        {"frame": 1, "state": {"clock": "20:15", "nearby": ["Dutch"]}},
+        {"frame": 10, "inputs": {"events": {"Dutch": ["PlayerGreetedPed"]}}},
+        {"frame": 40, "inputs": {"events": {"Dutch": ["PlayerGreetedPed"]}}}
+      ],
+      "lastFrame": 50
+    })",
+                                                      "story_load.json");
+    constexpr int kRestartAfter = 30;
+    Played played;
+    sim::ScenarioRun run = sim::StartRun(scenario, 1);
+    {
+        sim::SimulatorOptions options;
+        options.settingsText = "[Record]\nEnabled = true\n";
+        sim::Simulator game(options);
+        sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
+                         played.calls.push_back(frame.world.CallsOfFrame(frame.number));
+                         played.trace.push_back(frame.output.trace);
+                         if (frame.number == kRestartAfter) {
+                             game.Core().RestartScript();
+                         }
+                     }});
+        game.Detach();
+        played.recordings = game.Folder().recordings;
+    }
+    ASSERT_EQ(played.recordings.size(), 1U);
+    // The restarted script begins its frame with the start-up, as at the first frame.
+    const std::vector<std::string>& restarted = played.calls[kRestartAfter];
+    ASSERT_FALSE(restarted.empty());
+    EXPECT_EQ(restarted.front().rfind(expected::StartupOpening(), 0), 0U) << restarted.front();
+    sim::RecordingReader reader(played.recordings[0], "story_load.bmrec");
+    sim::RecordedFrame frame;
+    while (reader.NextFrame(frame) && frame.number <= kRestartAfter) {
+    }
+    ASSERT_EQ(frame.number, kRestartAfter + 1);
+    ASSERT_FALSE(frame.events.empty());
+    EXPECT_EQ(frame.events.front().kind, recording::FrameOp::ScriptStart);
+
+    std::optional<sim::ReplayDivergence> divergence;
+    const Played replayed = Replay(played.recordings[0], divergence);
+    ASSERT_FALSE(divergence) << divergence->message;
+    EXPECT_EQ(replayed.calls, played.calls);
+    EXPECT_EQ(replayed.trace, played.trace);
+    const auto greets = [](const std::vector<std::string>& trace) {
+        return std::count_if(trace.begin(), trace.end(), [](const std::string& line) {
+            return line.rfind("VoiceLine GREET_DUTCH", 0) == 0;
+        });
+    };
+    EXPECT_EQ(greets(replayed.trace[9]) + greets(replayed.trace[39]), 2);
+}
+
+// The player stops a recording with its key: the recording ends in that frame, after the key, and
+// the replay with it, whether the recording began at the script's start or by the same key.
+TEST(ReplayRecordKeyTest, ARecordingStoppedByItsKeyReplaysToItsEnd) {
+    struct Case {
+        const char* settings;
+        const char* keys;  // the record key's frames
+    };
+    const Case cases[] = {
+        {"[Record]\nEnabled = true\nRecordKey = F8\n", "[20]"},
+        {"[Record]\nRecordKey = F8\n", "[10, 20]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        std::string frames;
+        const std::string keys = c.keys;
+        for (const int frame : {10, 20}) {
+            if (keys.find(std::to_string(frame)) != std::string::npos) {
+                frames += std::string(frames.empty() ? "" : ",") +
+                          "{\"frame\": " + std::to_string(frame) +
+                          R"(, "inputs": {"keys": [{"key": 119}, {"key": 119, "up": true}]}})";
+            }
+        }
+        const sim::Scenario scenario = sim::ParseScenario(
+            R"({"frames": [)" + frames + R"(], "lastFrame": 30})", "stopped.json");
+        sim::ScenarioRun run = sim::StartRun(scenario, 1);
+        std::vector<std::string> recordings;
+        {
+            sim::SimulatorOptions options;
+            options.settingsText = c.settings;
+            sim::Simulator game(options);
+            sim::PlayRun(run, game.Core());
+            game.Detach();
+            recordings = game.Folder().recordings;
+        }
+        ASSERT_EQ(recordings.size(), 1U);
+        std::optional<sim::ReplayDivergence> divergence;
+        const Played replayed = Replay(recordings[0], divergence);
+        ASSERT_FALSE(divergence) << divergence->message;
+        ASSERT_FALSE(replayed.trace.empty());
+    }
+}
+
+// A replay names the plugin that made the recording when it is not the one that plays it.
+TEST(ReplayVersionTest, WarnsOnlyWhenTheRecordingNamesAnotherPluginVersion) {
+    struct Case {
+        std::string recorded;
+        std::optional<std::string> warning;
+    };
+    const std::vector<Case> cases = {
+        {PlayedPluginVersion(), std::nullopt},
+        {"", std::nullopt},  // not the plugin's: made by a tool or a test
+        {"0.9.1", "old.bmrec was recorded by Brimmaloch 0.9.1; this is Brimmaloch " +
+                      std::string(PlayedPluginVersion()) + ", whose calls may differ"},
+    };
+    for (const Case& c : cases) {
+        recording::RecordingWriter writer;
+        recording::StartRecord start;
+        start.pluginVersion = c.recorded;
+        ASSERT_TRUE(recording::StartRecording(writer, start));
+        const sim::RecordingReader reader(
+            std::string(reinterpret_cast<const char*>(recording::PendingBytes(writer)),
+                        recording::PendingSize(writer)),
+            "old.bmrec");
+        EXPECT_EQ(sim::PluginVersionWarning(reader), c.warning) << c.recorded;
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "sim/host/simulator.h"
 #include "tests/expected_calls.h"
 #include "tests/forced_draws.h"
+#include "tests/natives_answered.h"
 
 namespace social {
 
@@ -150,8 +151,8 @@ inline LinePick DistinctLine(const std::string& listName) {
 // Answers every native as `inner` does, then lets `adjust` change chosen answers: for answers the
 // world itself never gives, such as a 2 where the plugin must see exactly 1. The game's state is
 // then `inner.state`.
-inline sim::NativeOverride Delegate(sim::World& inner,
-                                    std::function<void(const sim::NativeCall&, uint64_t&)> adjust) {
+inline testing_game::NativesAnswered::Answer Delegate(
+    sim::World& inner, std::function<void(const sim::NativeCall&, uint64_t&)> adjust) {
     return [&inner, adjust](const sim::NativeCall& call) {
         inner.NativeInit(call.hash);
         for (int index = 0; index < call.argCount && index < 8; ++index) {

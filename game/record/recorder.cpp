@@ -16,13 +16,14 @@ RecordSettings recordSettings;
 
 namespace {
 
-// How often the finished frames reach the file: what a crash may cost.
-constexpr uint64_t kWriteEveryNanos = 1000000000;
+// How often the finished frames reach the file: what a crash may cost, in the tick count's
+// milliseconds.
+constexpr uint32_t kWriteEveryMilliseconds = 1000;
 
 recording::RecordingWriter writer;
 bool fileOpen = false;
 RecordingFileStatus fileStatus;
-int64_t lastWriteNanos = 0;
+uint32_t lastWriteTicks = 0;
 RecorderStop pendingStop;
 // Whether the call at each place of the previous frame passed only values.
 bool onlyValuesAt[recording::kMaxCallsPerFrame];
@@ -151,16 +152,16 @@ void RecordFrameEnd() {
         pendingStop = Finish(true);
         return;
     }
-    // The clock as the system has it, not as the plugin's services read it: this reading is the
-    // recorder's own and is not in the recording. Unsigned, so that a clock that went back
-    // writes at once.
-    const int64_t now = ReadSteadyClockNanos();
+    // The system's tick count, which the plugin's services never read: this reading is the
+    // recorder's own, so it is in no recording and a replay answers nothing for it. Unsigned
+    // arithmetic carries it over the count's wrap after 49 days.
+    const uint32_t now = ReadTickCount();
     const bool secondPassed =
-        static_cast<uint64_t>(now) - static_cast<uint64_t>(lastWriteNanos) >= kWriteEveryNanos;
+        static_cast<uint32_t>(now - lastWriteTicks) >= kWriteEveryMilliseconds;
     if (!secondPassed && !recording::DrainDue(writer)) {
         return;
     }
-    lastWriteNanos = now;
+    lastWriteTicks = now;
     if (!WritePending()) {
         pendingStop = Finish(false);
     }
@@ -186,7 +187,7 @@ RecorderOpen OpenSessionRecording(const recording::StartRecord& start, uint64_t 
         writer = recording::RecordingWriter{};
         return RecorderOpen::WriteFailed;
     }
-    lastWriteNanos = ReadSteadyClockNanos();
+    lastWriteTicks = ReadTickCount();
     return RecorderOpen::Ready;
 }
 

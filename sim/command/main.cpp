@@ -19,13 +19,13 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "catalogue/catalogue.h"
 #include "game/record/recorder.h"
+#include "plugin/recorded_session.h"
 #include "sim/command/call_listing.h"
 #include "sim/command/catalogue_listing.h"
 #include "sim/command/command_files.h"
@@ -180,12 +180,12 @@ int Run(const std::string& path, const RunOptions& options) {
         simulatorOptions.echoTrace =
             options.output == Output::Trace && !options.frames ? &out : nullptr;
         simulatorOptions.settingsPath = options.ini;
-        if (!options.record.empty()) {
-            // As the plugin records a session in the game, from the script's start to the unload.
-            simulatorOptions.settingsText =
-                iniText + "\n[Record]\nEnabled = true\nMaxMegabytes = 1024\n";
-        }
         sim::Simulator game(simulatorOptions);
+        if (!options.record.empty()) {
+            // As the plugin records a session in the game with [Record] Enabled = true, from the
+            // script's start to the unload; the rest of the settings are the --ini file's.
+            RecordFromEveryScriptStart();
+        }
         game.world.recordCalls = options.output == Output::Calls;
         std::vector<sim::FrameObserver> observers;
         if (std::optional<sim::FrameObserver> output =
@@ -203,8 +203,15 @@ int Run(const std::string& path, const RunOptions& options) {
         for (const std::string& line : game.PluginLog()) {
             log += line + '\n';
         }
-        if (!game.world.recordingFiles.empty()) {
-            recording = std::move(game.world.recordingFiles.front());
+        if (!options.record.empty()) {
+            const std::vector<std::string>& recordings = game.Folder().recordings;
+            if (recordings.empty() || recordings.front().empty()) {
+                // The plugin says why in its log (--log).
+                std::cerr << "brimmaloch-sim: --record " << options.record
+                          << ": the plugin recorded nothing\n";
+                return kExitUnusable;
+            }
+            recording = recordings.front();
         }
     }
     out.flush();
@@ -221,6 +228,20 @@ int Run(const std::string& path, const RunOptions& options) {
     return 0;
 }
 
+// What the transcript and the timeline tell a replay with: the recording's import, read from
+// the recording as it stands. Until the import builds its scenario in memory, its JSON is read
+// back; a recording whose answers no scenario file can hold is described with no world in view.
+sim::Scenario ImportForDescription(sim::RecordingReader reader, const std::string& path) {
+    try {
+        return sim::ParseScenario(sim::ImportRecording(reader).scenario, path);
+    } catch (const sim::ScenarioError& error) {
+        std::cerr << "brimmaloch-sim: warning: the recording's frames are told without the "
+                     "world in view: "
+                  << error.what() << '\n';
+        return sim::Scenario{};
+    }
+}
+
 // Plays the plugin against a recording made in the game. Exit 1 at the first call, reading or
 // frame end that differs from the recording; 2 for a file that is no sound recording.
 int Replay(const std::string& path, const RunOptions& options) {
@@ -230,17 +251,28 @@ int Replay(const std::string& path, const RunOptions& options) {
     if (Refused(files)) {
         return kExitUnusable;
     }
-    int frameCount = 0;
+    std::optional<sim::RecordingReader> reader;
     // The transcript and the timeline tell the replay as a scenario would: the recording's import
     // names what the game answered, frame by frame, and keeps the world in view in step.
+    const bool described = options.output == Output::Transcript || !options.timeline.empty();
     sim::Scenario scenario;
     Settings settings;
     try {
+        reader.emplace(sim::OpenRecording(path));
         // Read through first: a damaged chunk is refused before anything plays.
-        sim::RecordingReader check = sim::OpenRecording(path);
+        sim::RecordingReader check = *reader;
         settings = sim::RecordedSettings(check.Start());
-        scenario = sim::ParseScenario(sim::ImportRecording(check).scenario, path);
-        frameCount = check.LastWholeFrame();
+        if (described) {
+            scenario = ImportForDescription(check, path);
+        }
+        while (check.SkipFrame()) {
+        }
+        if (options.frames && options.frames->first > check.LastWholeFrame()) {
+            std::cerr << "brimmaloch-sim: --frames " << options.frames->first << "-"
+                      << options.frames->second << ": the recording ends at frame "
+                      << check.LastWholeFrame() << '\n';
+            return kExitUnusable;
+        }
         if (check.CutShort()) {
             std::cerr << "brimmaloch-sim: warning: " << check.CutShortWarning() << '\n';
         }
@@ -248,17 +280,13 @@ int Replay(const std::string& path, const RunOptions& options) {
         std::cerr << "brimmaloch-sim: " << error.what() << '\n';
         return kExitUnusable;
     }
-    if (options.frames && options.frames->first > frameCount) {
-        std::cerr << "brimmaloch-sim: --frames " << options.frames->first << "-"
-                  << options.frames->second << ": the recording ends at frame " << frameCount
-                  << '\n';
-        return kExitUnusable;
+    if (const std::optional<std::string> warning = sim::PluginVersionWarning(*reader)) {
+        std::cerr << "brimmaloch-sim: warning: " << *warning << '\n';
     }
     std::ostream out(std::cout.rdbuf());
     sim::TimelineRecord timeline(settings);
     std::optional<sim::ReplayDivergence> divergence;
     {
-        sim::RecordingReader reader = sim::OpenRecording(path);
         sim::SimulatorOptions simulatorOptions;
         simulatorOptions.echoTrace =
             options.output == Output::Trace && !options.frames ? &out : nullptr;
@@ -274,29 +302,15 @@ int Replay(const std::string& path, const RunOptions& options) {
                 sim::TakeTimelineFrame(timeline, scenario, frame.world, frame.number);
             });
         }
-        sim::Replayer replayer(reader, game);
-        sim::ApplyScenarioStart(scenario, game.world);
-        sim::RunRecord record;
-        for (;;) {
-            // Only the world in view: the recording answers every call.
-            sim::ApplyScenarioFrame(scenario, game.world);
-            const bool ran = replayer.RunFrame();
-            if (!ran && !replayer.Divergence()) {
-                break;
-            }
-            const int number = replayer.FrameNumber();
-            game.Core().Collect();
-            record.Take(game.world, number);
-            const sim::PlayedFrame frame{number, game.world, *record.Frame(number)};
-            for (const sim::FrameObserver& observer : observers) {
-                observer(frame);
-            }
-            game.world.ClearLog();
-            if (!ran) {
-                break;
-            }
+        try {
+            divergence =
+                sim::PlayReplay(*reader, game.Core(), described ? &scenario : nullptr, observers);
+        } catch (const sim::RecordingError& error) {
+            // A frame sound by its checksum whose contents are not: seen only as it plays.
+            out.flush();
+            std::cerr << "brimmaloch-sim: " << error.what() << '\n';
+            return kExitUnusable;
         }
-        divergence = replayer.Divergence();
     }
     out.flush();
     if (!Wrote({{files[1], TimelineText(options, scenario, timeline)}})) {

@@ -50,11 +50,23 @@ void HostCore::RunScript() {
     if (core == nullptr) {
         return;
     }
-    if (core->script_ != nullptr) {
-        core->script_();
+    const ScriptFunction script =
+        core->replacement_ != nullptr ? core->replacement_ : core->script_;
+    core->replacement_ = nullptr;
+    if (script != nullptr) {
+        script();
     }
     // A script that returns has ended; the host never resumes it.
     core->Note("script returned");
+}
+
+void HostCore::RestartScript() {
+    if (platform_.OnScriptFibre()) {
+        Fail("the script restarted from its own fibre");
+    }
+    Note("script restarted");
+    replacement_ = nullptr;
+    platform_.DropScript();
 }
 
 void HostCore::ScriptRegister(ModuleHandle module, ScriptFunction script) {
@@ -113,7 +125,9 @@ void HostCore::NativePush(uint64_t value) {
 }
 
 uint64_t* HostCore::NativeCall() {
-    return world_->NativeCallNow();
+    sim::NativeCall& call = world_->PendingCall();
+    call.result = answers_->AnswerNative(*world_, call);
+    return world_->KeepCall(answers_->AnswersTeachTheLog());
 }
 
 void HostCore::ReleaseConsole() {

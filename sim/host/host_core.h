@@ -3,7 +3,8 @@
 // script runs on a fibre of its own and how the plugin's standard output comes back as trace
 // lines: the Linux simulator (simulator.h) with a ucontext fibre and std::cout read as it is
 // written, the stand-in ScriptHookRDR2.dll (standin/) with a Windows fibre and the C runtime's
-// descriptor 1 read back from a file. A host that replays a recorded session is a third one.
+// descriptor 1 read back from a file. What the game and the process answer is the core's
+// GameAnswers (game_answers.h): the scenario world's own unless another kind is put in place.
 //
 // Plain standard C++: the stand-in host under Wine is built from the same file.
 #pragma once
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "game/host.h"
+#include "sim/host/game_answers.h"
 #include "sim/world/world.h"
 
 namespace sim {
@@ -41,15 +43,6 @@ public:
     // Hands what the plugin has written since the last call, line by line, to HostCore::TraceLine.
     // A platform that reads the output as it is written has nothing to do here.
     virtual void CollectTrace() {}
-
-    // The process's clock, random device and tick count, as the plugin reads them
-    // (game/platform.h). The world answers them, unless the platform has answers of its own,
-    // such as a recorded session's. `drawBound` is the bound of the plugin's draw, when known.
-    virtual int64_t ReadClock(const World& world) { return world.ReadClock(); }
-    virtual uint32_t ReadEntropy(World& world, std::optional<uint32_t> drawBound) {
-        return world.ReadEntropy(drawBound);
-    }
-    virtual uint32_t ReadTickCount(const World& world) { return world.ReadTickCount(); }
 };
 
 struct HostOptions {
@@ -87,13 +80,21 @@ public:
     uint64_t* NativeCall();
     // The process's console release: only noted, in its place among the host's requests.
     void ReleaseConsole();
-    // The process's services (HostPlatform::ReadClock and the rest).
-    int64_t ReadClock() { return platform_.ReadClock(*world_); }
+    // The process's services, as the answers give them.
+    int64_t ReadClock() { return answers_->ReadClock(*world_); }
     uint32_t ReadEntropy(std::optional<uint32_t> drawBound) {
-        return platform_.ReadEntropy(*world_, drawBound);
+        return answers_->ReadEntropy(*world_, drawBound);
     }
     // Safe from any thread, as keyboard messages may arrive on another one.
-    uint32_t ReadTickCount() { return platform_.ReadTickCount(*world_); }
+    uint32_t ReadTickCount() const { return answers_->ReadTickCount(*world_); }
+
+    // Who answers the game and the process: `answers` from now on, or the scenario world's own
+    // again (nullptr). Between frames.
+    void UseAnswers(GameAnswers* answers) { answers_ = answers != nullptr ? answers : &own_; }
+    GameAnswers& Answers() { return *answers_; }
+    // The scenario world's own answers, and the game folder they keep.
+    ScenarioAnswers& OwnAnswers() { return own_; }
+    GameFolder& Folder() { return own_.folder; }
 
     // One game frame: the world's inputs for the frame are set before, and cleared after.
     void RunFrame();
@@ -118,9 +119,13 @@ public:
 
     ModuleHandle RegisteredModule() const { return module_; }
     ScriptFunction RegisteredScript() const { return script_; }
-    // Runs `script` on the fibre instead of the registered one, from the first frame on: a replay
-    // that resumes a game begun before its recording.
-    void ReplaceScript(ScriptFunction script) { script_ = script; }
+    // Runs `script` on the next fibre instead of the registered one: a replay that resumes a game
+    // begun before its recording. A restart runs the registered script again.
+    void ReplaceScript(ScriptFunction script) { replacement_ = script; }
+    // The registered script starts again from the top, on a new fibre, at the next frame, as the
+    // host does when the game re-creates its script threads (a story load). The old fibre is
+    // dropped where it waits. Between frames.
+    void RestartScript();
     KeyboardHandler RegisteredKeyboardHandler() const { return keyboardHandler_; }
 
     // What the script's fibre runs: the registered script, and a note should it ever return.
@@ -132,8 +137,11 @@ private:
     HostPlatform& platform_;
     HostOptions options_;
     std::unique_ptr<World> world_;
+    ScenarioAnswers own_;
+    GameAnswers* answers_ = &own_;
     ModuleHandle module_ = nullptr;
     ScriptFunction script_ = nullptr;
+    ScriptFunction replacement_ = nullptr;
     KeyboardHandler keyboardHandler_ = nullptr;
     std::array<std::atomic<bool>, 256> keysDown_{};
 };

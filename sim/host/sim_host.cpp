@@ -1,10 +1,7 @@
 // The script host and the process, as the simulated game provides them to the plugin.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string_view>
-#include <system_error>
 
 #include "game/host.h"
 #include "game/platform.h"
@@ -22,7 +19,7 @@ sim::HostCore& Game() {
     return *core;
 }
 
-// The process around the plugin: its files and the host's exports.
+// The process around the plugin: the host's exports.
 sim::Simulator& Process() {
     sim::Simulator* simulator = sim::Simulator::Active();
     if (simulator == nullptr) {
@@ -32,9 +29,6 @@ sim::Simulator& Process() {
     }
     return *simulator;
 }
-
-// Whether the open recording file took its first write.
-bool recordingFileWritten = false;
 
 }  // namespace
 
@@ -84,92 +78,34 @@ int FindMissingHostFunctions(const char* missing[kHostFunctionCount]) {
 }
 
 uint32_t FindPluginModule(ModuleHandle /*module*/) {
-    return Process().OnFindPluginModule();
+    return Game().Answers().FindPluginModule();
 }
 PluginLogOpening OpenPluginLog() {
-    return Process().OnOpenPluginLog();
+    return Game().Answers().OpenPluginLog();
 }
 void WritePluginLogLine(const char* text, size_t length) {
-    Process().OnWritePluginLogLine(std::string_view(text, length));
+    Game().Answers().WritePluginLogLine(std::string_view(text, length));
 }
 void ClosePluginLog() {
-    Process().OnClosePluginLog();
+    Game().Answers().ClosePluginLog();
 }
 const char* PluginModulePath() {
-    return "(simulated game folder)/Brimmaloch.asi";
+    return Game().Answers().PluginModulePath();
 }
 const char* PluginLogFolder() {
-    return Process().PluginLogInLocalAppData() ? "(simulated local app data)/Brimmaloch"
-                                               : "(simulated game folder)";
+    return Game().Answers().PluginLogFolder();
 }
 
 SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes) {
-    text.clear();
-    if (Process().settingsOverride) {
-        return Process().settingsOverride(text);
-    }
-    if (const std::optional<std::string>& given = Process().Options().settingsText) {
-        if (given->size() > maxBytes) {
-            return SettingsFileRead::TooLarge;
-        }
-        text = *given;
-        return SettingsFileRead::Read;
-    }
-    const std::string& path = Process().Options().settingsPath;
-    std::error_code error;
-    if (path.empty() || !std::filesystem::exists(path, error)) {
-        return SettingsFileRead::Missing;
-    }
-    const uintmax_t size = std::filesystem::file_size(path, error);
-    if (error) {
-        return SettingsFileRead::Unreadable;
-    }
-    if (size > maxBytes) {
-        return SettingsFileRead::TooLarge;
-    }
-    std::ifstream file(path, std::ios::binary);
-    text.resize(static_cast<size_t>(size));
-    if (!file.read(text.data(), static_cast<std::streamsize>(text.size()))) {
-        text.clear();
-        return SettingsFileRead::Unreadable;
-    }
-    return SettingsFileRead::Read;
+    return Game().Answers().ReadSettingsFile(text, maxBytes);
 }
 
-// The world keeps each recording file's bytes; its disk may have room for only so many.
 bool CreateRecordingFile(RecordingFileStatus& status) {
-    sim::World& world = Game().world();
-    world.recordingFiles.emplace_back();
-    world.recordingFileOpen = true;
-    recordingFileWritten = false;
-    const std::string path = "(simulated game folder)/Brimmaloch-recordings/recording-" +
-                             std::to_string(world.recordingFiles.size()) + ".bmrec";
-    SetStatusText(status.path, path.c_str());
-    return true;
+    return Game().Answers().CreateRecordingFile(status);
 }
 bool AppendRecordingFile(const uint8_t* bytes, size_t size, RecordingFileStatus& status) {
-    sim::World& world = Game().world();
-    if (!world.recordingFileOpen) {
-        SetStatusText(status.reason, "the file is closed");
-        return false;
-    }
-    if (world.recordingDiskRoom) {
-        if (*world.recordingDiskRoom < size) {
-            SetStatusText(status.reason, "there is not enough space on the disk");
-            return false;
-        }
-        *world.recordingDiskRoom -= size;
-    }
-    world.recordingFiles.back().append(reinterpret_cast<const char*>(bytes), size);
-    recordingFileWritten = true;
-    return true;
+    return Game().Answers().AppendRecordingFile(bytes, size, status);
 }
-bool CloseRecordingFile(RecordingFileStatus& /*status*/) {
-    sim::World& world = Game().world();
-    world.recordingFileOpen = false;
-    // A file whose first write failed holds no recording: the platform removes it.
-    if (!recordingFileWritten && !world.recordingFiles.empty()) {
-        world.recordingFiles.pop_back();
-    }
-    return true;
+bool CloseRecordingFile(RecordingFileStatus& status) {
+    return Game().Answers().CloseRecordingFile(status);
 }

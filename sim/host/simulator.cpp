@@ -98,6 +98,12 @@ Simulator::Simulator(const SimulatorOptions& options)
       module_(&moduleIdentity),
       options_(options) {
     activeSimulator = this;
+    GameFolder& folder = core_->Folder();
+    folder.settingsPath = options.settingsPath;
+    folder.settingsText = options.settingsText;
+    folder.logUnopenable = options.logUnopenable;
+    folder.disk = options.recordingDisk;
+    folder.readOnly = options.gameFolderReadOnly;
     ResetLoadState();
     std::cout.rdbuf(capture_.get());
     if (options.attach) {
@@ -147,39 +153,6 @@ void Simulator::RunFrames(int count) {
     for (int index = 0; index < count; ++index) {
         RunFrame();
     }
-}
-
-uint32_t Simulator::OnFindPluginModule() {
-    return ++loadsInProcess_;
-}
-
-// The log this process made goes on; else a new one, emptied.
-PluginLogOpening Simulator::OnOpenPluginLog() {
-    PluginLogOpening opening;
-    opening.goesOn = pluginLogMade_;
-    if (!pluginLogMade_) {
-        if (options_.logUnopenable) {
-            return opening;
-        }
-        pluginLog_.clear();
-        pluginLogBytes_ = 0;
-        pluginLogMade_ = true;
-        opening.inLocalAppData = options_.gameFolderReadOnly;
-    }
-    opening.open = pluginLogOpen_ = true;
-    opening.bytesBefore = pluginLogBytes_;
-    return opening;
-}
-
-void Simulator::OnWritePluginLogLine(std::string_view line) {
-    if (pluginLogOpen_) {
-        pluginLog_.emplace_back(line);
-        pluginLogBytes_ += line.size() + 2;
-    }
-}
-
-void Simulator::OnClosePluginLog() {
-    pluginLogOpen_ = false;
 }
 
 int Simulator::OnFindMissingHostFunctions(const char** missing, int capacity) const {

@@ -7,13 +7,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <streambuf>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "game/host.h"
@@ -32,13 +30,15 @@ struct SimulatorOptions {
     // Brimmaloch.ini as the plugin finds it beside the .asi: this file, read afresh at every read
     // (a test may rewrite it between reloads); "" for none.
     std::string settingsPath;
-    // Or Brimmaloch.ini's text itself, which wins over the path: a replay's recorded settings.
+    // Or Brimmaloch.ini's text itself, which wins over the path.
     std::optional<std::string> settingsText;
     // Brimmaloch.log cannot be opened (a folder of that name, a file another process holds).
     bool logUnopenable = false;
     // The game's folder cannot be written (a read-only mount, a player without the right): the
     // plugin's log and recordings go to %LOCALAPPDATA%\Brimmaloch.
     bool gameFolderReadOnly = false;
+    // The disk under Brimmaloch-recordings/.
+    RecordingDisk recordingDisk;
     // The functions an outdated host lacks, by their exported names.
     std::vector<std::string> missingHostFunctions;
 };
@@ -83,36 +83,26 @@ public:
     KeyboardHandler RegisteredKeyboardHandler() const { return core_->RegisteredKeyboardHandler(); }
     // The host core, for whatever drives the game: a scenario run (scenario_run.h).
     HostCore& Core() { return *core_; }
-    // Runs `script` on the fibre instead of the registered one (before the first frame): a replay
-    // that resumes a game begun before the recording.
-    void ReplaceScript(ScriptFunction script) { core_->ReplaceScript(script); }
     // The module handle the loader gives the plugin.
     ModuleHandle Module() const { return module_; }
 
+    // The game's folder beside the .asi: Brimmaloch.ini, Brimmaloch.log and the recordings.
+    GameFolder& Folder() { return core_->Folder(); }
     // Brimmaloch.log as the process's disk holds it, one entry a line, as the plugin wrote it: the
     // lines of every load that went on with it. Empty while none was made.
-    const std::vector<std::string>& PluginLog() const { return pluginLog_; }
-    bool PluginLogOpen() const { return pluginLogOpen_; }
+    const std::vector<std::string>& PluginLog() const { return core_->OwnAnswers().folder.log; }
+    bool PluginLogOpen() const { return core_->OwnAnswers().folder.logOpen; }
     // Whether the plugin made a Brimmaloch.log in this process, and where.
-    bool PluginLogMade() const { return pluginLogMade_; }
-    bool PluginLogInLocalAppData() const { return pluginLogMade_ && options_.gameFolderReadOnly; }
+    bool PluginLogMade() const { return core_->OwnAnswers().folder.logMade; }
+    bool PluginLogInLocalAppData() const { return PluginLogMade() && options_.gameFolderReadOnly; }
     // Its size on the game's disk, line ends (CR LF) included.
-    uint64_t PluginLogBytes() const { return pluginLogBytes_; }
+    uint64_t PluginLogBytes() const { return core_->OwnAnswers().folder.logBytes; }
     // Makes Brimmaloch.log `bytes` larger without lines of its own, as the earlier loads of a
     // long session would.
-    void GrowPluginLog(uint64_t bytes) { pluginLogBytes_ += bytes; }
+    void GrowPluginLog(uint64_t bytes) { core_->OwnAnswers().folder.logBytes += bytes; }
 
-    // The process's files and the host's exports, as the plugin asks for them (sim_host.cpp).
+    // The host's exports, as the plugin asks for them (sim_host.cpp).
     static Simulator* Active();
-    const SimulatorOptions& Options() const { return options_; }
-    // Brimmaloch.ini's text from now on (SimulatorOptions::settingsText).
-    void UseSettingsText(std::string text) { options_.settingsText = std::move(text); }
-    // Answers every read of Brimmaloch.ini instead of the options, when set: a replay.
-    std::function<SettingsFileRead(std::string& text)> settingsOverride;
-    uint32_t OnFindPluginModule();
-    PluginLogOpening OnOpenPluginLog();
-    void OnWritePluginLogLine(std::string_view line);
-    void OnClosePluginLog();
     int OnFindMissingHostFunctions(const char** missing, int capacity) const;
 
 private:
@@ -120,12 +110,6 @@ private:
     ModuleHandle module_;
     bool attached_ = false;
     SimulatorOptions options_;
-    // The process's own: its environment's mark of the library's loads, and its disk's log.
-    uint32_t loadsInProcess_ = 0;
-    std::vector<std::string> pluginLog_;
-    uint64_t pluginLogBytes_ = 0;
-    bool pluginLogMade_ = false;
-    bool pluginLogOpen_ = false;
 };
 
 }  // namespace sim

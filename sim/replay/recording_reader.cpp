@@ -215,29 +215,30 @@ const char* DescribeEndReason(recording::EndReason reason) {
 }
 
 RecordingReader::RecordingReader(std::string bytes, std::string name)
-    : bytes_(std::move(bytes)), name_(std::move(name)) {
-    if (bytes_.empty()) {
+    : file_(std::make_shared<const std::string>(std::move(bytes))), name_(std::move(name)) {
+    if (Bytes().empty()) {
         Fail("the file is empty", 0);
     }
-    const auto firstText = bytes_.find_first_not_of(" \t\r\n");
-    if (firstText != std::string::npos && (bytes_[firstText] == '{' || bytes_[firstText] == '[')) {
+    const auto firstText = Bytes().find_first_not_of(" \t\r\n");
+    if (firstText != std::string::npos &&
+        (Bytes()[firstText] == '{' || Bytes()[firstText] == '[')) {
         Fail("this is a scenario (JSON), not a recording: play it with brimmaloch-sim run",
              firstText);
     }
-    const std::size_t magicSeen = std::min(bytes_.size(), recording::kMagic.size());
-    if (std::memcmp(bytes_.data(), recording::kMagic.data(), magicSeen) != 0) {
+    const std::size_t magicSeen = std::min(Bytes().size(), recording::kMagic.size());
+    if (std::memcmp(Bytes().data(), recording::kMagic.data(), magicSeen) != 0) {
         std::size_t mismatch = 0;
-        while (static_cast<uint8_t>(bytes_[mismatch]) == recording::kMagic[mismatch]) {
+        while (static_cast<uint8_t>(Bytes()[mismatch]) == recording::kMagic[mismatch]) {
             ++mismatch;
         }
         Fail("not a recording: a .bmrec file starts with the bytes 89 42 4D 52 45 43 0D 0A",
              mismatch);
     }
-    if (bytes_.size() < recording::kHeaderSize) {
-        Fail("the file is cut short inside its header", bytes_.size());
+    if (Bytes().size() < recording::kHeaderSize) {
+        Fail("the file is cut short inside its header", Bytes().size());
     }
-    version_ = static_cast<uint16_t>(static_cast<uint8_t>(bytes_[8]) |
-                                     static_cast<uint8_t>(bytes_[9]) << 8);
+    version_ = static_cast<uint16_t>(static_cast<uint8_t>(Bytes()[8]) |
+                                     static_cast<uint8_t>(Bytes()[9]) << 8);
     if (version_ < recording::kOldestReadVersion || version_ > recording::kVersion) {
         Fail("format version " + std::to_string(version_) +
                  ", and this brimmaloch-sim reads versions " +
@@ -255,7 +256,7 @@ RecordingReader::RecordingReader(std::string bytes, std::string name)
     if (chunk->type != ChunkType::Start) {
         Fail("the first chunk is not the recording's start", recording::kHeaderSize);
     }
-    Cursor cursor(bytes_, chunk->payloadOffset, chunk->payloadOffset + chunk->payloadSize, name_);
+    Cursor cursor(Bytes(), chunk->payloadOffset, chunk->payloadOffset + chunk->payloadSize, name_);
     if (!recording::TakeStart(cursor.Source(), start_)) {
         if (cursor.Source().problem == recording::ReadProblem::None) {
             cursor.Fail("more bytes in the start than it holds");
@@ -274,14 +275,14 @@ std::optional<RecordingReader::Chunk> RecordingReader::NextChunk() {
         return std::nullopt;
     }
     const std::size_t start = at_;
-    if (start == bytes_.size()) {
+    if (start == Bytes().size()) {
         // No End chunk: the plugin did not close the recording.
         cutShort_ = !end_;
         ended_ = true;
         return std::nullopt;
     }
     recording::ChunkFrame chunk;
-    switch (recording::TakeChunk(reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size(),
+    switch (recording::TakeChunk(reinterpret_cast<const uint8_t*>(Bytes().data()), Bytes().size(),
                                  start, chunk)) {
         case recording::ChunkRead::Whole:
             break;
@@ -304,6 +305,14 @@ std::optional<RecordingReader::Chunk> RecordingReader::NextChunk() {
 }
 
 bool RecordingReader::NextFrame(RecordedFrame& frame) {
+    return ReadNextFrame(&frame);
+}
+
+bool RecordingReader::SkipFrame() {
+    return ReadNextFrame(nullptr);
+}
+
+bool RecordingReader::ReadNextFrame(RecordedFrame* frame) {
     for (;;) {
         const std::size_t chunkAt = at_;
         const std::optional<Chunk> chunk = NextChunk();
@@ -314,50 +323,74 @@ bool RecordingReader::NextFrame(RecordedFrame& frame) {
             case ChunkType::Start:
                 Fail("a second start in one recording", chunkAt);
             case ChunkType::End: {
-                Cursor cursor(bytes_, chunk->payloadOffset,
+                Cursor cursor(Bytes(), chunk->payloadOffset,
                               chunk->payloadOffset + chunk->payloadSize, name_);
                 const uint8_t reason = cursor.Byte();
                 if (reason > static_cast<uint8_t>(recording::kLastEndReason)) {
                     Fail("an end of unknown reason " + std::to_string(reason), chunkAt);
                 }
                 end_ = static_cast<recording::EndReason>(reason);
-                if (at_ != bytes_.size()) {
+                if (at_ != Bytes().size()) {
                     Fail("more bytes after the recording's end", at_);
                 }
                 ended_ = true;
                 return false;
             }
             case ChunkType::Frame:
-                frame.offset = chunkAt;
-                ReadFrame(*chunk, frame);
+                if (frame == nullptr) {
+                    ++frameCount_;
+                    return true;
+                }
+                frame->offset = chunkAt;
+                ReadFrame(*chunk, *frame);
                 return true;
         }
     }
 }
 
 void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
-    Cursor cursor(bytes_, chunk.payloadOffset, chunk.payloadOffset + chunk.payloadSize, name_);
+    Cursor cursor(Bytes(), chunk.payloadOffset, chunk.payloadOffset + chunk.payloadSize, name_);
+    // The frame this reader handed out last, handed back as it was: only the calls that changed
+    // are copied into it.
+    const bool handedBack = frameCount_ > 0 && &frame == handedOut_ &&
+                            frame.number == frameCount_ && frame.calls.size() == previous_.size();
     frame.number = frameCount_ + 1;
-    frame.calls.clear();
-    frame.events.clear();
+    // The events too are written over the frame's earlier ones.
+    std::size_t eventCount = 0;
+    const auto addEvent = [&](FrameOp kind) -> RecordedEvent& {
+        if (eventCount == frame.events.size()) {
+            frame.events.emplace_back();
+        }
+        RecordedEvent& event = frame.events[eventCount++];
+        event.kind = kind;
+        event.call = 0;
+        event.bound = 0;
+        event.value = 0;
+        event.clock = 0;
+        event.presses = 0;
+        event.settingsOutcome = 0;
+        event.settingsText.clear();
+        return event;
+    };
+    // Each call is decoded over the previous frame's call at its place (previous_), in place, so
+    // that a long recording reads without copying or allocating for the calls that repeat.
+    changed_.clear();
+    std::size_t callCount = 0;
     std::size_t blockBytes = 0;
-    auto addCall = [&](RecordedCall call) {
-        if (frame.calls.size() >= recording::kMaxCallsPerFrame) {
+    const auto roomForCall = [&]() {
+        if (callCount >= recording::kMaxCallsPerFrame) {
             cursor.Fail("frame " + std::to_string(frame.number) + " makes more than " +
                         std::to_string(recording::kMaxCallsPerFrame) + " calls");
         }
-        for (const RecordedArg& arg : call.args) {
-            blockBytes += arg.block.size() + arg.written.size();
-        }
+    };
+    const auto addCall = [&]() {
+        blockBytes += blockBytes_[callCount];
         if (blockBytes > recording::kMaxFrameBlockBytes) {
             cursor.Fail("frame " + std::to_string(frame.number) + " passes more block bytes than " +
                         std::to_string(recording::kMaxFrameBlockBytes));
         }
-        RecordedEvent event;
-        event.kind = FrameOp::Call;
-        event.call = frame.calls.size();
-        frame.events.push_back(event);
-        frame.calls.push_back(std::move(call));
+        addEvent(FrameOp::Call).call = callCount;
+        ++callCount;
     };
     while (!cursor.AtEnd()) {
         const std::size_t opAt = cursor.Offset();
@@ -368,12 +401,20 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
                 if ((flags & ~recording::kKnownCallFlags) != 0) {
                     cursor.Fail("a call with unknown flags");
                 }
-                const std::size_t index = frame.calls.size();
+                const std::size_t index = callCount;
                 if (flags != 0 && index >= previous_.size()) {
                     cursor.Fail("a call like the previous frame's call " +
                                 std::to_string(index + 1) + ", which it did not make");
                 }
-                RecordedCall call = flags != 0 ? previous_[index] : RecordedCall{};
+                roomForCall();
+                if (index == previous_.size()) {
+                    previous_.emplace_back();
+                    blockBytes_.push_back(0);
+                } else if (flags == 0) {
+                    previous_[index] = RecordedCall{};
+                }
+                changed_.push_back(index);
+                RecordedCall& call = previous_[index];
                 if ((flags & recording::kSameHash) == 0) {
                     call.hash = cursor.LittleEndian(8);
                 }
@@ -386,7 +427,7 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
                 if ((flags & recording::kSameWrites) == 0) {
                     const std::size_t writesAt = cursor.Offset();
                     ReadWrites(cursor, call.args);
-                    call.writes = bytes_.substr(writesAt, cursor.Offset() - writesAt);
+                    call.writes = Bytes().substr(writesAt, cursor.Offset() - writesAt);
                 } else {
                     // The same changes as before, made to this call's blocks.
                     Cursor writes(call.writes, 0, call.writes.size(), name_);
@@ -399,26 +440,32 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
                         cursor.Fail("a call's writes do not fit its blocks");
                     }
                 }
-                addCall(std::move(call));
+                std::size_t bytes = 0;
+                for (const RecordedArg& arg : call.args) {
+                    bytes += arg.block.size() + arg.written.size();
+                }
+                blockBytes_[index] = bytes;
+                addCall();
                 break;
             }
             case static_cast<uint8_t>(FrameOp::Repeat): {
                 const uint64_t count = cursor.Varint();
-                const std::size_t index = frame.calls.size();
+                const std::size_t index = callCount;
                 if (count == 0 || count > previous_.size() || index > previous_.size() - count) {
                     cursor.Fail("a repeat of calls the previous frame did not make");
                 }
                 for (std::size_t i = 0; i < count; ++i) {
-                    addCall(previous_[index + i]);
+                    roomForCall();
+                    addCall();
                 }
                 break;
             }
             case static_cast<uint8_t>(FrameOp::Random): {
-                RecordedEvent event;
-                event.kind = FrameOp::Random;
-                event.bound = static_cast<uint32_t>(cursor.Varint());
-                event.value = static_cast<uint32_t>(cursor.LittleEndian(4));
-                frame.events.push_back(event);
+                const auto bound = static_cast<uint32_t>(cursor.Varint());
+                const auto value = static_cast<uint32_t>(cursor.LittleEndian(4));
+                RecordedEvent& event = addEvent(FrameOp::Random);
+                event.bound = bound;
+                event.value = value;
                 break;
             }
             case static_cast<uint8_t>(FrameOp::Clock): {
@@ -427,60 +474,63 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
                                                       static_cast<uint64_t>(change));
                 lastClock_ = static_cast<int64_t>(static_cast<uint64_t>(lastClock_) +
                                                   static_cast<uint64_t>(lastClockStep_));
-                RecordedEvent event;
-                event.kind = FrameOp::Clock;
-                event.clock = lastClock_;
-                frame.events.push_back(event);
+                addEvent(FrameOp::Clock).clock = lastClock_;
                 break;
             }
             case static_cast<uint8_t>(FrameOp::Key): {
-                RecordedEvent event;
-                event.kind = FrameOp::Key;
                 const uint64_t presses = cursor.Varint();
                 if (presses == 0 || (presses & ~uint64_t{recording::kAllKeyBits}) != 0) {
                     cursor.Fail("a press of keys the plugin does not have");
                 }
-                event.presses = static_cast<uint32_t>(presses);
-                frame.events.push_back(event);
+                addEvent(FrameOp::Key).presses = static_cast<uint32_t>(presses);
                 break;
             }
             case static_cast<uint8_t>(FrameOp::SettingsFile): {
-                RecordedEvent event;
-                event.kind = FrameOp::SettingsFile;
-                event.settingsOutcome = cursor.Byte();
-                if (event.settingsOutcome > recording::kLastSettingsOutcome) {
+                const uint8_t outcome = cursor.Byte();
+                if (outcome > recording::kLastSettingsOutcome) {
                     cursor.Fail("a settings file read with an unknown outcome");
                 }
-                event.settingsText = cursor.Bytes(cursor.Size());
+                std::string text = cursor.Bytes(cursor.Size());
                 // Version 1 has no ScriptStart: a settings read that opens a frame is the
                 // script's start again (a reload key's read follows its Key entry).
-                if (version_ == 1 && frame.events.empty()) {
-                    RecordedEvent restart;
-                    restart.kind = FrameOp::ScriptStart;
-                    frame.events.push_back(restart);
+                if (version_ == 1 && eventCount == 0) {
+                    addEvent(FrameOp::ScriptStart);
                 }
-                frame.events.push_back(std::move(event));
+                RecordedEvent& event = addEvent(FrameOp::SettingsFile);
+                event.settingsOutcome = outcome;
+                event.settingsText = std::move(text);
                 break;
             }
             case static_cast<uint8_t>(FrameOp::ScriptStart): {
                 if (version_ == 1) {
-                    Cursor at(bytes_, opAt, opAt, name_);
+                    Cursor at(Bytes(), opAt, opAt, name_);
                     at.Fail("frame " + std::to_string(frame.number) +
                             " holds a script start, which version 1 does not have");
                 }
-                RecordedEvent event;
-                event.kind = FrameOp::ScriptStart;
-                frame.events.push_back(event);
+                addEvent(FrameOp::ScriptStart);
                 break;
             }
             default: {
-                Cursor at(bytes_, opAt, opAt, name_);
+                Cursor at(Bytes(), opAt, opAt, name_);
                 at.Fail("frame " + std::to_string(frame.number) + " holds an unknown entry " +
                         std::to_string(op));
             }
         }
     }
-    previous_ = frame.calls;
+    frame.events.resize(eventCount);
+    previous_.resize(callCount);
+    blockBytes_.resize(callCount);
+    if (handedBack) {
+        frame.calls.resize(callCount);
+        for (const std::size_t index : changed_) {
+            if (index < callCount) {
+                frame.calls[index] = previous_[index];
+            }
+        }
+    } else {
+        frame.calls = previous_;
+    }
+    handedOut_ = &frame;
     ++frameCount_;
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -92,8 +93,12 @@ public:
     uint16_t Version() const { return version_; }
     const std::string& Name() const { return name_; }
 
-    // The next frame into `frame`; false when the recording is over.
+    // The next frame into `frame`; false when the recording is over. Reading is quickest when
+    // `frame` is the one the last call filled, handed back untouched.
     bool NextFrame(RecordedFrame& frame);
+    // Passes over the next frame, whole and sound by its checksum, without reading what it
+    // holds: a quick read through a copy of the reader. False when the recording is over.
+    bool SkipFrame();
 
     // After NextFrame returned false: whether the file ends with no End chunk (the game ended
     // without closing the recording, or the disk failed), where reading stopped, and why the
@@ -111,15 +116,21 @@ private:
         std::size_t payloadSize;
     };
     std::optional<Chunk> NextChunk();
+    bool ReadNextFrame(RecordedFrame* frame);
     [[noreturn]] void Fail(const std::string& what, std::size_t offset) const;
     void ReadFrame(const Chunk& chunk, RecordedFrame& frame);
 
-    std::string bytes_;
+    // The file's bytes, shared by the reader's copies: a read through a copy reads no file twice.
+    const std::string& Bytes() const { return *file_; }
+    std::shared_ptr<const std::string> file_;
     std::string name_;
     std::size_t at_ = 0;
     uint16_t version_ = 0;
     RecordingStartInfo start_;
     std::vector<RecordedCall> previous_;
+    std::vector<std::size_t> blockBytes_;  // each of previous_'s block bytes
+    std::vector<std::size_t> changed_;     // the calls of the frame that are not repeats
+    const RecordedFrame* handedOut_ = nullptr;
     int frameCount_ = 0;
     bool cutShort_ = false;
     bool ended_ = false;

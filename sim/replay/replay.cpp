@@ -3,13 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "behaviour/main_loop.h"
 #include "behaviour/session_recording.h"
 #include "game/native_list.h"
-#include "game/platform.h"
-#include "game/record/recorder.h"
-#include "plugin/hot_keys.h"
-#include "plugin/player_controls.h"
+#include "game/record/call_form.h"
+#include "plugin/recorded_session.h"
 #include "sim/world/call_decoding.h"
 
 namespace sim {
@@ -17,14 +14,6 @@ namespace {
 
 using recording::ArgEncoding;
 using recording::FrameOp;
-
-// The state the resumed script starts its loop from.
-FrameState resumedState;
-
-void ResumeRecordedSession() {
-    StartScript();
-    ContinueMainLoop(resumedState, RunPlayerControls);
-}
 
 std::string Hex(const std::vector<uint8_t>& bytes) {
     std::string text;
@@ -69,6 +58,25 @@ std::string Where(const std::string& file, int frame, int call) {
            (call > 0 ? ", call " + std::to_string(call) : std::string());
 }
 
+// Brimmaloch.ini as the plugin read it at the script's start: the recording holds the settings
+// then in force, section by section.
+std::string SettingsText(const RecordingStartInfo& start) {
+    std::string text;
+    std::string section;
+    for (const RecordedSetting& setting : start.settings) {
+        if (setting.section != section) {
+            section = setting.section;
+            text += "[" + section + "]\n";
+        }
+        text += setting.key + " = " + setting.value + "\n";
+    }
+    return text;
+}
+
+std::string DrawWords(uint32_t bound) {
+    return "a random value for a draw below " + std::to_string(bound);
+}
+
 }  // namespace
 
 std::string DescribeRecordedCall(const RecordedCall& call) {
@@ -79,70 +87,135 @@ std::string DescribeRecordedCall(const RecordedCall& call) {
     return text + ")";
 }
 
-Replayer::Replayer(RecordingReader& reader, Simulator& game) : reader_(reader), game_(game) {
-    const RecordingStartInfo& start = reader.Start();
-    // The settings the recording began with, as the plugin reads them at its start; the replay
-    // records nothing itself.
-    std::string settings;
-    std::string section;
-    for (const RecordedSetting& setting : start.settings) {
-        if (setting.section == "Record") {
+namespace {
+
+const uint8_t* AddressOf(const NativeCall& call, int index) {
+    return reinterpret_cast<const uint8_t*>(
+        static_cast<uintptr_t>(call.args[static_cast<std::size_t>(index)]));
+}
+
+// The text whose address a block's slot holds; null for none.
+const char* SlotText(const uint8_t* block, uint32_t slotIndex) {
+    const char* text = nullptr;
+    std::memcpy(&text, block + std::size_t{slotIndex} * 8, sizeof text);
+    return text;
+}
+
+// Whether the block argument the plugin passes is the recorded one: its bytes, the text slots
+// (kept zero in the recording) by their texts.
+bool BlockMatches(const uint8_t* address, uint32_t size, uint64_t textSlots,
+                  const RecordedArg& expected) {
+    if (expected.block.size() != size || expected.textSlots != textSlots) {
+        return false;
+    }
+    if (textSlots == 0) {
+        return std::memcmp(address, expected.block.data(), size) == 0;
+    }
+    std::size_t textIndex = 0;
+    for (uint32_t at = 0; at < size; at += 8) {
+        const uint32_t slotIndex = at / 8;
+        const std::size_t length = size - at < 8 ? size - at : 8;
+        if ((textSlots >> slotIndex & 1U) == 0) {
+            if (std::memcmp(address + at, expected.block.data() + at, length) != 0) {
+                return false;
+            }
             continue;
         }
-        if (setting.section != section) {
-            section = setting.section;
-            settings += "[" + section + "]\n";
+        if (textIndex >= expected.slotTexts.size()) {
+            return false;
         }
-        settings += setting.key + " = " + setting.value + "\n";
+        const char* text = SlotText(address, slotIndex);
+        const std::optional<std::string>& recorded = expected.slotTexts[textIndex++];
+        if ((text == nullptr) != !recorded || (text != nullptr && *recorded != text)) {
+            return false;
+        }
     }
-    game.UseSettingsText(settings);
-    if (start.startedByKey) {
+    return textIndex == expected.slotTexts.size();
+}
+
+}  // namespace
+
+bool MatchesRecordedCall(const NativeCall& call, const RecordedCall& expected) {
+    const int count =
+        call.argCount < recording::kMaxCallArgs ? call.argCount : recording::kMaxCallArgs;
+    if (call.hash != expected.hash || expected.args.size() != static_cast<std::size_t>(count)) {
+        return false;
+    }
+    const std::optional<NativeId> id = NativeIdOf(call.hash);
+    for (int index = 0; index < count; ++index) {
+        const RecordedArg& arg = expected.args[static_cast<std::size_t>(index)];
+        const uint64_t slot = call.args[static_cast<std::size_t>(index)];
+        const recording::ArgForm kept = recording::KeptArgForm(call.hash, id, index, slot);
+        if (arg.encoding != kept.encoding) {
+            return false;
+        }
+        const uint8_t* address = AddressOf(call, index);
+        switch (kept.encoding) {
+            case ArgEncoding::Value:
+                if (arg.value != slot) {
+                    return false;
+                }
+                break;
+            case ArgEncoding::Text:
+                if (arg.text != reinterpret_cast<const char*>(address)) {
+                    return false;
+                }
+                break;
+            case ArgEncoding::Block:
+            case ArgEncoding::WrittenBlock:
+                if (!BlockMatches(address, kept.blockBytes, kept.textSlots, arg)) {
+                    return false;
+                }
+                break;
+        }
+    }
+    return true;
+}
+
+RecordedGame::RecordedGame(RecordingReader& reader, HostCore& core)
+    : AnswersOver(core.Answers()),
+      reader_(reader),
+      core_(core),
+      startSettings_(SettingsText(reader.Start())) {
+    if (reader.Start().startedByKey) {
         // Begun in the middle of a game: the plugin's state as it was, the start-up done.
-        resumedState = FrameState{};
-        RestoreSessionSnapshot(start, resumedState);
-        game.ReplaceScript(ResumeRecordedSession);
+        core.ReplaceScript(ResumeRecordedSession(reader.Start()));
     }
-    World& world = game.world;
-    world.nativeOverride = [this](const NativeCall& call) { return AnswerCall(call); };
-    world.learnFromOverride = true;
-    world.clockOverride = [this]() { return AnswerClock(); };
-    world.entropyOverride = [this](uint32_t bound) { return AnswerRandom(bound); };
-    // A reload while recording reads the file the game's folder held then; the reads before the
-    // recording began (the script's start) are the recording's starting settings.
-    game.settingsOverride = [this, settings](std::string& text) {
-        if (!divergence_ && next_ < frame_.events.size() &&
-            frame_.events[next_].kind == FrameOp::SettingsFile) {
-            const RecordedEvent& read = frame_.events[next_++];
-            text = read.settingsText;
-            return static_cast<SettingsFileRead>(read.settingsOutcome);
-        }
-        text = settings;
-        return SettingsFileRead::Read;
-    };
+    core.UseAnswers(this);
 }
 
-Replayer::~Replayer() {
-    game_.world.nativeOverride = nullptr;
-    game_.world.clockOverride = nullptr;
-    game_.world.entropyOverride = nullptr;
-    game_.settingsOverride = nullptr;
+RecordedGame::~RecordedGame() {
+    core_.UseAnswers(&Under());
 }
 
-bool Replayer::RunFrame() {
+bool RecordedGame::BeginFrame() {
     if (divergence_ || !reader_.NextFrame(frame_)) {
         return false;
     }
     next_ = 0;
     callIndex_ = 0;
-    DeliverKeys();
-    game_.RunFrame();
+    // The game re-created its scripts before the frame: the host starts the plugin's again.
+    if (next_ < frame_.events.size() &&
+        frame_.events[next_].kind == recording::FrameOp::ScriptStart) {
+        ++next_;
+        core_.RestartScript();
+    }
+    // The plugin's keys reach it as the recording has them: taken between two frames, before
+    // the frame asks the game anything.
+    while (next_ < frame_.events.size() && frame_.events[next_].kind == recording::FrameOp::Key) {
+        PressRecordedKeys(frame_.events[next_++].presses);
+    }
+    return true;
+}
+
+bool RecordedGame::EndFrame() {
     if (!divergence_ && next_ < frame_.events.size()) {
         Diverge(Describe(frame_.events[next_]), "(the plugin waited for the next frame)");
     }
     return !divergence_;
 }
 
-void Replayer::Diverge(const std::string& expected, const std::string& actual) {
+void RecordedGame::Diverge(const std::string& expected, const std::string& actual) {
     if (divergence_) {
         return;
     }
@@ -153,12 +226,12 @@ void Replayer::Diverge(const std::string& expected, const std::string& actual) {
     divergence_ = divergence;
 }
 
-std::string Replayer::Describe(const RecordedEvent& event) const {
+std::string RecordedGame::Describe(const RecordedEvent& event) const {
     switch (event.kind) {
         case FrameOp::Call:
             return DescribeRecordedCall(frame_.calls[event.call]);
         case FrameOp::Random:
-            return "a random value for a draw below " + std::to_string(event.bound);
+            return DrawWords(event.bound);
         case FrameOp::Clock:
             return "a clock reading";
         case FrameOp::Key:
@@ -166,22 +239,14 @@ std::string Replayer::Describe(const RecordedEvent& event) const {
         case FrameOp::SettingsFile:
             return "a read of Brimmaloch.ini";
         case FrameOp::ScriptStart:
-            return "the script's start again";
+            return "the script's start";
         case FrameOp::Repeat:
             break;
     }
     return "?";
 }
 
-// The plugin's keys reach it as the recording has them: taken between two frames, before the
-// frame asks the game anything.
-void Replayer::DeliverKeys() {
-    while (next_ < frame_.events.size() && frame_.events[next_].kind == FrameOp::Key) {
-        InjectHotKeyPresses(frame_.events[next_++].presses);
-    }
-}
-
-const RecordedEvent* Replayer::NextEvent(FrameOp kind, const std::string& actual) {
+const RecordedEvent* RecordedGame::NextEvent(FrameOp kind, const char* actual) {
     if (divergence_) {
         return nullptr;
     }
@@ -198,21 +263,19 @@ const RecordedEvent* Replayer::NextEvent(FrameOp kind, const std::string& actual
     return &event;
 }
 
-uint64_t Replayer::AnswerCall(const NativeCall& call) {
+uint64_t RecordedGame::AnswerNative(World& /*world*/, NativeCall& call) {
     ++callIndex_;
-    const RecordedCall actual = RecordedFormOf(call);
-    const RecordedEvent* event = NextEvent(FrameOp::Call, DescribeRecordedCall(actual));
-    if (event == nullptr) {
+    if (divergence_) {
         return 0;
     }
-    const RecordedCall& expected = frame_.calls[event->call];
-    RecordedCall comparable = expected;
-    for (RecordedArg& arg : comparable.args) {
-        arg.written.clear();
+    if (next_ >= frame_.events.size() || frame_.events[next_].kind != FrameOp::Call) {
+        const std::string actual = DescribeRecordedCall(RecordedFormOf(call));
+        NextEvent(FrameOp::Call, actual.c_str());
+        return 0;
     }
-    comparable.result = 0;
-    if (!(comparable == actual)) {
-        Diverge(DescribeRecordedCall(expected), DescribeRecordedCall(actual));
+    const RecordedCall& expected = frame_.calls[frame_.events[next_++].call];
+    if (!MatchesRecordedCall(call, expected)) {
+        Diverge(DescribeRecordedCall(expected), DescribeRecordedCall(RecordedFormOf(call)));
         return 0;
     }
     // The game's answer: what it wrote into the blocks, and the result slot.
@@ -226,21 +289,77 @@ uint64_t Replayer::AnswerCall(const NativeCall& call) {
     return expected.result;
 }
 
-int64_t Replayer::AnswerClock() {
+int64_t RecordedGame::ReadClock(const World& world) {
     const RecordedEvent* event = NextEvent(FrameOp::Clock, "a clock reading");
-    return event != nullptr ? event->clock : game_.world.clockNanos;
+    return event != nullptr ? event->clock : world.clockNanos;
 }
 
-uint32_t Replayer::AnswerRandom(uint32_t bound) {
-    const RecordedEvent* event =
-        NextEvent(FrameOp::Random, "a random value for a draw below " + std::to_string(bound));
-    if (event == nullptr) {
+uint32_t RecordedGame::ReadEntropy(World& world, std::optional<uint32_t> drawBound) {
+    const uint32_t bound = drawBound.value_or(0);
+    if (divergence_) {
         return 0;
     }
-    if (event->bound != bound) {
-        Diverge(Describe(*event), "a random value for a draw below " + std::to_string(bound));
+    if (next_ >= frame_.events.size() || frame_.events[next_].kind != FrameOp::Random ||
+        frame_.events[next_].bound != bound) {
+        const std::string actual = DrawWords(bound);
+        if (NextEvent(FrameOp::Random, actual.c_str()) != nullptr) {
+            Diverge(DrawWords(frame_.events[next_ - 1].bound), actual);
+        }
+        return 0;
     }
-    return event->value;
+    const uint32_t value = frame_.events[next_++].value;
+    if (drawBound) {
+        // The draw as the game's device answered it, in the log as the world's own are.
+        world.NoteDraw(*drawBound, value, false);
+    }
+    return value;
+}
+
+// A reload or a script start while recording reads the file the game's folder held then; the
+// read at the script's start before the recording began has the recording's starting settings.
+SettingsFileRead RecordedGame::ReadSettingsFile(std::string& text, std::size_t /*maxBytes*/) {
+    if (!divergence_ && next_ < frame_.events.size() &&
+        frame_.events[next_].kind == FrameOp::SettingsFile) {
+        const RecordedEvent& read = frame_.events[next_++];
+        text = read.settingsText;
+        return static_cast<SettingsFileRead>(read.settingsOutcome);
+    }
+    text = startSettings_;
+    return SettingsFileRead::Read;
+}
+
+std::optional<std::string> PluginVersionWarning(const RecordingReader& reader) {
+    const std::string& recorded = reader.Start().pluginVersion;
+    const std::string playing = PlayedPluginVersion();
+    // A file with no version was not made by the plugin (a test's, a tool's): nothing to compare.
+    if (recorded.empty() || recorded == playing) {
+        return std::nullopt;
+    }
+    return reader.Name() + " was recorded by Brimmaloch " + recorded + "; this is Brimmaloch " +
+           playing + ", whose calls may differ";
+}
+
+std::optional<ReplayDivergence> PlayReplay(RecordingReader& reader, HostCore& core,
+                                           const Scenario* described,
+                                           const std::vector<FrameObserver>& observers) {
+    World& world = core.world();
+    RecordedGame game(reader, core);
+    if (described != nullptr) {
+        ApplyScenarioStart(*described, world);
+    }
+    RunRecord record;
+    const FrameSteps steps{[&](int /*number*/) {
+                               if (described != nullptr) {
+                                   // Only the world in view: the recording answers every call.
+                                   ApplyScenarioFrame(*described, world);
+                               }
+                               return game.BeginFrame();
+                           },
+                           // The frame the plugin left the recording in is shown, then the
+                           // replay ends.
+                           [&](int /*number*/) { return game.EndFrame(); }};
+    PlayFrames(core, steps, record, observers);
+    return game.Divergence();
 }
 
 }  // namespace sim

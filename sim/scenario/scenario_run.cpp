@@ -18,24 +18,41 @@ std::string FreshSeedNotice(const RunSeed& seed) {
     return "seed " + value + " (replay with --seed " + value + ")";
 }
 
-void PlayRun(ScenarioRun& run, HostCore& core, const std::vector<FrameObserver>& observers) {
-    const Scenario& scenario = run.scenario;
+void PlayFrames(HostCore& core, const FrameSteps& steps, RunRecord& record,
+                const std::vector<FrameObserver>& observers) {
     World& world = core.world();
-    ApplyScenarioStart(scenario, world);
-    for (int number = 1; number <= scenario.lastFrame; ++number) {
-        for (const KeyMessage& key : ApplyScenarioFrame(scenario, world)) {
-            core.SendKeyMessage(key.key, key.withAlt, key.wasDownBefore, key.isUpNow, !key.lost);
-        }
+    for (int number = 1; steps.begin(number); ++number) {
         core.RunFrame();
         core.Collect();
-        run.record.Take(world, number);
-        const PlayedFrame frame{number, world, *run.record.Frame(number)};
+        record.Take(world, number);
+        const PlayedFrame frame{number, world, *record.Frame(number)};
         for (const FrameObserver& observer : observers) {
             observer(frame);
         }
         // What a frame left in the log has been taken: a long run keeps only its record.
         world.ClearLog();
+        if (!steps.end(number)) {
+            break;
+        }
     }
+}
+
+void PlayRun(ScenarioRun& run, HostCore& core, const std::vector<FrameObserver>& observers) {
+    const Scenario& scenario = run.scenario;
+    World& world = core.world();
+    ApplyScenarioStart(scenario, world);
+    const FrameSteps steps{[&](int number) {
+                               if (number > scenario.lastFrame) {
+                                   return false;
+                               }
+                               for (const KeyMessage& key : ApplyScenarioFrame(scenario, world)) {
+                                   core.SendKeyMessage(key.key, key.withAlt, key.wasDownBefore,
+                                                       key.isUpNow, !key.lost);
+                               }
+                               return true;
+                           },
+                           [](int /*number*/) { return true; }};
+    PlayFrames(core, steps, run.record, observers);
     run.drawFailure = CheckForcedDraws(scenario, world);
     run.expectationFailure = CheckExpectations(scenario, run.record);
 }

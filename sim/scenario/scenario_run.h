@@ -60,6 +60,18 @@ ScenarioRun StartRun(Scenario scenario, std::optional<uint64_t> commandSeed);
 // "seed 8150 (replay with --seed 8150)", for a run whose seed is fresh.
 std::string FreshSeedNotice(const RunSeed& seed);
 
+// What drives the frames of a run on a host core: before each frame, whether there is one (its
+// world set up, its keys sent); after it, whether the run goes on past it.
+struct FrameSteps {
+    std::function<bool(int number)> begin;
+    std::function<bool(int number)> end;
+};
+
+// Plays frames from 1 on `core` for as long as `steps` has them: each frame run, taken into
+// `record`, shown to each observer in turn, and the world's log cleared after it.
+void PlayFrames(HostCore& core, const FrameSteps& steps, RunRecord& record,
+                const std::vector<FrameObserver>& observers);
+
 // Plays the whole run on `core`, each observer seeing each frame in turn, then makes the checks.
 void PlayRun(ScenarioRun& run, HostCore& core, const std::vector<FrameObserver>& observers = {});
 

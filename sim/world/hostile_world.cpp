@@ -91,10 +91,22 @@ const std::array<int32_t, HostileWorld::kPoolSize>& HostileWorld::HandlePool() {
     return kHandlePool;
 }
 
-void HostileWorld::Install(World& world) {
-    world.recordCalls = false;
-    world.recordDraws = false;
-    world.nativeOverride = [this](const NativeCall& call) { return Answer(call); };
+HostileWorld::~HostileWorld() {
+    if (installedIn_ != nullptr && &installedIn_->Answers() == this) {
+        installedIn_->UseAnswers(&Under());
+    }
+}
+
+void HostileWorld::Install(HostCore& core) {
+    core.world().recordCalls = false;
+    core.world().recordDraws = false;
+    PutOver(core.Answers());
+    core.UseAnswers(this);
+    installedIn_ = &core;
+}
+
+uint64_t HostileWorld::AnswerNative(World& /*world*/, NativeCall& call) {
+    return Answer(call);
 }
 
 void HostileWorld::BeginFrame(int frame) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <random>
 
+#include "sim/host/host_core.h"
 #include "sim/world/world.h"
 
 namespace sim {
@@ -72,15 +73,23 @@ struct HostileStats {
     bool handleTableOverflow = false;
 };
 
-class HostileWorld {
+// The game's part of the answers; the process and the plugin's files stay those of the answers
+// it is put over.
+class HostileWorld : public AnswersOver {
 public:
     explicit HostileWorld(HostileChoices& choices);
+    // Gives `core` its answers back: a hostile world goes before the game it was installed in.
+    ~HostileWorld() override;
     HostileWorld(const HostileWorld&) = delete;
     HostileWorld& operator=(const HostileWorld&) = delete;
 
-    // Answers every native of `world` from now on, and stops its call log (long runs).
-    void Install(World& world);
+    // Answers every native of `core`'s game from now on, over its answers until then, and stops
+    // its world's call log (long runs).
+    void Install(HostCore& core);
 
+    uint64_t AnswerNative(World& world, NativeCall& call) override;
+    // Arbitrary answers teach the log nothing.
+    bool AnswersTeachTheLog() const override { return false; }
     uint64_t Answer(const NativeCall& call);
 
     const HostileStats& Stats() const { return stats_; }
@@ -134,6 +143,7 @@ private:
     void ReadSpeechRequest(uint64_t address);
 
     HostileChoices& choices_;
+    HostCore* installedIn_ = nullptr;
     HostileStats stats_;
     FrameMood mood_;
     int currentFrame_ = -1;

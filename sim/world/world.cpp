@@ -54,18 +54,22 @@ void World::NativePush(uint64_t value) {
 }
 
 uint64_t* World::NativeCallNow() {
+    pending_.result = Answer(pending_);
+    return KeepCall(true);
+}
+
+uint64_t* World::KeepCall(bool learn) {
     NativeCall& call = pending_;
-    call.result = nativeOverride ? nativeOverride(call) : Answer(call);
     resultSlot_ = call.result;
-    if (!nativeOverride || learnFromOverride) {
-        // The log shows this world's text handles and name hashes by their text; an override's
-        // answers are not learned, unless they are the game's. The title cards and the stops of
-        // the player's speech are kept alongside, for the transcript and the timeline.
+    if (learn) {
+        // The log shows the game's text handles and name hashes by their text. The title cards
+        // and the stops of the player's speech are kept alongside, for the transcript and the
+        // timeline.
         decoder_.Learn(call);
         NoteCardOrStop(call);
-    }
-    if (nativeOverride && learnFromOverride && call.hash == native_hash::PlayAmbientSpeech) {
-        RecordSpeech(call);
+        if (call.hash == native_hash::PlayAmbientSpeech) {
+            RecordSpeech(call);
+        }
     }
     if (recordCalls) {
         call.decoded = decoder_.Decode(call);
@@ -214,8 +218,7 @@ uint64_t World::Answer(NativeCall& call) {
             return static_cast<uint32_t>(
                 ControlTest(state.controlsReleased, static_cast<uint32_t>(arg(1))));
         case NativeId::PlayAmbientSpeech:
-            RecordSpeech(call);
-            return 1;
+            return 1;  // kept as a line spoken with the call
         case NativeId::StopScriptedSpeech:
             if (arg(0) == state.playerPed) {
                 state.scriptedSpeechPlaying = false;
@@ -326,13 +329,6 @@ void World::NoteDraw(uint32_t bound, uint32_t seed, bool forced) {
 }
 
 uint32_t World::ReadEntropy(std::optional<uint32_t> drawBound) {
-    if (entropyOverride) {
-        const uint32_t seed = entropyOverride(drawBound.value_or(0));
-        if (drawBound) {
-            NoteDraw(*drawBound, seed, false);
-        }
-        return seed;
-    }
     std::optional<ForcedDraw> wanted;
     if (!forcedDraws_.empty()) {
         wanted = forcedDraws_.front();

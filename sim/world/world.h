@@ -1,7 +1,9 @@
-// The simulated game: a world that answers every native the plugin calls from its state, and
-// records every call, with its decoded arguments and result, and every trace line, in order.
+// The simulated game: the world's state, from which the scenario world answers every native the
+// plugin calls, and the log of every call, with its decoded arguments and result, and every trace
+// line, in order. Who answers a call is the host's choice (sim/host/game_answers.h): this world,
+// a hostile one or a recording; the log keeps the call all the same.
 //
-// The world also owns what the process would: the monotonic clock (advanced one step per frame)
+// The world also holds what the process would: the monotonic clock (advanced one step per frame)
 // and the random device (a seeded generator, so that a run is reproducible, with draws that a
 // test can force). It knows nothing of how the script is run: the Linux simulator drives it on a
 // ucontext fibre (simulator.h), the stand-in host DLL on a Windows fibre.
@@ -141,10 +143,6 @@ struct DrawMismatch {
     ForcedDraw forced;
 };
 
-// Answers every native instead of the world (for hostile and minimal worlds): gets the call and
-// returns the result slot's value. It may write through pointer arguments.
-using NativeOverride = std::function<uint64_t(const NativeCall& call)>;
-
 class World {
 public:
     explicit World(uint64_t seed = 1);
@@ -161,18 +159,6 @@ public:
     // Draws are recorded (Draws(), and the log) unless a long run that never clears the log
     // turns this off.
     bool recordDraws = true;
-    NativeOverride nativeOverride;
-    // Take an override's answers as the game's (a replayed recording): learn the names and texts
-    // behind them for the log, and keep the lines spoken, as this world's own.
-    bool learnFromOverride = false;
-    // The recordings the plugin wrote (Brimmaloch-recordings/), each file's bytes in order, and
-    // how many more bytes the disk takes (none: no limit), for a disk that fills up.
-    std::vector<std::string> recordingFiles;
-    bool recordingFileOpen = false;
-    std::optional<std::size_t> recordingDiskRoom;
-    // Answer the clock and the random device instead of the world: a replayed recording.
-    std::function<int64_t()> clockOverride;
-    std::function<uint32_t(uint32_t drawBound)> entropyOverride;
 
     // The controls the plugin asked about in the frame and was told were just pressed: what the
     // plugin saw, kept until the next frame begins.
@@ -182,13 +168,20 @@ public:
     void BeginFrame();
     void EndFrame();
 
-    // The native protocol.
+    // The native protocol: the call pending, its arguments pushed, is answered by whoever answers
+    // the game, then kept. `learn`: the answer is a game's, whose text handles and name hashes
+    // the log may show by their text, and whose speech requests are lines spoken.
     void NativeInit(uint64_t hash);
     void NativePush(uint64_t value);
+    NativeCall& PendingCall() { return pending_; }
+    uint64_t* KeepCall(bool learn);
+    // This world's own answer to a call, from its state.
+    uint64_t Answer(NativeCall& call);
+    // The scenario world alone: Answer, then KeepCall.
     uint64_t* NativeCallNow();
 
     // The process around the plugin.
-    int64_t ReadClock() const { return clockOverride ? clockOverride() : clockNanos; }
+    int64_t ReadClock() const { return clockNanos; }
     // The random device, read for a draw below `drawBound` (the plugin's platform passes it), or
     // with no bound known (msvcrt's rand_s under the Windows stand-in host): such a read uses the
     // next forced draw unchecked and is not recorded as a draw.
@@ -196,6 +189,8 @@ public:
     // Safe from any thread: keyboard messages may arrive on another one.
     uint32_t ReadTickCount() const { return tickCount_.load(std::memory_order_relaxed); }
     void ForceDraws(const std::vector<ForcedDraw>& draws);
+    // A draw the random device answered from elsewhere (a recording's value), kept in the log.
+    void NoteDraw(uint32_t bound, uint32_t seed, bool forced);
     // Forced draws that met a draw below another bound, over the whole run (ClearLog keeps them).
     const std::vector<DrawMismatch>& DrawMismatches() const { return drawMismatches_; }
     // Forced draws not used yet, first the next one.
@@ -218,8 +213,6 @@ public:
     void ClearLog();
 
 private:
-    uint64_t Answer(NativeCall& call);
-    void NoteDraw(uint32_t bound, uint32_t seed, bool forced);
     // Writes `handles` into a block the game fills, in the nearby layout.
     void FillHandles(const std::vector<int32_t>& handles, uint64_t blockAddress) const;
     void RecordSpeech(NativeCall& call);

@@ -1,0 +1,183 @@
+// What the game and the process answer the plugin, in one place: a native call, the clock, the
+// random device, the tick count, the read of Brimmaloch.ini, and the plugin's own files beside the
+// .asi (the log, the module's path, the recordings' folder and its writes). The host core asks
+// its answers for each; the world only keeps the state and the log.
+//
+// Three kinds of game answer: the scenario world (ScenarioAnswers, from the world's state and a
+// simulated game folder), the hostile world (sim/world/hostile_world.h) and a recording
+// (sim/replay/replay.h). The last two answer what they know and leave the rest to the answers they
+// were put over (AnswersOver).
+//
+// Plain standard C++: the stand-in host under Wine is built from the same file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/platform.h"
+#include "sim/world/world.h"
+
+namespace sim {
+
+class GameAnswers {
+public:
+    GameAnswers() = default;
+    virtual ~GameAnswers() = default;
+    GameAnswers(const GameAnswers&) = delete;
+    GameAnswers& operator=(const GameAnswers&) = delete;
+
+    // The game: the result slot's value for the call (the world holds it pending, its arguments
+    // pushed); it may write through the call's pointer arguments.
+    virtual uint64_t AnswerNative(World& world, NativeCall& call) = 0;
+    // Whether the answers are a game's, so that the log may learn the texts behind its handles and
+    // keep the lines spoken; a hostile world's answers teach it nothing.
+    virtual bool AnswersTeachTheLog() const = 0;
+
+    // The process: the steady clock in nanoseconds, the random device (read for a draw below
+    // `drawBound`, or with no bound known: msvcrt's rand_s under the stand-in host) and the tick
+    // count. The tick count is read from any thread, as keyboard messages may arrive on another.
+    virtual int64_t ReadClock(const World& world) = 0;
+    virtual uint32_t ReadEntropy(World& world, std::optional<uint32_t> drawBound) = 0;
+    virtual uint32_t ReadTickCount(const World& world) const = 0;
+
+    // The plugin's own files beside its module, and the process's mark of the library's loads
+    // (game/platform.h).
+    virtual SettingsFileRead ReadSettingsFile(std::string& text, std::size_t maxBytes) = 0;
+    virtual uint32_t FindPluginModule() = 0;
+    virtual PluginLogOpening OpenPluginLog() = 0;
+    virtual void WritePluginLogLine(std::string_view line) = 0;
+    virtual void ClosePluginLog() = 0;
+    virtual const char* PluginModulePath() const = 0;
+    virtual const char* PluginLogFolder() const = 0;
+    virtual bool CreateRecordingFile(RecordingFileStatus& status) = 0;
+    virtual bool AppendRecordingFile(const uint8_t* bytes, std::size_t size,
+                                     RecordingFileStatus& status) = 0;
+    virtual bool CloseRecordingFile(RecordingFileStatus& status) = 0;
+};
+
+// The disk under the recordings' folder: room for so many more bytes (none: no limit), a folder
+// that takes no new file (read-only), and a stall: each write keeps the plugin waiting, and the
+// process's clock moves on by that much meanwhile.
+struct RecordingDisk {
+    std::optional<std::size_t> room;
+    bool refusesNewFiles = false;
+    int64_t stallNanos = 0;
+};
+
+// The game's folder as the simulator lays it out for the plugin, and what the process keeps of
+// the plugin's files across the host's reloads of the library (CTRL+R).
+struct GameFolder {
+    // Brimmaloch.ini: this file, read afresh at every read (a test may rewrite it between
+    // reloads), or this text, which wins over the path; neither: no Brimmaloch.ini.
+    std::string settingsPath;
+    std::optional<std::string> settingsText;
+    // The folder cannot be written (a read-only mount, a player without the right): the log and
+    // the recordings go to %LOCALAPPDATA%\Brimmaloch.
+    bool readOnly = false;
+    // Brimmaloch.log as the process's disk holds it, one entry a line: the lines of every load
+    // that went on with it. It cannot be made when a folder of that name is in the way or another
+    // process holds the file. Its size counts the line ends (CR LF).
+    std::vector<std::string> log;
+    bool logOpen = false;
+    bool logUnopenable = false;
+    bool logMade = false;
+    uint64_t logBytes = 0;
+    // The process's environment mark: how many times the library was loaded in it.
+    uint32_t loadsInProcess = 0;
+    std::string modulePath = "(simulated game folder)/Brimmaloch.asi";
+    // Brimmaloch-recordings/: each file's bytes in order; whether the open one took its first
+    // write (one that did not is removed as it closes).
+    std::vector<std::string> recordings;
+    bool recordingOpen = false;
+    bool recordingWritten = false;
+    RecordingDisk disk;
+
+    // Where the log and the recordings go, as the log names it.
+    const char* FilesFolder() const {
+        return readOnly ? "(simulated local app data)/Brimmaloch" : "(simulated game folder)";
+    }
+};
+
+// The scenario world's answers: the world's state for the game, `folder` for the plugin's files.
+class ScenarioAnswers : public GameAnswers {
+public:
+    GameFolder folder;
+
+    uint64_t AnswerNative(World& world, NativeCall& call) override { return world.Answer(call); }
+    bool AnswersTeachTheLog() const override { return true; }
+    int64_t ReadClock(const World& world) override { return world.ReadClock() + stalledNanos_; }
+    uint32_t ReadEntropy(World& world, std::optional<uint32_t> drawBound) override {
+        return world.ReadEntropy(drawBound);
+    }
+    uint32_t ReadTickCount(const World& world) const override {
+        return world.ReadTickCount() + static_cast<uint32_t>(stalledNanos_ / 1000000);
+    }
+    SettingsFileRead ReadSettingsFile(std::string& text, std::size_t maxBytes) override;
+    uint32_t FindPluginModule() override { return ++folder.loadsInProcess; }
+    PluginLogOpening OpenPluginLog() override;
+    void WritePluginLogLine(std::string_view line) override;
+    void ClosePluginLog() override;
+    const char* PluginModulePath() const override { return folder.modulePath.c_str(); }
+    const char* PluginLogFolder() const override { return folder.FilesFolder(); }
+    bool CreateRecordingFile(RecordingFileStatus& status) override;
+    bool AppendRecordingFile(const uint8_t* bytes, std::size_t size,
+                             RecordingFileStatus& status) override;
+    bool CloseRecordingFile(RecordingFileStatus& status) override;
+
+private:
+    // What the disk's stalls have cost the process's clock so far.
+    int64_t stalledNanos_ = 0;
+};
+
+// Answers as the answers it is put over do; a kind of game that knows some answers better
+// overrides those. It must be put over others before it answers anything.
+class AnswersOver : public GameAnswers {
+public:
+    AnswersOver() = default;
+    explicit AnswersOver(GameAnswers& under) : under_(&under) {}
+
+    uint64_t AnswerNative(World& world, NativeCall& call) override {
+        return under_->AnswerNative(world, call);
+    }
+    bool AnswersTeachTheLog() const override { return under_->AnswersTeachTheLog(); }
+    int64_t ReadClock(const World& world) override { return under_->ReadClock(world); }
+    uint32_t ReadEntropy(World& world, std::optional<uint32_t> drawBound) override {
+        return under_->ReadEntropy(world, drawBound);
+    }
+    uint32_t ReadTickCount(const World& world) const override {
+        return under_->ReadTickCount(world);
+    }
+    SettingsFileRead ReadSettingsFile(std::string& text, std::size_t maxBytes) override {
+        return under_->ReadSettingsFile(text, maxBytes);
+    }
+    uint32_t FindPluginModule() override { return under_->FindPluginModule(); }
+    PluginLogOpening OpenPluginLog() override { return under_->OpenPluginLog(); }
+    void WritePluginLogLine(std::string_view line) override { under_->WritePluginLogLine(line); }
+    void ClosePluginLog() override { under_->ClosePluginLog(); }
+    const char* PluginModulePath() const override { return under_->PluginModulePath(); }
+    const char* PluginLogFolder() const override { return under_->PluginLogFolder(); }
+    bool CreateRecordingFile(RecordingFileStatus& status) override {
+        return under_->CreateRecordingFile(status);
+    }
+    bool AppendRecordingFile(const uint8_t* bytes, std::size_t size,
+                             RecordingFileStatus& status) override {
+        return under_->AppendRecordingFile(bytes, size, status);
+    }
+    bool CloseRecordingFile(RecordingFileStatus& status) override {
+        return under_->CloseRecordingFile(status);
+    }
+
+protected:
+    GameAnswers& Under() const { return *under_; }
+    // Put over other answers instead.
+    void PutOver(GameAnswers& under) { under_ = &under; }
+
+private:
+    GameAnswers* under_ = nullptr;
+};
+
+}  // namespace sim
