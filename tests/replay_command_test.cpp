@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "game/record/recording_writer.h"
 #include "tests/sim_command.h"
 
@@ -169,10 +171,14 @@ TEST_F(ImportCommandTest, SaysWhatAScenarioCannotHoldAndNeverWritesOverTheRecord
         "recording's start",
         "brimmaloch-sim: import: the recording began with 1 per-ped records (greeting and insult "
         "stages); a scenario cannot hold them, and its run starts without them",
-        "brimmaloch-sim: import: the game clock read 31:0, which a scenario's clock cannot show",
     };
     EXPECT_EQ(Lines(import.err), expected);
-    EXPECT_NE(ReadWhole(Path("keyed.json")).find("\"player\": {\n"), std::string::npos);
+    const std::string imported = ReadWhole(Path("keyed.json"));
+    EXPECT_NE(imported.find("\"player\": {\n"), std::string::npos);
+    // A clock past 23:59 is kept as the game's two answers.
+    EXPECT_EQ(nlohmann::json::parse(imported)["frames"][0]["state"]["clock"],
+              (nlohmann::json{{"hours", 31}, {"minutes", 0}}))
+        << imported;
 
     const std::string before = ReadWhole(Path("keyed.bmrec"));
     const Result over = Sim("import " + file + " -o " + file);

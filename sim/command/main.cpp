@@ -193,6 +193,13 @@ int Run(const std::string& path, const RunOptions& options) {
     if (!OpenTimeline(options, timelineFile)) {
         return kExitUnusable;
     }
+    if (!options.ini.empty() && scenario.settings) {
+        // Two settings files for one game: the scenario's is what its game held.
+        std::cerr << "brimmaloch-sim: --ini " << options.ini << ": " << scenario.file
+                  << " gives its own settings; run it without --ini, or take \"settings\" "
+                     "out of it\n";
+        return kExitUnusable;
+    }
     if (!options.ini.empty() && !std::ifstream(options.ini, std::ios::binary)) {
         std::cerr << "brimmaloch-sim: --ini " << options.ini << ": cannot be read\n";
         return kExitUnusable;
@@ -284,7 +291,7 @@ int Replay(const std::string& path, const RunOptions& options) {
     try {
         // Read through first: a damaged chunk is refused before anything plays.
         sim::RecordingReader check = sim::OpenRecording(path);
-        scenario = sim::ParseScenario(sim::ImportRecording(check).scenario, path);
+        scenario = sim::ImportRecording(check).scenario;
         frameCount = check.LastWholeFrame();
         if (check.CutShort()) {
             std::cerr << "brimmaloch-sim: warning: " << check.CutShortWarning() << '\n';
@@ -380,7 +387,7 @@ int Import(const std::string& path, const std::string& output) {
         std::cerr << "brimmaloch-sim: import: " << note << '\n';
     }
     std::ofstream file(output, std::ios::binary | std::ios::trunc);
-    file << imported.scenario;
+    file << sim::ScenarioJson(imported.scenario);
     file.close();
     if (!file) {
         std::cerr << "brimmaloch-sim: -o " << output << ": cannot be written\n";

@@ -90,6 +90,10 @@ void HostCore::ScriptWait(uint32_t milliseconds) {
     }
 }
 
+void HostCore::RestartScript() {
+    platform_.DropScript();
+}
+
 void HostCore::KeyboardHandlerRegister(KeyboardHandler handler) {
     Note("keyboardHandlerRegister");
     keyboardHandler_ = handler;

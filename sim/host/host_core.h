@@ -114,6 +114,10 @@ public:
     // that resumes a game begun before its recording.
     void ReplaceScript(ScriptFunction script) { script_ = script; }
     KeyboardHandler RegisteredKeyboardHandler() const { return keyboardHandler_; }
+    // The script starts again from the top at the next frame, on a new fibre, as the game's host
+    // does when the game re-creates its script threads (a story load): the old stack is dropped
+    // where it waits, never unwound.
+    void RestartScript();
 
     // What the script's fibre runs: the registered script, and a note should it ever return.
     static void RunScript();

@@ -95,6 +95,17 @@ SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes) {
     if (Process().settingsOverride) {
         return Process().settingsOverride(text);
     }
+    // A scenario's Brimmaloch.ini, as the game's folder holds it now.
+    if (const std::optional<sim::SettingsFile>& folder = Game().world().state.settingsFile) {
+        if (folder->read != SettingsFileRead::Read) {
+            return folder->read;
+        }
+        if (folder->text.size() > maxBytes) {
+            return SettingsFileRead::TooLarge;
+        }
+        text = folder->text;
+        return SettingsFileRead::Read;
+    }
     if (const std::optional<std::string>& given = Process().Options().settingsText) {
         if (given->size() > maxBytes) {
             return SettingsFileRead::TooLarge;

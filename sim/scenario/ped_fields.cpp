@@ -27,7 +27,7 @@ PedField TextField(const char* key, std::string Ped::*member, const char* words,
     return field;
 }
 
-PedField FlagField(const char* key, bool Ped::*member, const char* whenTrue, const char* whenFalse,
+PedField FlagField(const char* key, YesNo Ped::*member, const char* whenTrue, const char* whenFalse,
                    const char* description) {
     PedField field{key, PedValue::Flag};
     field.flag = member;
@@ -143,7 +143,7 @@ std::vector<PedChange> ReadPeds(ScenarioReader& reader, const Where& where, cons
                     ped.values.*field.text = reader.Text(at, *given);
                     break;
                 case PedValue::Flag:
-                    ped.values.*field.flag = reader.Flag(at, *given);
+                    ped.values.*field.flag = reader.TestValue(at, *given);
                     break;
                 case PedValue::TestAnswer:
                     ped.values.*field.answer = reader.TestValue(at, *given);
@@ -158,6 +158,34 @@ std::vector<PedChange> ReadPeds(ScenarioReader& reader, const Where& where, cons
         peds.push_back(ped);
     }
     return peds;
+}
+
+uint32_t PedFieldBit(const PedField& field) {
+    return Bit(field);
+}
+
+nlohmann::ordered_json PedChangeJson(const PedChange& change) {
+    nlohmann::ordered_json ped = nlohmann::ordered_json::object();
+    for (const PedField& field : PedFields()) {
+        if ((change.given & Bit(field)) == 0) {
+            continue;
+        }
+        switch (field.kind) {
+            case PedValue::Name:
+            case PedValue::Text:
+                ped[field.key] = change.values.*field.text;
+                break;
+            case PedValue::Flag:
+                ped[field.key] = YesNoJson(change.values.*field.flag);
+                break;
+            case PedValue::TestAnswer:
+                ped[field.key] = change.values.*field.answer;
+                break;
+            case PedValue::Note:
+                break;
+        }
+    }
+    return ped;
 }
 
 void ApplyPedChange(const PedChange& change, WorldState& state) {
@@ -198,7 +226,7 @@ std::string DescribePedChange(const Scenario& scenario, const PedChange& change)
                 add(std::string(field.whenTrue) + " " + change.values.*field.text);
                 break;
             case PedValue::Flag:
-                add(change.values.*field.flag ? field.whenTrue : field.whenFalse);
+                add(YesNoWords(change.values.*field.flag, field.whenTrue, field.whenFalse));
                 break;
             case PedValue::TestAnswer:
                 add(std::string(field.whenTrue) + " " +

@@ -23,6 +23,10 @@ void PlayRun(ScenarioRun& run, HostCore& core, const std::vector<FrameObserver>&
     World& world = core.world();
     ApplyScenarioStart(scenario, world);
     for (int number = 1; number <= scenario.lastFrame; ++number) {
+        const ScenarioFrame* entry = scenario.FrameEntry(number);
+        if (entry != nullptr && entry->restart) {
+            core.RestartScript();
+        }
         for (const KeyMessage& key : ApplyScenarioFrame(scenario, world)) {
             core.SendKeyMessage(key.key, key.withAlt, key.wasDownBefore, key.isUpNow);
         }
