@@ -64,10 +64,12 @@ bool SameTarget(const Target& left, const Target& right) {
 // The world-state rows by number, for what a frame has asked already.
 enum WorldRow : std::size_t {
 #define BRIMMALOCH_ROW_NUMBER(member, ...) kWorldRow_##member,
-    BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_ROW_NUMBER, BRIMMALOCH_ROW_NUMBER, BRIMMALOCH_ROW_NUMBER,
+#define BRIMMALOCH_PLAYER_ROW_NUMBERS(...) BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_ROW_NUMBER)
+    BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_PLAYER_ROW_NUMBERS, BRIMMALOCH_ROW_NUMBER, BRIMMALOCH_ROW_NUMBER,
                             BRIMMALOCH_ROW_NUMBER, BRIMMALOCH_ROW_NUMBER, BRIMMALOCH_ROW_NUMBER,
                             BRIMMALOCH_ROW_NUMBER, BRIMMALOCH_ROW_NUMBER)
 #undef BRIMMALOCH_ROW_NUMBER
+#undef BRIMMALOCH_PLAYER_ROW_NUMBERS
     kWorldRowCount
 };
 
@@ -162,19 +164,7 @@ public:
             }
         }
         clockVariesIn_ += clockVaries ? 1 : 0;
-        // The scenario's clock goes on by the frame step; where the game's did not, the frame
-        // says its time.
-        if (firstClock) {
-            if (*firstClock < 0) {
-                Note("the clock read below 0 ns, which a scenario's time cannot be; the frame goes "
-                     "on from the last time by the frame step");
-            } else if (!lastTime_ || *firstClock != *lastTime_ + scenario_.stepNanos) {
-                frame_.clockNanos = *firstClock;
-            }
-            lastTime_ = *firstClock;
-        } else if (lastTime_) {
-            *lastTime_ += scenario_.stepNanos;
-        }
+        FrameTime(firstClock);
         StateChanges();
         if (Gives(frame_)) {
             scenario_.frames.push_back(std::move(frame_));
@@ -233,6 +223,33 @@ private:
         return !frame.events.empty() && frame.events.front().kind == FrameOp::SettingsFile;
     }
 
+    // The scenario's clock goes on by the frame step, the game's first; where the game's did not,
+    // the frame says its time.
+    void FrameTime(const std::optional<int64_t>& reading) {
+        if (!reading) {
+            if (lastTime_) {
+                *lastTime_ += scenario_.stepNanos;
+            }
+            return;
+        }
+        if (*reading < 0) {
+            Note("the clock read below 0 ns, which a scenario's time cannot be; the frame goes on "
+                 "from the last time by the frame step");
+            return;
+        }
+        if (lastTime_ && !stepChosen_) {
+            stepChosen_ = true;
+            const int64_t step = *reading - *lastTime_;
+            if (step >= kScenarioMinStepNanos && step <= kScenarioMaxStepNanos) {
+                scenario_.stepNanos = step;
+            }
+        }
+        if (!lastTime_ || *reading != *lastTime_ + scenario_.stepNanos) {
+            frame_.clockNanos = *reading;
+        }
+        lastTime_ = *reading;
+    }
+
     static bool Gives(const ScenarioFrame& frame) {
         nlohmann::ordered_json given = nlohmann::ordered_json::object();
         for (const std::vector<FrameField>* fields : {&StateFields(), &InputFields()}) {
@@ -261,7 +278,8 @@ private:
         // The player's handles.
 #define BRIMMALOCH_IMPORT_HANDLE(member, key, frameMember, native, byDefault)                   \
     reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                        \
-        in.Observe(kWorldRow_player, in.observed_.member, AnswerOf<NativeId::native>(call), #key); \
+        in.Observe(kWorldRow_##member, in.observed_.member, AnswerOf<NativeId::native>(call),   \
+                   #key);                                                                       \
     });
 #define BRIMMALOCH_IMPORT_PLAYER(...) BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_IMPORT_HANDLE)
         // A yes or no that a native asks of the player's own ped alone (the others come from the
@@ -708,6 +726,7 @@ private:
     std::optional<SettingsFile> folder_;
     Settings settings_;
     std::optional<int64_t> lastTime_;
+    bool stepChosen_ = false;
     int lastFrame_ = 0;
     int clockVariesIn_ = 0;
     std::vector<std::string> notes_;

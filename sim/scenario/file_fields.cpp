@@ -10,8 +10,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kFrameStepMin = 0.0001;
-constexpr double kFrameStepMax = 60.0;
+constexpr double kFrameStepMin = static_cast<double>(kScenarioMinStepNanos) / 1e9;
+constexpr double kFrameStepMax = static_cast<double>(kScenarioMaxStepNanos) / 1e9;
 // A frame's time: the clock's reading in seconds (a machine up for thirty years).
 constexpr double kFrameTimeMax = 1e9;
 constexpr const char* kNearbyLayouts[] = {"slots32", "game64"};

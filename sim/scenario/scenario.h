@@ -31,6 +31,10 @@ struct ScenarioError : std::runtime_error {
 // The largest bound of a forced draw: the plugin draws among a line's variations.
 constexpr uint32_t kScenarioMaxDrawBound = 1000;
 
+// The shortest and the longest frame step a scenario may give: 0.1 ms and a minute.
+constexpr int64_t kScenarioMinStepNanos = 100000;
+constexpr int64_t kScenarioMaxStepNanos = 60LL * 1000000000LL;
+
 // Larger files are refused unread.
 constexpr uint64_t kScenarioMaxBytes = 16ULL * 1024 * 1024;
 

@@ -94,7 +94,15 @@ const std::array<int32_t, HostileWorld::kPoolSize>& HostileWorld::HandlePool() {
 void HostileWorld::Install(World& world) {
     world.recordCalls = false;
     world.recordDraws = false;
-    world.nativeOverride = [this](const NativeCall& call) { return Answer(call); };
+    world.nativeOverride = [this](const NativeCall& call) {
+        return LeaveHighHalf(call, Answer(call));
+    };
+}
+
+uint64_t HostileWorld::LeaveHighHalf(const NativeCall& call, uint64_t answer) const {
+    const std::optional<NativeId> id = NativeIdOf(call.hash);
+    return id ? WithStaleHighHalf(*id, answer, StaleHalf(static_cast<uint64_t>(stats_.calls)))
+              : answer;
 }
 
 void HostileWorld::BeginFrame(int frame) {

@@ -4,7 +4,10 @@
 // count answer the plugin, so the run prints what `brimmaloch-sim run FILE --seed N --calls`
 // prints on Linux, line for line.
 //
-//   brimmaloch-loader --scenario FILE [--seed N] [--asi ASI]
+//   brimmaloch-loader --scenario FILE [--seed N] [--asi ASI] [--dirty-high-half]
+//
+// --dirty-high-half: the high half of every 32-bit result slot is left dirty, as the game leaves
+// it.
 //
 // ASI defaults to the build's game folder with the complete stand-in,
 // ..\game\complete\Brimmaloch.asi beside the loader. Exit codes as brimmaloch-sim's: 0 the
@@ -30,6 +33,7 @@ struct ScenarioOptions {
     std::string file;
     std::optional<uint64_t> seed;
     std::string asiPath;
+    bool dirtyHighHalf = false;
 };
 
 // The directory of this program, with a trailing backslash.
@@ -81,6 +85,7 @@ int RunScenario(const ScenarioOptions& options) {
     }
     int result = kUnusable;
     const std::string notAnswered = driver->answerSystemCalls(plugin);
+    driver->leaveHighHalves(options.dirtyHighHalf ? 1 : 0);
     if (!notAnswered.empty()) {
         std::fprintf(stderr, "brimmaloch-loader: %s: %s\n", options.asiPath.c_str(),
                      notAnswered.c_str());
@@ -115,6 +120,8 @@ int main(int argc, char** argv) {
         ->check(sim::SeedRule());
     app.add_option("--asi", options.asiPath,
                    "the .asi to load, in a game folder with the stand-in ScriptHookRDR2.dll");
+    app.add_flag("--dirty-high-half", options.dirtyHighHalf,
+                 "leave the high half of every 32-bit result slot dirty, as the game does");
     try {
         app.parse(argc, argv);
     } catch (const sim::RefusedValue& refused) {
