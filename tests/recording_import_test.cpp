@@ -84,7 +84,8 @@ TEST(ScenarioFileTest, RefusesSpeedsClocksAndKeysItCannotPlay) {
          "\"minutes\""},
         {R"("state": {"settings": {"read": "gone"}})",
          "frames[0].state.settings.read: unknown read \"gone\""},
-        {R"("inputs": {"keyPresses": ["Ctrl+"]})", "frames[0].inputs.keyPresses[0]: \"Ctrl+\" names no key"},
+        {R"("inputs": {"keyPresses": ["Ctrl+"]})",
+         "frames[0].inputs.keyPresses[0]: \"Ctrl+\" names no key"},
     };
     for (const Case& c : cases) {
         const std::string text = std::string(R"({"frames": [{"frame": 1, )") + c.state + "}]}";
@@ -92,8 +93,7 @@ TEST(ScenarioFileTest, RefusesSpeedsClocksAndKeysItCannotPlay) {
             sim::ParseScenario(text, "bad.json");
             ADD_FAILURE() << "accepted " << text;
         } catch (const sim::ScenarioError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
-                << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
     }
 }
@@ -222,8 +222,9 @@ TEST(RecordingImportTest, KeepsWhatEachSettingsReadFoundTheKeysByNameAndTheResta
     const sim::Scenario& scenario = imported.scenario;
     // The settings in force at the start, as a file that gives them.
     ASSERT_TRUE(scenario.settings.has_value());
-    EXPECT_EQ(scenario.settings->text, "[General]\nToggleKey = Ctrl+F7\nReloadKey = F6\n\n[Voice]\n"
-                                     "Riding = false\n");
+    EXPECT_EQ(scenario.settings->text,
+              "[General]\nToggleKey = Ctrl+F7\nReloadKey = F6\n\n[Voice]\n"
+              "Riding = false\n");
     struct Expected {
         int frame;
         std::vector<std::string> keyPresses;

@@ -65,19 +65,19 @@ bool SameTarget(const Target& left, const Target& right) {
 enum WorldRow : std::size_t {
 #define BRIMMALOCH_ROW_NUMBER(member, ...) kWorldRow_##member,
 #define BRIMMALOCH_PLAYER_ROW_NUMBERS(...) BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_ROW_NUMBER)
-    BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_PLAYER_ROW_NUMBERS, BRIMMALOCH_ROW_NUMBER, BRIMMALOCH_ROW_NUMBER,
+    BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_PLAYER_ROW_NUMBERS, BRIMMALOCH_ROW_NUMBER,
                             BRIMMALOCH_ROW_NUMBER, BRIMMALOCH_ROW_NUMBER, BRIMMALOCH_ROW_NUMBER,
-                            BRIMMALOCH_ROW_NUMBER, BRIMMALOCH_ROW_NUMBER)
+                            BRIMMALOCH_ROW_NUMBER, BRIMMALOCH_ROW_NUMBER, BRIMMALOCH_ROW_NUMBER)
 #undef BRIMMALOCH_ROW_NUMBER
 #undef BRIMMALOCH_PLAYER_ROW_NUMBERS
-    kWorldRowCount
+        kWorldRowCount
 };
 
 // The row of a yes or no in the world's fields.
 std::size_t RowOf(YesNo WorldFields::*member) {
-#define BRIMMALOCH_FLAG_ROW_OF(field, ...)  \
-    if (member == &WorldFields::field) {    \
-        return kWorldRow_##field;           \
+#define BRIMMALOCH_FLAG_ROW_OF(field, ...) \
+    if (member == &WorldFields::field) {   \
+        return kWorldRow_##field;          \
     }
     BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_FLAG_ROW_OF,
                             BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
@@ -120,8 +120,8 @@ public:
         ApplyScenarioStart(scenario_, world);
         written_ = world.state;
         if (!reader.Start().settings.empty()) {
-            scenario_.settings = SettingsFile{SettingsFileRead::Read,
-                                              SettingsText(reader.Start().settings)};
+            scenario_.settings =
+                SettingsFile{SettingsFileRead::Read, SettingsText(reader.Start().settings)};
             Read(*scenario_.settings);
         }
         folder_ = scenario_.settings;
@@ -233,8 +233,9 @@ private:
             return;
         }
         if (*reading < 0) {
-            Note("the clock read below 0 ns, which a scenario's time cannot be; the frame goes on "
-                 "from the last time by the frame step");
+            Note(
+                "the clock read below 0 ns, which a scenario's time cannot be; the frame goes on "
+                "from the last time by the frame step");
             return;
         }
         if (lastTime_ && !stepChosen_) {
@@ -276,60 +277,60 @@ private:
             readers_[static_cast<std::size_t>(id)] = reader;
         };
         // The player's handles.
-#define BRIMMALOCH_IMPORT_HANDLE(member, key, frameMember, native, byDefault)                   \
-    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                        \
-        in.Observe(kWorldRow_##member, in.observed_.member, AnswerOf<NativeId::native>(call),   \
-                   #key);                                                                       \
+#define BRIMMALOCH_IMPORT_HANDLE(member, key, frameMember, native, byDefault)                 \
+    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                      \
+        in.Observe(kWorldRow_##member, in.observed_.member, AnswerOf<NativeId::native>(call), \
+                   #key);                                                                     \
     });
 #define BRIMMALOCH_IMPORT_PLAYER(...) BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_IMPORT_HANDLE)
         // A yes or no that a native asks of the player's own ped alone (the others come from the
         // ped rows).
-#define BRIMMALOCH_IMPORT_FLAG_Player(member, key, native)                                   \
-    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                     \
-        in.PlayerFlag(kWorldRow_##member, call, in.observed_.member,                         \
-                      AnswerOf<NativeId::native>(call), #key);                               \
+#define BRIMMALOCH_IMPORT_FLAG_Player(member, key, native)               \
+    reads(NativeId::native, [](Importer& in, const RecordedCall& call) { \
+        in.PlayerFlag(kWorldRow_##member, call, in.observed_.member,     \
+                      AnswerOf<NativeId::native>(call), #key);           \
     });
 #define BRIMMALOCH_IMPORT_FLAG_PedRow(member, key, native)
 #define BRIMMALOCH_IMPORT_FLAG(member, key, frameMember, native, answer, ...) \
     BRIMMALOCH_IMPORT_FLAG_##answer(member, key, native)
-#define BRIMMALOCH_IMPORT_REFERENCE(member, key, frameMember, native)                          \
-    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                       \
-        const int32_t handle = AnswerOf<NativeId::native>(call);                               \
-        if (handle != 0) { /* 0: the player is on foot, which riding says */                  \
-            in.Observe(kWorldRow_##member, in.observed_.member, handle, #key);                 \
-        }                                                                                      \
+#define BRIMMALOCH_IMPORT_REFERENCE(member, key, frameMember, native)          \
+    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {       \
+        const int32_t handle = AnswerOf<NativeId::native>(call);               \
+        if (handle != 0) { /* 0: the player is on foot, which riding says */   \
+            in.Observe(kWorldRow_##member, in.observed_.member, handle, #key); \
+        }                                                                      \
     });
-#define BRIMMALOCH_IMPORT_SPEED(member, key, frameMember, native, words)                    \
-    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                    \
-        in.Observe(kWorldRow_##member, in.observed_.member, AnswerOf<NativeId::native>(call), \
-                   #key);                                                                   \
-    });
-#define BRIMMALOCH_IMPORT_CLOCK(hour, minute, key, hourNative, minuteNative, ...)               \
-    reads(NativeId::hourNative, [](Importer& in, const RecordedCall& call) {                    \
-        in.Observe(kWorldRow_##hour, in.observed_.hour, AnswerOf<NativeId::hourNative>(call),   \
-                   #key);                                                                       \
-    });                                                                                         \
-    reads(NativeId::minuteNative, [](Importer& in, const RecordedCall& call) {                  \
-        in.observed_.minute = AnswerOf<NativeId::minuteNative>(call);                           \
-    });
-#define BRIMMALOCH_IMPORT_HANDLES(member, key, frameMember, native, most, ...)                \
+#define BRIMMALOCH_IMPORT_SPEED(member, key, frameMember, native, words)                      \
     reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                      \
-        in.Observe(kWorldRow_##member, in.observed_.member, in.Handles(call, most), #key);    \
+        in.Observe(kWorldRow_##member, in.observed_.member, AnswerOf<NativeId::native>(call), \
+                   #key);                                                                     \
     });
-#define BRIMMALOCH_IMPORT_TARGET(member, key, frameMember, native, ...)                        \
-    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                       \
-        in.Observe(kWorldRow_##member, in.observed_.member,                                    \
-                   in.TargetOf(call, AnswerOf<NativeId::native>(call), #native), #key);        \
+#define BRIMMALOCH_IMPORT_CLOCK(hour, minute, key, hourNative, minuteNative, ...)             \
+    reads(NativeId::hourNative, [](Importer& in, const RecordedCall& call) {                  \
+        in.Observe(kWorldRow_##hour, in.observed_.hour, AnswerOf<NativeId::hourNative>(call), \
+                   #key);                                                                     \
+    });                                                                                       \
+    reads(NativeId::minuteNative, [](Importer& in, const RecordedCall& call) {                \
+        in.observed_.minute = AnswerOf<NativeId::minuteNative>(call);                         \
     });
-#define BRIMMALOCH_IMPORT_CONTROLS(member, key, frameMember, native, ...)                      \
-    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                       \
-        if (const std::string* name = in.ControlName(call)) {                                  \
-            if (AnswerOf<NativeId::native>(call) != 0) {                                       \
-                in.observed_.member.insert(*name);                                             \
-            } else {                                                                           \
-                in.observed_.member.erase(*name);                                              \
-            }                                                                                  \
-        }                                                                                      \
+#define BRIMMALOCH_IMPORT_HANDLES(member, key, frameMember, native, most, ...)             \
+    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                   \
+        in.Observe(kWorldRow_##member, in.observed_.member, in.Handles(call, most), #key); \
+    });
+#define BRIMMALOCH_IMPORT_TARGET(member, key, frameMember, native, ...)                 \
+    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                \
+        in.Observe(kWorldRow_##member, in.observed_.member,                             \
+                   in.TargetOf(call, AnswerOf<NativeId::native>(call), #native), #key); \
+    });
+#define BRIMMALOCH_IMPORT_CONTROLS(member, key, frameMember, native, ...) \
+    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {  \
+        if (const std::string* name = in.ControlName(call)) {             \
+            if (AnswerOf<NativeId::native>(call) != 0) {                  \
+                in.observed_.member.insert(*name);                        \
+            } else {                                                      \
+                in.observed_.member.erase(*name);                         \
+            }                                                             \
+        }                                                                 \
     });
         BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_IMPORT_PLAYER, BRIMMALOCH_IMPORT_FLAG,
                                 BRIMMALOCH_IMPORT_REFERENCE, BRIMMALOCH_IMPORT_SPEED,
@@ -348,14 +349,14 @@ private:
 #undef BRIMMALOCH_IMPORT_CONTROLS
 
         // What the game says of one ped, the player's own ped's flags into its world fields.
-#define BRIMMALOCH_IMPORT_PED_TEXT(member, native, ...)                                  \
-    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                 \
-        if (AnswerOf<NativeId::native>(call) != 0) {                                     \
-            in.PedText(call, &Ped::member);                                              \
-        }                                                                                \
+#define BRIMMALOCH_IMPORT_PED_TEXT(member, native, ...)                  \
+    reads(NativeId::native, [](Importer& in, const RecordedCall& call) { \
+        if (AnswerOf<NativeId::native>(call) != 0) {                     \
+            in.PedText(call, &Ped::member);                              \
+        }                                                                \
     });
-#define BRIMMALOCH_IMPORT_PED_FLAG(member, byDefault, native, player, ...)                 \
-    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                   \
+#define BRIMMALOCH_IMPORT_PED_FLAG(member, byDefault, native, player, ...)                   \
+    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                     \
         in.PedAnswer(call, &Ped::member, player, AnswerOf<NativeId::native>(call), #member); \
     });
 #define BRIMMALOCH_IMPORT_PED_ANSWER(member, native)                                          \
@@ -392,8 +393,9 @@ private:
         reads(NativeId::PedFromEntity, [](Importer& in, const RecordedCall& call) {
             const int32_t ped = AnswerOf<NativeId::PedFromEntity>(call);
             if (ped != ArgValue(call, 0) && ped != 0) {
-                in.Note("the ped of an entity is another handle; in a scenario an entity that is "
-                        "a ped is its own ped");
+                in.Note(
+                    "the ped of an entity is another handle; in a scenario an entity that is "
+                    "a ped is its own ped");
             }
         });
         for (const auto& stop : kStops) {
@@ -429,7 +431,9 @@ private:
                  "and the import keeps the first answer");
         }
     }
-    static bool Same(const Target& left, const Target& right) { return SameTarget(left, right); }
+    static bool Same(const Target& left, const Target& right) {
+        return SameTarget(left, right);
+    }
     static bool Same(float left, float right) {
         return left == right || (std::isnan(left) && std::isnan(right));
     }
@@ -612,8 +616,9 @@ private:
 
     // The settings the plugin runs with after reading `file`, for the names of its keys.
     void Read(const SettingsFile& file) {
-        settings_ = file.read == SettingsFileRead::Read ? ParseSettings(file.text, Settings{}).settings
-                                                        : Settings{};
+        settings_ = file.read == SettingsFileRead::Read
+                        ? ParseSettings(file.text, Settings{}).settings
+                        : Settings{};
     }
 
     void SettingsRead(const RecordedEvent& event) {
@@ -655,15 +660,15 @@ private:
     if (!Same(observed_.member, written_.member)) {       \
         frame_.frameMember = observed_.member;            \
     }
-#define BRIMMALOCH_CHANGED_CLOCK(hour, minute, ...)                                      \
-    if (observed_.hour != written_.hour || observed_.minute != written_.minute) {        \
-        frame_.hour = observed_.hour;                                                    \
-        frame_.minute = observed_.minute;                                                \
+#define BRIMMALOCH_CHANGED_CLOCK(hour, minute, ...)                               \
+    if (observed_.hour != written_.hour || observed_.minute != written_.minute) { \
+        frame_.hour = observed_.hour;                                             \
+        frame_.minute = observed_.minute;                                         \
     }
-#define BRIMMALOCH_CHANGED_CONTROLS(member, key, frameMember, ...)                          \
-    if (observed_.member != written_.member) {                                              \
-        frame_.frameMember = std::vector<std::string>(observed_.member.begin(),             \
-                                                      observed_.member.end());              \
+#define BRIMMALOCH_CHANGED_CONTROLS(member, key, frameMember, ...)                      \
+    if (observed_.member != written_.member) {                                          \
+        frame_.frameMember =                                                            \
+            std::vector<std::string>(observed_.member.begin(), observed_.member.end()); \
     }
         BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_CHANGED_PLAYER, BRIMMALOCH_CHANGED, BRIMMALOCH_CHANGED,
                                 BRIMMALOCH_CHANGED, BRIMMALOCH_CHANGED_CLOCK, BRIMMALOCH_CHANGED,

@@ -54,8 +54,9 @@ SettingsFile ReadSettingsFile(ScenarioReader& reader, const Where& at, const jso
     }
     const auto given = value.find(kSettingsReadKey);
     if (given == value.end()) {
-        reader.Fail(at, "Brimmaloch.ini is its text, or {\"read\": \"missing\"} (or \"tooLarge\", "
-                        "\"unreadable\")");
+        reader.Fail(at,
+                    "Brimmaloch.ini is its text, or {\"read\": \"missing\"} (or \"tooLarge\", "
+                    "\"unreadable\")");
     }
     const Where readAt = at.Member(kSettingsReadKey);
     const std::string name = reader.Text(readAt, *given);

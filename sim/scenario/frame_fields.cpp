@@ -203,7 +203,8 @@ void TellHandles(const Scenario& scenario, const std::optional<std::vector<int32
 // "07:05", or "31:-1" as the game answered; a frame that gives the clock gives both.
 std::string ClockWords(int32_t hour, const std::optional<int32_t>& minute) {
     char clock[32];
-    std::snprintf(clock, sizeof clock, ClockShowable(hour, minute.value_or(0)) ? "%02d:%02d" : "%d:%d",
+    std::snprintf(clock, sizeof clock,
+                  ClockShowable(hour, minute.value_or(0)) ? "%02d:%02d" : "%d:%d",
                   static_cast<int>(hour), static_cast<int>(minute.value_or(0)));
     return clock;
 }
@@ -487,15 +488,19 @@ const std::vector<FrameField>& StateFields() {
     // The player's handles, riding, the mount, its speed, a fight, speech playing, the clock,
     // the nearby peds, the two targets and the held controls (sim/world/world_fields.h).
 #define BRIMMALOCH_PLAYER_ROW(key, told)                         \
-    {#key, ReadPlayer, ApplyPlayer,                              \
+    {#key,                                                       \
+     ReadPlayer,                                                 \
+     ApplyPlayer,                                                \
      [](const Scenario&, const ScenarioFrame& f, Words& words) { \
          if (GivesPlayer(f)) {                                   \
              words.emplace_back(told);                           \
          }                                                       \
      },                                                          \
-     [] { return ObjectSchema(PlayerFields()); }, WritePlayer},
+     [] { return ObjectSchema(PlayerFields()); },                \
+     WritePlayer},
 #define BRIMMALOCH_FLAG_ROW(member, key, frameMember, native, answer, whenTrue, whenFalse) \
-    {#key, ReadFlag<&ScenarioFrame::frameMember>,                                          \
+    {#key,                                                                                 \
+     ReadFlag<&ScenarioFrame::frameMember>,                                                \
      Keep<YesNo, &ScenarioFrame::frameMember, &WorldFields::member>,                       \
      [](const Scenario&, const ScenarioFrame& f, Words& words) {                           \
          TellFlag(words, f.frameMember, whenTrue, whenFalse);                              \
@@ -506,69 +511,68 @@ const std::vector<FrameField>& StateFields() {
              object[#key] = YesNoJson(*f.frameMember);                                     \
          }                                                                                 \
      }},
-#define BRIMMALOCH_REFERENCE_ROW(member, key, frameMember, native)              \
-    {#key,                                                                      \
-     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {  \
-         f.frameMember = r.Reference(at, v);                                    \
-     },                                                                         \
-     Keep<int32_t, &ScenarioFrame::frameMember, &WorldFields::member>, nullptr, \
-     [] { return schema::Ref("reference"); },                                   \
-     [](const ScenarioFrame& f, nlohmann::ordered_json& object) {               \
-         Put(object, #key, f.frameMember);                                      \
+#define BRIMMALOCH_REFERENCE_ROW(member, key, frameMember, native)             \
+    {#key,                                                                     \
+     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) { \
+         f.frameMember = r.Reference(at, v);                                   \
+     },                                                                        \
+     Keep<int32_t, &ScenarioFrame::frameMember, &WorldFields::member>,         \
+     nullptr,                                                                  \
+     [] { return schema::Ref("reference"); },                                  \
+     [](const ScenarioFrame& f, nlohmann::ordered_json& object) {              \
+         Put(object, #key, f.frameMember);                                     \
      }},
-#define BRIMMALOCH_SPEED_ROW(member, key, frameMember, native, words)               \
-    {#key,                                                                          \
-     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {      \
-         f.frameMember = ReadSpeed(r, at, v);                                       \
-     },                                                                             \
-     Keep<float, &ScenarioFrame::frameMember, &WorldFields::member>,                \
-     [](const Scenario&, const ScenarioFrame& f, Words& told) {                     \
-         if (f.frameMember) {                                                       \
-             told.push_back(std::string(words) + " " + SpeedWords(*f.frameMember)); \
-         }                                                                          \
-     },                                                                             \
-     [] {                                                                           \
-         return nlohmann::ordered_json{                                             \
-             {"oneOf",                                                              \
-              {schema::Number(-kMountSpeedMax, kMountSpeedMax),                     \
-               {{"enum", {kNotANumber, kInfinity, kMinusInfinity}}}}}};             \
-     },                                                                             \
-     [](const ScenarioFrame& f, nlohmann::ordered_json& object) {                   \
-         if (f.frameMember) {                                                       \
-             object[#key] = SpeedJson(*f.frameMember);                              \
-         }                                                                          \
+#define BRIMMALOCH_SPEED_ROW(member, key, frameMember, native, words)                             \
+    {#key,                                                                                        \
+     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {                    \
+         f.frameMember = ReadSpeed(r, at, v);                                                     \
+     },                                                                                           \
+     Keep<float, &ScenarioFrame::frameMember, &WorldFields::member>,                              \
+     [](const Scenario&, const ScenarioFrame& f, Words& told) {                                   \
+         if (f.frameMember) {                                                                     \
+             told.push_back(std::string(words) + " " + SpeedWords(*f.frameMember));               \
+         }                                                                                        \
+     },                                                                                           \
+     [] {                                                                                         \
+         return nlohmann::ordered_json{{"oneOf",                                                  \
+                                        {schema::Number(-kMountSpeedMax, kMountSpeedMax),         \
+                                         {{"enum", {kNotANumber, kInfinity, kMinusInfinity}}}}}}; \
+     },                                                                                           \
+     [](const ScenarioFrame& f, nlohmann::ordered_json& object) {                                 \
+         if (f.frameMember) {                                                                     \
+             object[#key] = SpeedJson(*f.frameMember);                                            \
+         }                                                                                        \
      }},
-#define BRIMMALOCH_CLOCK_ROW(hour, minute, key, hourNative, minuteNative, startHour, words) \
-    {#key,                                                                                  \
-     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {              \
-         ReadClock(r, at, v, f.hour, f.minute);                                             \
-     },                                                                                     \
-     [](const ScenarioFrame& f, World& world) {                                             \
-         Keep<int32_t, &ScenarioFrame::hour, &WorldFields::hour>(f, world);                 \
-         Keep<int32_t, &ScenarioFrame::minute, &WorldFields::minute>(f, world);             \
-     },                                                                                     \
-     [](const Scenario&, const ScenarioFrame& f, Words& told) {                             \
-         if (f.hour && f.number > 1) { /* frame 1's clock is where the story starts */      \
-             told.push_back(std::string(words) + " " + ClockWords(*f.hour, f.minute));      \
-         }                                                                                  \
-     },                                                                                     \
-     [] {                                                                                   \
-         return nlohmann::ordered_json{                                                     \
-             {"description",                                                                \
-              "HH:MM, or the game's two answers where they show no time of day."},          \
-             {"oneOf",                                                                      \
-              {{{"type", "string"}, {"pattern", "^([01][0-9]|2[0-3]):[0-5][0-9]$"}},        \
-               {{"type", "object"},                                                         \
-                {"additionalProperties", false},                                            \
-                {"required", {kClockHours, kClockMinutes}},                                 \
-                {"properties",                                                              \
-                 {{kClockHours, schema::Ref("handle")},                                     \
-                  {kClockMinutes, schema::Ref("handle")}}}}}}};                             \
-     },                                                                                     \
-     [](const ScenarioFrame& f, nlohmann::ordered_json& object) {                           \
-         if (f.hour) {                                                                      \
-             object[#key] = ClockJson(*f.hour, f.minute.value_or(0));                       \
-         }                                                                                  \
+#define BRIMMALOCH_CLOCK_ROW(hour, minute, key, hourNative, minuteNative, startHour, words)       \
+    {#key,                                                                                        \
+     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {                    \
+         ReadClock(r, at, v, f.hour, f.minute);                                                   \
+     },                                                                                           \
+     [](const ScenarioFrame& f, World& world) {                                                   \
+         Keep<int32_t, &ScenarioFrame::hour, &WorldFields::hour>(f, world);                       \
+         Keep<int32_t, &ScenarioFrame::minute, &WorldFields::minute>(f, world);                   \
+     },                                                                                           \
+     [](const Scenario&, const ScenarioFrame& f, Words& told) {                                   \
+         if (f.hour && f.number > 1) { /* frame 1's clock is where the story starts */            \
+             told.push_back(std::string(words) + " " + ClockWords(*f.hour, f.minute));            \
+         }                                                                                        \
+     },                                                                                           \
+     [] {                                                                                         \
+         return nlohmann::ordered_json{                                                           \
+             {"description", "HH:MM, or the game's two answers where they show no time of day."}, \
+             {"oneOf",                                                                            \
+              {{{"type", "string"}, {"pattern", "^([01][0-9]|2[0-3]):[0-5][0-9]$"}},              \
+               {{"type", "object"},                                                               \
+                {"additionalProperties", false},                                                  \
+                {"required", {kClockHours, kClockMinutes}},                                       \
+                {"properties",                                                                    \
+                 {{kClockHours, schema::Ref("handle")},                                           \
+                  {kClockMinutes, schema::Ref("handle")}}}}}}};                                   \
+     },                                                                                           \
+     [](const ScenarioFrame& f, nlohmann::ordered_json& object) {                                 \
+         if (f.hour) {                                                                            \
+             object[#key] = ClockJson(*f.hour, f.minute.value_or(0));                             \
+         }                                                                                        \
      }},
 #define BRIMMALOCH_HANDLES_ROW(member, key, frameMember, native, most, what, whenSome, whenNone) \
     {#key,                                                                                       \
@@ -719,9 +723,9 @@ const std::vector<FrameField>& InputFields() {
          [](const ScenarioFrame& f, nlohmann::ordered_json& object) {
              for (const KeyMessage& key : f.keys) {
                  nlohmann::ordered_json message = {{"key", key.key}};
-                 for (const auto& [name, value] : {std::pair{"alt", key.withAlt},
-                                                   std::pair{"wasDown", key.wasDownBefore},
-                                                   std::pair{"up", key.isUpNow}}) {
+                 for (const auto& [name, value] :
+                      {std::pair{"alt", key.withAlt}, std::pair{"wasDown", key.wasDownBefore},
+                       std::pair{"up", key.isUpNow}}) {
                      if (value != 0) {
                          message[name] = true;
                      }

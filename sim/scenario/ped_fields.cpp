@@ -58,7 +58,7 @@ enum PedRowNumber : std::size_t {
                           BRIMMALOCH_PED_ROW_NUMBER, BRIMMALOCH_PED_ROW_NUMBER,
                           BRIMMALOCH_PED_ROW_NUMBER)
 #undef BRIMMALOCH_PED_ROW_NUMBER
-    kPedFieldCount
+        kPedFieldCount
 };
 static_assert(sizeof(PedChange::given) * 8 >= kPedFieldCount, "one bit per ped field");
 

@@ -155,9 +155,9 @@ struct Scenario {
     // Brimmaloch.ini at the start, as the plugin's first read finds it; none: the command's
     // (--ini, or no file).
     std::optional<SettingsFile> settings;
-    std::vector<ScenarioFrame> frames;       // in frame order
-    std::vector<Expectation> expectations;   // in file order
-    int lastFrame = 1;                       // the run covers frames 1 to lastFrame
+    std::vector<ScenarioFrame> frames;      // in frame order
+    std::vector<Expectation> expectations;  // in file order
+    int lastFrame = 1;                      // the run covers frames 1 to lastFrame
     // What is probably a mistake but can be played: "camp.json:12: frames[3].inputs.events.Dutch:
     // ...". The command prints them on standard error.
     std::vector<std::string> warnings;

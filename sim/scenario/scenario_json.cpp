@@ -23,8 +23,8 @@ ordered_json FrameJson(const ScenarioFrame& frame) {
     if (frame.restart) {
         entry["restart"] = true;
     }
-    for (const auto& [part, fields] : {std::pair{"state", &StateFields()},
-                                       std::pair{"inputs", &InputFields()}}) {
+    for (const auto& [part, fields] :
+         {std::pair{"state", &StateFields()}, std::pair{"inputs", &InputFields()}}) {
         ordered_json object = ordered_json::object();
         for (const FrameField& field : *fields) {
             field.write(frame, object);

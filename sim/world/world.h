@@ -230,7 +230,8 @@ private:
     const Ped* FindPed(int32_t handle) const;
     // A ped field's answer for the ped in the call's first argument; the player's own ped is
     // answered from `player` when the field has one.
-    uint64_t FlagAnswer(const NativeCall& call, YesNo Ped::*field, YesNo WorldFields::*player) const;
+    uint64_t FlagAnswer(const NativeCall& call, YesNo Ped::*field,
+                        YesNo WorldFields::*player) const;
     uint64_t TestAnswer(const NativeCall& call, int32_t Ped::*field) const;
     uint64_t TextAnswer(const NativeCall& call, std::string Ped::*field) const;
 
