@@ -11,7 +11,7 @@
 void AnswerGroupGreet() { TraceLine("group greet"); }
 
 void AnswerDefuse() {
-    TraceLine("defused by player");
+    TraceLine(kDefuseTrace);
     if (voiceSwitches.reactions) {
         PlayRandomLine(excuseLines);
     }

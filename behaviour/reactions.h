@@ -7,6 +7,8 @@
 
 // Traced after each answer to an insult, followed by the ped's stage that answered (1 to 3).
 inline constexpr char kInsultStageTrace[] = "Antagonize Num that Ran: ";
+// Traced before the answer to a quarrel the player defused.
+inline constexpr char kDefuseTrace[] = "defused by player";
 
 void AnswerGroupGreet();
 void AnswerDefuse();

@@ -14,6 +14,7 @@ add_library(brimmaloch_sim STATIC
     sim/host/script_fiber.cpp
     sim/host/sim_host.cpp
     sim/host/simulator.cpp
+    sim/command/plugin_reading.cpp
     sim/command/timeline.cpp
     sim/command/transcript.cpp
     sim/replay/recording_import.cpp

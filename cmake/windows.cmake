@@ -101,9 +101,12 @@ if(MINGW)
     target_link_options(brimmaloch_asi PRIVATE -Wl,--undefined=__imp_rand_s)
 endif()
 
-# The player's package: Brimmaloch-<version>-win64.zip with the .asi, its commented settings file,
-# the guide (as Markdown, and as plain text that Notepad opens with a double click), the changelog
-# and the licence, all at the top so that they unpack straight into the game's folder.
+# The player's package: Brimmaloch-<version>-win64.zip, unpacked into the game's folder beside
+# RDR2.exe. Only the .asi and its settings go there, under names of the plugin's own; the guide
+# (as Markdown, and as plain text that Notepad opens with a double click), the changelog and the
+# licence go into a folder Brimmaloch/, so that no README or LICENSE of another mod is written
+# over. The commented defaults are Brimmaloch.default.ini, a name the plugin never reads: a
+# player's own Brimmaloch.ini is not in the zip, so an update never writes over it.
 set(BRIMMALOCH_PLAIN_GUIDE ${BRIMMALOCH_GENERATED_DIR}/README.txt)
 add_custom_command(OUTPUT ${BRIMMALOCH_PLAIN_GUIDE}
     COMMAND ${CMAKE_COMMAND} -DGUIDE=${PROJECT_SOURCE_DIR}/docs/player-guide.md
@@ -113,10 +116,10 @@ add_custom_command(OUTPUT ${BRIMMALOCH_PLAIN_GUIDE}
     COMMENT "The player's guide as plain text")
 add_custom_target(brimmaloch_plain_guide ALL DEPENDS ${BRIMMALOCH_PLAIN_GUIDE})
 install(TARGETS brimmaloch_asi LIBRARY DESTINATION . RUNTIME DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/player-guide.md DESTINATION . RENAME README.md)
-install(FILES ${BRIMMALOCH_PLAIN_GUIDE} ${PROJECT_SOURCE_DIR}/docs/Brimmaloch.ini
-              ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-              ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/Brimmaloch.ini DESTINATION . RENAME Brimmaloch.default.ini)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/player-guide.md DESTINATION Brimmaloch RENAME README.md)
+install(FILES ${BRIMMALOCH_PLAIN_GUIDE} ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+              ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION Brimmaloch)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Brimmaloch)
 set(CPACK_PACKAGE_VENDOR "The Brimmaloch developers")
@@ -184,8 +187,9 @@ endforeach()
 # The build's game folders, one per case, each laid out as a player's: Brimmaloch.asi beside the
 # complete stand-in host, beside the partial one, alone, beside the complete host with the
 # shipped Brimmaloch.ini, beside the complete host where a folder takes Brimmaloch.log's name,
-# beside the complete host for the one test that reads the log (other tests' runs would share it),
-# and beside the complete host with recording on, from the start or by the record key.
+# beside the complete host for the one test that reads the log (other tests' runs would share it)
+# with the zip's Brimmaloch.default.ini, which the plugin must not read, and beside the complete
+# host with recording on, from the start or by the record key.
 set(BRIMMALOCH_GAME_FOLDERS ${PROJECT_BINARY_DIR}/game)
 set(BRIMMALOCH_SHIPPED_INI ${PROJECT_SOURCE_DIR}/docs/Brimmaloch.ini)
 set(game_folder_files "")
@@ -198,6 +202,10 @@ foreach(case IN ITEMS complete partial alone settings unwritable_log logged reco
         set(host partial)
     elseif(case STREQUAL "settings")
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${BRIMMALOCH_SHIPPED_INI} ${folder}/)
+        list(APPEND sources ${BRIMMALOCH_SHIPPED_INI})
+    elseif(case STREQUAL "logged")
+        list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${BRIMMALOCH_SHIPPED_INI}
+             ${folder}/Brimmaloch.default.ini)
         list(APPEND sources ${BRIMMALOCH_SHIPPED_INI})
     elseif(case STREQUAL "recording" OR case STREQUAL "recording_key")
         # Recording on from the script's start, or by the record key.

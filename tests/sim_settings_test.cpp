@@ -8,6 +8,7 @@
 
 namespace {
 
+using simcommand::Lines;
 using simcommand::Result;
 using simcommand::SimCommandTest;
 
@@ -86,6 +87,151 @@ TEST_F(SimSettingsTest, SettingsFilesTheRunCannotUseAreRefused) {
     }
     EXPECT_EQ(simcommand::ReadWhole(Path("Brimmaloch.ini")), "[Voice]\nRiding = false\n");
     EXPECT_FALSE(simcommand::ReadWhole(Path("ride.json")).empty());
+}
+
+// A positive prompt on a stranger while the game's own speech keeps playing: the plugin cuts it
+// in the quiet window, and cuts it while the stranger is targeted. With QuietGameVoice off it
+// makes no stop call, and neither the transcript nor the timeline may show a cut or a window.
+TEST_F(SimSettingsTest, TheTranscriptAndTimelineShowOnlyTheCutsThePluginMade) {
+    const std::string scenario = Write("quiet.json", R"({"lastFrame": 200,
+  "peds": {"201": {"name": "Stranger", "model": "A_M_M_ValTownfolk_01", "testE33F98BD": 1}},
+  "frames": [
+    {"frame": 1, "state": {"nearby": ["Stranger"], "lockOn": "Stranger", "ambientSpeech": true}},
+    {"frame": 100, "inputs": {"pressed": ["INPUT_INTERACT_LOCKON_POS"]}},
+    {"frame": 120, "state": {"ambientSpeech": true}}]})");
+    struct Case {
+        std::string settings;
+        bool cuts;
+    };
+    const std::vector<Case> cases = {
+        {"", true},
+        {"[Voice]\nQuietGameVoice = true\n", true},
+        {"[Voice]\nQuietGameVoice = false\n", false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.settings);
+        const std::string ini = " --seed 1 --ini " + Write("Brimmaloch.ini", test.settings);
+        const Result calls = Sim("run " + scenario + ini + " --calls");
+        ASSERT_EQ(calls.exitCode, 0) << calls.err;
+        EXPECT_EQ(calls.out.find("call  StopAmbientSpeech(") != std::string::npos, test.cuts);
+
+        const Result transcript = Sim("run " + scenario + ini + " --transcript");
+        ASSERT_EQ(transcript.exitCode, 0) << transcript.err;
+        const std::vector<std::string> told = Lines(transcript.out);
+        ASSERT_EQ(told.size(), 4U) << transcript.out;
+        // Frame 100's line opens with a stop of the scripted speech: that is no cut.
+        EXPECT_EQ(told[1].find("cut"), std::string::npos) << told[1];
+        for (const size_t cut : {0U, 3U}) {
+            EXPECT_EQ(told[cut].find(" [the game's own speech is cut]") != std::string::npos,
+                      test.cuts)
+                << told[cut];
+        }
+
+        // The picture is the same whether or not the calls are kept.
+        const std::string svg = Path("quiet.svg").string();
+        ASSERT_EQ(Sim("run " + scenario + ini + " --timeline " + svg).exitCode, 0);
+        const std::string drawn = simcommand::ReadWhole(svg);
+        ASSERT_EQ(Sim("run " + scenario + ini + " --calls --timeline " + svg).exitCode, 0);
+        EXPECT_EQ(simcommand::ReadWhole(svg), drawn);
+        for (const char* title : {"<title>frame 1: the game's ambient speech is cut</title>",
+                                  "<title>frame 120: the game's ambient speech is cut</title>",
+                                  "<title>quiet window after the prompt in frame 100</title>"}) {
+            EXPECT_EQ(drawn.find(title) != std::string::npos, test.cuts) << title;
+        }
+        EXPECT_EQ(drawn.find("<g class=\"cut\">") != std::string::npos, test.cuts);
+    }
+}
+
+// The plugin's own keys by their role and their card, the stretches while Sadie is off, and the
+// setting that left a line unsaid, in the transcript and in the timeline.
+TEST_F(SimSettingsTest, TheKeysAndWhatTheSettingsLeftUnsaidAreShown) {
+    const std::string scenario = Write("keys.json", R"({"peds": {"101": {"name": "Dutch"}},
+  "frames": [
+    {"frame": 1, "state": {"nearby": [101]}},
+    {"frame": 2, "inputs": {"keys": [{"key": 120}, {"key": 120, "wasDown": true, "up": true}]}},
+    {"frame": 3, "inputs": {"events": {"101": ["PlayerGreetedPed"]}}},
+    {"frame": 10, "inputs": {"keys": [{"key": 120}]}},
+    {"frame": 11, "inputs": {"keys": [{"key": 121}]}},
+    {"frame": 12, "inputs": {"keys": [{"key": 122}]}},
+    {"frame": 13, "inputs": {"keys": [{"key": 122}]}},
+    {"frame": 20, "inputs": {"events": {"101": ["PlayerGreetedPed"]}}}]})");
+    struct Case {
+        std::string settings;
+        std::vector<std::string> told;  // the transcript from frame 2, draws aside
+        std::vector<std::string> titles;
+    };
+    const std::vector<Case> cases = {
+        {"[General]\nToggleKey = F9\nReloadKey = F10\n[Voice]\nGreetings = false\n"
+         "[Record]\nRecordKey = F11\n",
+         {"frame 2  12:00  key 120 down; key 120 up -> toggle key: Sadie off",
+          "frame 3  12:00  Dutch was greeted -> (silent: Sadie is off)",
+          "frame 10  12:00  key 120 down -> toggle key: Sadie on",
+          "frame 11  12:00  key 121 down -> reload key: settings reloaded",
+          "frame 12  12:00  key 122 down -> record key: recording",
+          "frame 13  12:00  key 122 down -> record key: recording stopped",
+          "frame 20  12:00  Dutch was greeted -> (silent: [Voice] Greetings = false)"},
+         {"Sadie is off, frames 2 to 9", "frame 2: toggle key: Sadie off",
+          "frame 10: toggle key: Sadie on", "frame 11: reload key: settings reloaded",
+          "frame 12: record key: recording", "frame 13: record key: recording stopped",
+          "frame 20: unsaid: [Voice] Greetings = false"}},
+        // Off from the start: the keys that are not the plugin's are answered by nothing.
+        {"[General]\nEnabled = false\nToggleKey = F9\n",
+         {"frame 2  12:00  key 120 down; key 120 up -> toggle key: Sadie on",
+          "frame 3  12:00  Dutch was greeted -> GREET_PLAYER_CASUAL #3 SADIE_ADLER",
+          "frame 10  12:00  key 120 down -> toggle key: Sadie off",
+          "frame 11  12:00  key 121 down -> (silent: Sadie is off)",
+          "frame 12  12:00  key 122 down -> (silent: Sadie is off)",
+          "frame 13  12:00  key 122 down -> (silent: Sadie is off)",
+          "frame 20  12:00  Dutch was greeted -> (silent: Sadie is off)"},
+         {"Sadie is off, frames 1 to 1", "frame 1: Sadie off: [General] Enabled = false",
+          "frame 2: toggle key: Sadie on", "Sadie is off, frames 10 to 20"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.settings);
+        const std::string ini = " --seed 1 --ini " + Write("Brimmaloch.ini", test.settings);
+        const Result transcript = Sim("run " + scenario + ini + " --transcript");
+        ASSERT_EQ(transcript.exitCode, 0) << transcript.err;
+        std::vector<std::string> told;
+        for (const std::string& line : Lines(transcript.out)) {
+            if (line.rfind("frame 1 ", 0) != 0 && line.find("  draws ") == std::string::npos) {
+                told.push_back(line);
+            }
+        }
+        EXPECT_EQ(told, test.told) << transcript.out;
+
+        const std::string svg = Path("keys.svg").string();
+        ASSERT_EQ(Sim("run " + scenario + ini + " --timeline " + svg).exitCode, 0);
+        const std::string drawn = simcommand::ReadWhole(svg);
+        for (const std::string& title : test.titles) {
+            EXPECT_NE(drawn.find("<title>" + title + "</title>"), std::string::npos) << title;
+        }
+    }
+}
+
+// A recording keeps the settings its session started with: its replay tells the keys and the
+// lines they left unsaid as the run did.
+TEST_F(SimSettingsTest, AReplayReadsTheKeysAndSilencesUnderTheRecordedSettings) {
+    const std::string scenario = Write("keys.json", R"({"peds": {"101": {"name": "Dutch"}},
+  "frames": [
+    {"frame": 1, "state": {"nearby": [101]}},
+    {"frame": 2, "inputs": {"keys": [{"key": 120}, {"key": 120, "wasDown": true, "up": true}]}},
+    {"frame": 10, "inputs": {"keys": [{"key": 120}]}},
+    {"frame": 20, "inputs": {"events": {"101": ["PlayerGreetedPed"]}}}]})");
+    const std::string ini =
+        Write("Brimmaloch.ini", "[General]\nToggleKey = F9\n[Voice]\nGreetings = false\n");
+    const std::string recording = simcommand::Quoted(Path("keys.bmrec"));
+    ASSERT_EQ(Sim("run " + scenario + " --seed 1 --ini " + ini + " --record " + recording).exitCode,
+              0);
+    const Result replay = Sim("replay " + recording + " --transcript");
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    std::vector<std::string> answers;
+    for (const std::string& line : Lines(replay.out)) {
+        answers.push_back(line.substr(line.find(" -> ") + 4));
+    }
+    EXPECT_EQ(answers,
+              (std::vector<std::string>{"(silent)", "toggle key: Sadie off", "toggle key: Sadie on",
+                                        "(silent: [Voice] Greetings = false)"}))
+        << replay.out;
 }
 
 }  // namespace

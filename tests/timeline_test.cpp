@@ -188,11 +188,12 @@ TEST(TimelineTest, EachLaneShowsWhatTheRunHadAndNoLaneIsEmpty) {
     for (const char* absent : {">riding<", ">riding cool-downs<", ">stop hold<", "HORSE_"}) {
         EXPECT_EQ(drawn.svg.find(absent), std::string::npos) << absent;
     }
-    for (const char* title : {"aimed at (free aim), frames 1 to 99", "locked on, frames 100 to 599",
-                              "quiet window after the prompt in frame 100, restarted in frame 220",
-                              "quiet window after the prompt in frame 220",
-                              "the player is in combat, frames 600 to 700",
-                              "frame 600: stopped ambinet speech", "below 3 -&gt; 1 (forced)"}) {
+    for (const char* title :
+         {"aimed at (free aim), frames 1 to 99", "locked on, frames 100 to 599",
+          "quiet window after the prompt in frame 100, restarted in frame 220",
+          "quiet window after the prompt in frame 220",
+          "the player is in combat, frames 600 to 700",
+          "frame 600: the game's ambient speech is cut", "below 3 -&gt; 1 (forced)"}) {
         EXPECT_NE(drawn.svg.find(std::string(title) + "</title>"), std::string::npos) << title;
     }
     // The restarted window ends where the next begins: 120 frames, 2 s of the 700 frames' 2800 px.

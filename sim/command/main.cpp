@@ -62,7 +62,7 @@ bool Shown(const RunOptions& options, int number) {
 // What the run prints as it goes, in its output mode; nothing when the plain trace goes out
 // whole, as the plugin prints it (the simulator's trace sink).
 std::optional<sim::FrameObserver> OutputOf(const RunOptions& options, const sim::Scenario& scenario,
-                                           std::ostream& out) {
+                                           const Settings& settings, std::ostream& out) {
     switch (options.output) {
         case Output::Calls:
             return [&options, &out](const sim::PlayedFrame& frame) {
@@ -76,12 +76,17 @@ std::optional<sim::FrameObserver> OutputOf(const RunOptions& options, const sim:
                 }
             };
         case Output::Transcript:
-            return [&options, &scenario, &out](const sim::PlayedFrame& frame) {
+            // The plugin's doings are followed through every frame, shown or not.
+            return [&options, &scenario, &out,
+                    reading = sim::PluginReading(settings)](const sim::PlayedFrame& frame) mutable {
+                const sim::PluginFrame plugin =
+                    reading.Follow(scenario, frame.world, frame.number, frame.output.trace);
                 if (!Shown(options, frame.number)) {
                     return;
                 }
                 for (const std::optional<std::string>& line :
-                     {sim::TranscriptLine(scenario, frame.number, frame.world, frame.output),
+                     {sim::TranscriptLine(scenario, frame.number, frame.world, frame.output,
+                                          plugin),
                       sim::TranscriptDrawsLine(frame.world, frame.number)}) {
                     if (line) {
                         out << *line << '\n';
@@ -212,6 +217,15 @@ int Run(const std::string& path, const RunOptions& options) {
             return kExitUnusable;
         }
     }
+    std::string iniText;
+    if (!options.ini.empty()) {
+        std::ifstream ini(options.ini, std::ios::binary);
+        std::ostringstream text;
+        text << ini.rdbuf();
+        iniText = text.str();
+    } else if (scenario.settings) {
+        iniText = scenario.settings->text;  // the scenario's own, as its game's folder holds it
+    }
     sim::ScenarioRun run = sim::StartRun(std::move(scenario), options.seed);
     if (run.seed.fresh) {
         // A run with fresh entropy, good or bad, can only be looked at again with its seed.
@@ -221,7 +235,9 @@ int Run(const std::string& path, const RunOptions& options) {
     // The simulator takes over std::cout to capture the plugin's trace; our own output goes to
     // the real standard output through this stream.
     std::ostream out(std::cout.rdbuf());
-    sim::TimelineRecord timeline;
+    // The transcript and the timeline read the plugin's doings under the settings it plays with.
+    const Settings settings = sim::RunSettings(iniText);
+    sim::TimelineRecord timeline(settings);
     {
         sim::SimulatorOptions simulatorOptions;
         simulatorOptions.seed = run.seed.value;
@@ -231,18 +247,14 @@ int Run(const std::string& path, const RunOptions& options) {
         simulatorOptions.settingsPath = options.ini;
         if (!options.record.empty()) {
             // As the plugin records a session in the game, from the script's start to the unload.
-            std::ifstream ini(options.ini, std::ios::binary);
-            std::ostringstream text;
-            if (!options.ini.empty()) {
-                text << ini.rdbuf();
-            }
             simulatorOptions.settingsText =
-                text.str() + "\n[Record]\nEnabled = true\nMaxMegabytes = 1024\n";
+                iniText + "\n[Record]\nEnabled = true\nMaxMegabytes = 1024\n";
         }
         sim::Simulator game(simulatorOptions);
         game.world.recordCalls = options.output == Output::Calls;
         std::vector<sim::FrameObserver> observers;
-        if (std::optional<sim::FrameObserver> output = OutputOf(options, run.scenario, out)) {
+        if (std::optional<sim::FrameObserver> output =
+                OutputOf(options, run.scenario, settings, out)) {
             observers.push_back(std::move(*output));
         }
         if (!options.timeline.empty()) {
@@ -288,9 +300,11 @@ int Replay(const std::string& path, const RunOptions& options) {
     // The transcript and the timeline tell the replay as a scenario would: the recording's import
     // names what the game answered, frame by frame, and keeps the world in view in step.
     sim::Scenario scenario;
+    Settings settings;
     try {
         // Read through first: a damaged chunk is refused before anything plays.
         sim::RecordingReader check = sim::OpenRecording(path);
+        settings = sim::RecordedSettings(check.Start());
         scenario = sim::ImportRecording(check).scenario;
         frameCount = check.LastWholeFrame();
         if (check.CutShort()) {
@@ -311,7 +325,7 @@ int Replay(const std::string& path, const RunOptions& options) {
         return kExitUnusable;
     }
     std::ostream out(std::cout.rdbuf());
-    sim::TimelineRecord timeline;
+    sim::TimelineRecord timeline(settings);
     std::optional<sim::ReplayDivergence> divergence;
     {
         sim::RecordingReader reader = sim::OpenRecording(path);
@@ -321,7 +335,7 @@ int Replay(const std::string& path, const RunOptions& options) {
         sim::Simulator game(simulatorOptions);
         game.world.recordCalls = options.output == Output::Calls;
         std::vector<sim::FrameObserver> observers;
-        if (std::optional<sim::FrameObserver> output = OutputOf(options, scenario, out)) {
+        if (std::optional<sim::FrameObserver> output = OutputOf(options, scenario, settings, out)) {
             observers.push_back(std::move(*output));
         }
         if (!options.timeline.empty()) {

@@ -13,7 +13,6 @@
 #include "behaviour/reactions.h"
 #include "behaviour/riding.h"
 #include "game/social_events.h"
-#include "sim/command/trace_reading.h"
 
 namespace sim {
 namespace {
@@ -91,30 +90,51 @@ std::string Clock(int32_t hour, int32_t minute) {
     return text;
 }
 
+// How far a text's box reaches above and below its baseline, in ems: DejaVu Sans's ascender and
+// descender, so that the box holds every glyph.
+constexpr double kTextAscent = 0.93;
+constexpr double kTextDescent = 0.24;
+
 // Rows of labels, each label beginning at its own mark. Marks come in time order, so a row is
 // free from where its last label ends. A label takes the first row free at its mark; past
-// `maxRows` rows it is left out.
+// `maxRows` rows it is left out. A label's stem runs from its mark through the rows between: the
+// rows keep where each label lies, so that a stem can pass behind the labels it meets.
 class LabelRows {
 public:
     explicit LabelRows(size_t maxRows = SIZE_MAX) : maxRows_(maxRows) {}
     std::optional<size_t> Place(double x, double width) {
-        for (size_t row = 0; row < ends_.size(); ++row) {
-            if (x >= ends_[row] + 6.0) {
-                ends_[row] = x + width;
+        for (size_t row = 0; row < rows_.size(); ++row) {
+            if (x >= rows_[row].back().second + 6.0) {
+                rows_[row].emplace_back(x, x + width);
                 return row;
             }
         }
-        if (ends_.size() >= maxRows_) {
+        if (rows_.size() >= maxRows_) {
             return std::nullopt;
         }
-        ends_.push_back(x + width);
-        return ends_.size() - 1;
+        rows_.push_back({{x, x + width}});
+        return rows_.size() - 1;
     }
-    size_t Rows() const { return ends_.size(); }
+    size_t Rows() const { return rows_.size(); }
+    // The rows below `row` whose label lies across `x`, where a stem to `row` must pass behind.
+    std::vector<size_t> RowsAcross(double x, size_t row) const {
+        std::vector<size_t> across;
+        for (size_t below = 0; below < row && below < rows_.size(); ++below) {
+            const std::vector<std::pair<double, double>>& labels = rows_[below];
+            // The last label beginning at or before x, the only one that may reach it.
+            auto after = std::upper_bound(
+                labels.begin(), labels.end(), x,
+                [](double at, const std::pair<double, double>& label) { return at < label.first; });
+            if (after != labels.begin() && std::prev(after)->second >= x) {
+                across.push_back(below);
+            }
+        }
+        return across;
+    }
 
 private:
     size_t maxRows_;
-    std::vector<double> ends_;
+    std::vector<std::vector<std::pair<double, double>>> rows_;  // each row's labels, left to right
 };
 
 // The picture being drawn: the time axis and the SVG text.
@@ -150,6 +170,22 @@ struct Canvas {
     void Line(double x1, double y1, double x2, double y2, const std::string& style) {
         svg += "<line x1=\"" + Num(x1) + "\" y1=\"" + Num(y1) + "\" x2=\"" + Num(x2) + "\" y2=\"" +
                Num(y2) + "\" " + style + "/>\n";
+    }
+    // A vertical stem from y1 down to y2 that passes behind the texts lying across it: it is left
+    // out over each span in `behind` (top, bottom), so that it strikes no text through.
+    void Stem(double x, double y1, double y2, std::vector<std::pair<double, double>> behind,
+              const std::string& style) {
+        std::sort(behind.begin(), behind.end());
+        double from = y1;
+        for (const auto& [top, bottom] : behind) {
+            if (top > from) {
+                Line(x, from, x, std::min(top, y2), style);
+            }
+            from = std::max(from, bottom);
+        }
+        if (from < y2) {
+            Line(x, from, x, y2, style);
+        }
     }
     // Text beginning at x (or ending there, for the lane names); the picture widens to hold it.
     void Text(double x, double baseline, const std::string& text, const std::string& style = "",
@@ -384,10 +420,17 @@ size_t DrawSpoken(Canvas& canvas, const Scenario& scenario, size_t maxRows, doub
         canvas.svg += "<circle cx=\"" + Num(mark.x) + "\" cy=\"" + Num(markY) +
                       "\" r=\"4\" fill=\"#1565c0\"/>\n";
         if (mark.row) {
-            const double baseline = markY - 10.0 - static_cast<double>(*mark.row) * kLabelRowHeight;
-            canvas.Line(mark.x, baseline - 9.0, mark.x, markY - 4.0,
+            const auto baseline = [markY](size_t row) {
+                return markY - 10.0 - static_cast<double>(row) * kLabelRowHeight;
+            };
+            std::vector<std::pair<double, double>> behind;
+            for (const size_t row : rows.RowsAcross(mark.x, *mark.row)) {
+                behind.emplace_back(baseline(row) - kTextAscent * kFontSize - 1.0,
+                                    baseline(row) + kTextDescent * kFontSize + 1.0);
+            }
+            canvas.Stem(mark.x, baseline(*mark.row) - 9.0, markY - 4.0, std::move(behind),
                         "stroke=\"#1565c0\" stroke-width=\"1\"");
-            canvas.Text(mark.x + 2.0, baseline, mark.label, "fill=\"#0d47a1\"");
+            canvas.Text(mark.x + 2.0, baseline(*mark.row), mark.label, "fill=\"#0d47a1\"");
         }
         canvas.svg += "</g>\n";
     }
@@ -442,29 +485,32 @@ void DrawRiding(Canvas& canvas) {
     if (fastest <= 0.0F) {
         return;
     }
-    // The speed as a step line: a point where it changes.
+    // The speed as a step line: a point where it changes, and its label below the new speed
+    // where the line runs on past the label's end (a later step would cross it).
     const double base = top + 37.0;
     const double scale = 22.0 / static_cast<double>(fastest);
-    std::string points;
-    std::optional<double> last;
-    LabelRows speedLabels(1);  // a speed that changes again at once keeps only its line
+    std::vector<std::pair<double, double>> changes;  // x, the new speed
     for (const TimelineFrame& frame : frames) {
         const double speed =
             frame.state.playerOnMount ? static_cast<double>(frame.state.mountSpeed) : 0.0;
-        if (!last || *last != speed) {
-            const double x = canvas.XOf(frame);
-            const std::string label = Num(speed) + " m/s";
-            if (speed > 0.0 && speedLabels.Place(x + 3.0, TextWidth(label, 9.0))) {
-                canvas.Text(x + 3.0, base - speed * scale + 10.0, label, "fill=\"#5d4037\"", 9.0);
-            }
-            if (last) {
-                points += Num(x) + "," + Num(base - *last * scale) + " ";
-            }
-            points += Num(x) + "," + Num(base - speed * scale) + " ";
-            last = speed;
+        if (changes.empty() || changes.back().second != speed) {
+            changes.emplace_back(canvas.XOf(frame), speed);
         }
     }
-    points += Num(canvas.XAfter(frames.back())) + "," + Num(base - last.value_or(0.0) * scale);
+    std::string points;
+    for (size_t at = 0; at < changes.size(); ++at) {
+        const auto [x, speed] = changes[at];
+        const std::string label = Num(speed) + " m/s";
+        const double runsTo = at + 1 < changes.size() ? changes[at + 1].first : canvas.PlotRight();
+        if (speed > 0.0 && x + 3.0 + TextWidth(label, 9.0) + 3.0 < runsTo) {
+            canvas.Text(x + 3.0, base - speed * scale + 10.0, label, "fill=\"#5d4037\"", 9.0);
+        }
+        if (at > 0) {
+            points += Num(x) + "," + Num(base - changes[at - 1].second * scale) + " ";
+        }
+        points += Num(x) + "," + Num(base - speed * scale) + " ";
+    }
+    points += Num(canvas.XAfter(frames.back())) + "," + Num(base - changes.back().second * scale);
     canvas.svg += "<polyline points=\"" + points +
                   "\" fill=\"none\" stroke=\"#5d4037\" stroke-width=\"1.5\"/>\n";
 }
@@ -598,20 +644,57 @@ void DrawControls(Canvas& canvas) {
     }
 }
 
+// Dots on a lane, each with its label in the first free row below the dots and a stem down to
+// it: a ped's reported events, Sadie's keys.
+class DottedLabels {
+public:
+    void Add(double x, int frame, std::string words) {
+        const size_t row = *rows_.Place(x - 4.0, TextWidth(words, 10.0) + 6.0);
+        dots_.push_back(Dot{x, frame, std::move(words), row});
+    }
+    double Height() const { return static_cast<double>(rows_.Rows()) * kEventRowHeight; }
+    // The dots at `top` + 12; each tooltip is "frame N: " + `about` + the label.
+    void Draw(Canvas& canvas, double top, const std::string& about, const char* dotColour,
+              const char* textColour) const {
+        const auto baseline = [top](size_t row) {
+            return top + 32.0 + static_cast<double>(row) * kEventRowHeight;
+        };
+        for (const Dot& dot : dots_) {
+            canvas.svg += "<g class=\"event\"><title>frame " + std::to_string(dot.frame) + ": " +
+                          Escape(about + dot.words) + "</title><circle cx=\"" + Num(dot.x) +
+                          "\" cy=\"" + Num(top + 12.0) + "\" r=\"4\" fill=\"" + dotColour +
+                          "\"/>\n";
+            std::vector<std::pair<double, double>> behind;
+            for (const size_t row : rows_.RowsAcross(dot.x, dot.row)) {
+                behind.emplace_back(baseline(row) - kTextAscent * 10.0 - 1.0,
+                                    baseline(row) + kTextDescent * 10.0 + 1.0);
+            }
+            canvas.Stem(dot.x, top + 16.0, baseline(dot.row) - 8.0, std::move(behind),
+                        std::string("stroke=\"") + dotColour + "\" stroke-width=\"1\"");
+            canvas.Text(dot.x - 2.0, baseline(dot.row), dot.words,
+                        std::string("fill=\"") + textColour + "\"", 10.0);
+            canvas.svg += "</g>\n";
+        }
+    }
+
+private:
+    struct Dot {
+        double x;
+        int frame;
+        std::string words;
+        size_t row;
+    };
+    std::vector<Dot> dots_;
+    LabelRows rows_;
+};
+
 // One lane per ped that was ever near, targeted or reported: near (grey), locked on (amber),
 // aimed at freely (dashed teal), and each reported event with the stage its greeting or insult
-// reached, its label in the first free row below the marks.
+// reached.
 void DrawPeds(Canvas& canvas, const Scenario& scenario) {
     const std::vector<TimelineFrame>& frames = canvas.record->frames;
     for (const int32_t handle : PedHandles(frames)) {
-        struct Event {
-            double x;
-            int frame;
-            std::string words;
-            size_t row;
-        };
-        std::vector<Event> events;
-        LabelRows rows;
+        DottedLabels events;
         for (const TimelineFrame& frame : frames) {
             std::string words;
             for (const auto& event : frame.events) {
@@ -627,12 +710,9 @@ void DrawPeds(Canvas& canvas, const Scenario& scenario) {
             if (stage != stages.end()) {
                 words += " (" + stage->second + ")";
             }
-            const double x = canvas.XOf(frame);
-            const size_t row = *rows.Place(x - 4.0, TextWidth(words, 10.0) + 6.0);
-            events.push_back(Event{x, frame.number, std::move(words), row});
+            events.Add(canvas.XOf(frame), frame.number, std::move(words));
         }
-        const double top = canvas.Lane(scenario.ShortName(handle),
-                                       24.0 + static_cast<double>(rows.Rows()) * kEventRowHeight);
+        const double top = canvas.Lane(scenario.ShortName(handle), 24.0 + events.Height());
         for (const auto& span : Spans(frames, [handle](const TimelineFrame& f) {
                  return std::find(f.state.nearby.begin(), f.state.nearby.end(), handle) !=
                         f.state.nearby.end();
@@ -660,18 +740,47 @@ void DrawPeds(Canvas& canvas, const Scenario& scenario) {
                         "aimed at (free aim), frames " + std::to_string(frames[span.first].number) +
                             " to " + std::to_string(frames[span.second].number));
         }
-        for (const Event& event : events) {
-            canvas.svg += "<g class=\"event\"><title>frame " + std::to_string(event.frame) + ": " +
-                          Escape(scenario.ShortName(handle) + " " + event.words) +
-                          "</title><circle cx=\"" + Num(event.x) + "\" cy=\"" + Num(top + 12.0) +
-                          "\" r=\"4\" fill=\"#6a1b9a\"/>\n";
-            const double baseline = top + 32.0 + static_cast<double>(event.row) * kEventRowHeight;
-            canvas.Line(event.x, top + 16.0, event.x, baseline - 8.0,
-                        "stroke=\"#6a1b9a\" stroke-width=\"1\"");
-            canvas.Text(event.x - 2.0, baseline, event.words, "fill=\"#4a148c\"", 10.0);
-            canvas.svg += "</g>\n";
+        events.Draw(canvas, top, scenario.ShortName(handle) + " ", "#6a1b9a", "#4a148c");
+    }
+}
+
+// Sadie herself: the stretches while she is off, her keys with what they did, and each answer
+// left unsaid for a [Voice] setting while she was on.
+void DrawSadie(Canvas& canvas) {
+    const std::vector<TimelineFrame>& frames = canvas.record->frames;
+    const auto off = [](const TimelineFrame& f) { return f.plugin.sadieOff; };
+    DottedLabels marks;
+    for (size_t index = 0; index < frames.size(); ++index) {
+        const TimelineFrame& frame = frames[index];
+        std::vector<std::string> words = frame.plugin.keyAnswers;
+        const bool offFromStart = off(frame) && (index == 0 || !off(frames[index - 1]));
+        if (offFromStart && words.empty()) {
+            words.emplace_back("Sadie off: [General] Enabled = false");
+        }
+        if (!off(frame)) {
+            for (const std::string& reason : frame.plugin.unsaidBecause) {
+                words.push_back("unsaid: " + reason);
+            }
+        }
+        if (!words.empty()) {
+            std::string label;
+            for (const std::string& part : words) {
+                label += (label.empty() ? "" : "; ") + part;
+            }
+            marks.Add(canvas.XOf(frame), frame.number, std::move(label));
         }
     }
+    if (!Any(frames, off) && marks.Height() == 0.0) {
+        return;
+    }
+    const double top = canvas.Lane("Sadie", 24.0 + marks.Height(), "off; keys; lines unsaid");
+    for (const auto& span : Spans(frames, off)) {
+        const double x = canvas.XOf(frames[span.first]);
+        canvas.Rect(x, top + 6.0, canvas.XAfter(frames[span.second]) - x, 12.0, "fill=\"#b0bec5\"",
+                    "Sadie is off, frames " + std::to_string(frames[span.first].number) + " to " +
+                        std::to_string(frames[span.second].number));
+    }
+    marks.Draw(canvas, top, "", "#37474f", "#263238");
 }
 
 void DrawCombat(Canvas& canvas) {
@@ -690,13 +799,15 @@ void DrawCombat(Canvas& canvas) {
 }
 
 // The game's own speech: when it plays, each time the plugin cuts it, and the quiet window after
-// a lock-on interaction in which the plugin cuts it. A new interaction restarts the window: each
-// window is drawn up to the next one.
+// a lock-on interaction in which the plugin cuts it, while the settings let it. A new interaction
+// restarts the window: each window is drawn up to the next one.
 void DrawOwnSpeech(Canvas& canvas) {
     const std::vector<TimelineFrame>& frames = canvas.record->frames;
-    const bool any = Any(frames, [](const TimelineFrame& f) {
-        return f.state.ambientSpeechPlaying || f.interaction ||
-               std::any_of(f.trace.begin(), f.trace.end(), CutsOwnSpeech);
+    const auto opensWindow = [](const TimelineFrame& f) {
+        return f.interaction && f.plugin.quietGameVoice;
+    };
+    const bool any = Any(frames, [&opensWindow](const TimelineFrame& f) {
+        return f.state.ambientSpeechPlaying || opensWindow(f) || !f.plugin.cuts.empty();
     });
     if (!any) {
         return;
@@ -704,7 +815,7 @@ void DrawOwnSpeech(Canvas& canvas) {
     const double top = canvas.Lane("game's own speech", 36.0, "playing, cut, quiet window");
     std::vector<size_t> interactions;
     for (size_t index = 0; index < frames.size(); ++index) {
-        if (frames[index].interaction) {
+        if (opensWindow(frames[index])) {
             interactions.push_back(index);
         }
     }
@@ -735,23 +846,29 @@ void DrawOwnSpeech(Canvas& canvas) {
         canvas.Rect(x, top + 4.0, canvas.XAfter(frames[span.second]) - x, 8.0, "fill=\"#a5d6a7\"",
                     "the game's own speech plays");
     }
-    LabelRows cutLabels(1);
-    for (const TimelineFrame& frame : frames) {
-        for (const std::string& line : frame.trace) {
-            if (!CutsOwnSpeech(line)) {
-                continue;
-            }
-            const double x = canvas.XOf(frame);
-            canvas.svg += "<g class=\"cut\"><title>frame " + std::to_string(frame.number) + ": " +
-                          Escape(line) + "</title>";
-            canvas.svg += "<path d=\"M" + Num(x - 4.0) + "," + Num(top + 2.0) + " L" +
-                          Num(x + 4.0) + "," + Num(top + 14.0) + " M" + Num(x + 4.0) + "," +
-                          Num(top + 2.0) + " L" + Num(x - 4.0) + "," + Num(top + 14.0) +
-                          "\" stroke=\"#d32f2f\" stroke-width=\"2\"/></g>\n";
-            if (cutLabels.Place(x + 7.0, TextWidth("cut", 9.0))) {
-                canvas.Text(x + 7.0, top + 12.0, "cut", "fill=\"#d32f2f\"", 9.0);
-            }
+    // Each cut's cross; the word "cut" beside it where no later cross falls on it. The crosses
+    // are seen from the last one back, so that the next one's place is known.
+    double nextCross = canvas.PlotRight() + kRight;
+    for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
+        if (frame->plugin.cuts.empty()) {
+            continue;
         }
+        const double x = canvas.XOf(*frame);
+        std::string title = "frame " + std::to_string(frame->number) + ": the game's ";
+        for (size_t at = 0; at < frame->plugin.cuts.size(); ++at) {
+            title += std::string(at == 0 ? "" : " and ") +
+                     (frame->plugin.cuts[at].scripted ? "scripted" : "ambient");
+        }
+        title += " speech is cut";
+        canvas.svg += "<g class=\"cut\"><title>" + Escape(title) + "</title>";
+        canvas.svg += "<path d=\"M" + Num(x - 4.0) + "," + Num(top + 2.0) + " L" + Num(x + 4.0) +
+                      "," + Num(top + 14.0) + " M" + Num(x + 4.0) + "," + Num(top + 2.0) + " L" +
+                      Num(x - 4.0) + "," + Num(top + 14.0) +
+                      "\" stroke=\"#d32f2f\" stroke-width=\"2\"/></g>\n";
+        if (x + 7.0 + TextWidth("cut", 9.0) + 3.0 < nextCross - 5.0) {
+            canvas.Text(x + 7.0, top + 12.0, "cut", "fill=\"#d32f2f\"", 9.0);
+        }
+        nextCross = x;
     }
 }
 
@@ -780,6 +897,7 @@ void DrawLegend(Canvas& canvas) {
     item(dot("#6a1b9a"), "event reported");
     item(dot("#1565c0"), "line spoken");
     item(box("fill=\"#ef9a9a\""), "combat");
+    item(box("fill=\"#b0bec5\""), "Sadie off");
     canvas.y = top + 18.0;
 }
 
@@ -834,6 +952,7 @@ Picture DrawPicture(const Scenario& scenario, const TimelineRecord& record, size
         DrawStopHold(canvas);
         DrawControls(canvas);
         DrawPeds(canvas, scenario);
+        DrawSadie(canvas);
         DrawCombat(canvas);
         DrawOwnSpeech(canvas);
         const double plotBottom = canvas.y;
@@ -902,6 +1021,7 @@ void TakeTimelineFrame(TimelineRecord& record, const Scenario& scenario, const W
     // A rob or positive prompt that the plugin saw pressed is an interaction, answered or not.
     frame.interaction =
         world.pressedSeen.count(kRobPrompt) > 0 || world.pressedSeen.count(kPositivePrompt) > 0;
+    frame.plugin = record.reading.Follow(scenario, world, number, frame.trace);
     record.frames.push_back(std::move(frame));
 }
 

@@ -2,18 +2,21 @@
 // seconds and frames with the game clock; lanes below show every spoken line with its label, the
 // random draws (forced ones marked), the riding (mounted, mount speed), the riding cool-downs and
 // the stop-hold timer, the controls pressed, held and released, each ped near, locked on or aimed
-// at and its reported events with its greeting and insult stage, the player's combat, and the
-// game's own speech with the quiet window after a lock-on interaction and each cut. A lane with
-// nothing in it is left out.
+// at and its reported events with its greeting and insult stage, the player's combat, Sadie's
+// keys, the stretches while she is off and the lines left unsaid for a setting, and the game's own
+// speech with the quiet window after a lock-on interaction and each cut. A lane with nothing in it
+// is left out. No stem or mark crosses another label's text.
 //
 // Everything comes from what the run showed: the world after each frame, the frame's inputs as
-// the scenario gave them, the trace and the spoken lines. The plugin's own state is never read.
+// the scenario gave them, the calls, the trace and the spoken lines (PluginReading). The plugin's
+// own state is never read.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "sim/command/plugin_reading.h"
 #include "sim/scenario/expectations.h"
 #include "sim/scenario/scenario.h"
 #include "sim/world/world.h"
@@ -26,6 +29,7 @@ struct TimelineFrame {
     int64_t clockNanos = 0;    // the monotonic clock in the frame
     WorldFields state;         // the world's state after the frame, its peds aside
     bool interaction = false;  // the plugin saw a lock-on prompt that opens the quiet window
+    PluginFrame plugin;        // its keys, the cuts it made, whether Sadie was off
     std::vector<std::string> pressed;
     std::vector<std::string> released;
     std::vector<std::pair<int32_t, int32_t>> events;  // ped handle, event kind
@@ -35,10 +39,14 @@ struct TimelineFrame {
 };
 
 struct TimelineRecord {
+    // Under the settings the run plays with.
+    explicit TimelineRecord(const Settings& settings = Settings{}) : reading(settings) {}
     std::vector<TimelineFrame> frames;  // in frame order
+    PluginReading reading;
 };
 
-// Takes frame `number` from the world, after the frame ran and before its log is cleared.
+// Takes frame `number` from the world, after the frame ran and before its log is cleared. Every
+// frame of the run must be taken, in order.
 void TakeTimelineFrame(TimelineRecord& record, const Scenario& scenario, const World& world,
                        int number);
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "behaviour/lock_on.h"
-#include "sim/command/trace_reading.h"
 
 namespace sim {
 namespace {
@@ -29,9 +28,9 @@ std::string Head(const World& world, int number) {
 }  // namespace
 
 std::optional<std::string> TranscriptLine(const Scenario& scenario, int number, const World& world,
-                                          const FrameOutput& output) {
+                                          const FrameOutput& output, const PluginFrame& plugin) {
     std::string happened = DescribeHappenings(scenario, number);
-    if (happened.empty() && output.spoken.empty()) {
+    if (happened.empty() && output.spoken.empty() && plugin.keyAnswers.empty()) {
         return std::nullopt;
     }
     if (happened.empty()) {
@@ -40,20 +39,24 @@ std::optional<std::string> TranscriptLine(const Scenario& scenario, int number, 
                                       world.state.controlsHeld.end());
         happened = held.empty() ? "..." : "still holds " + Join(held, ", ");
     }
-    std::vector<std::string> said;
+    // Her keys are answered between frames, before the frame's lines.
+    std::vector<std::string> said = plugin.keyAnswers;
     for (const SpokenLine& spoken : output.spoken) {
         said.push_back(DescribeSpoken(scenario, spoken));
     }
-    std::string account = said.empty() ? std::string("(silent)") : Join(said, "; ");
+    const std::string unsaid = Join(plugin.unsaidBecause, ", ");
+    std::string account = Join(said, "; ");
+    if (said.empty()) {
+        account = unsaid.empty() ? "(silent)" : "(silent: " + unsaid + ")";
+    } else if (!unsaid.empty() && !plugin.sadieOff) {
+        account += " [unsaid: " + unsaid + "]";
+    }
     // What the plugin does that is not heard.
-    const auto printed = [&output](const char* line) {
-        return std::find(output.trace.begin(), output.trace.end(), line) != output.trace.end();
-    };
-    const bool cut = std::any_of(output.trace.begin(), output.trace.end(), CutsOwnSpeech);
-    if (cut) {
+    if (!plugin.cuts.empty()) {
         account += " [the game's own speech is cut]";
     }
-    if (printed(kAntagonizeTrace)) {
+    if (std::find(output.trace.begin(), output.trace.end(), kAntagonizeTrace) !=
+        output.trace.end()) {
         account += " [the next greeting will be taken as an insult]";
     }
     return Head(world, number) + happened + " -> " + account;

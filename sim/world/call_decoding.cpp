@@ -150,6 +150,14 @@ std::string CallDecoder::DecodeTitleCardBlock(int index, uint64_t blockAddress) 
     return text + "}";
 }
 
+std::string CallDecoder::TitleCardLine(const NativeCall& call) const {
+    if (call.args[1] == 0) {
+        return "";
+    }
+    const auto known = varStrings_.find(ReadSlot(call.args[1], 2));
+    return known == varStrings_.end() ? "" : known->second;
+}
+
 std::string CallDecoder::Decode(const NativeCall& call) const {
     const std::optional<NativeId> id = NativeIdOf(call.hash);
     const NativeSignature* signature = id ? &SignatureOf(*id) : nullptr;

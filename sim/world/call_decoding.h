@@ -64,6 +64,10 @@ public:
     // The call as the log shows it, e.g. IsPedOnMount(1) -> 0.
     std::string Decode(const NativeCall& call) const;
 
+    // A ShowTitleCard call's line: the text of the handle in its texts block's third slot, the
+    // line under the title ("Sadie off"); "" when the handle came from no MakeVarString.
+    std::string TitleCardLine(const NativeCall& call) const;
+
 private:
     std::string DecodeArg(const NativeSignature* signature, int index, uint64_t value) const;
     std::string DecodeTitleCardBlock(int index, uint64_t blockAddress) const;

@@ -59,8 +59,10 @@ uint64_t* World::NativeCallNow() {
     resultSlot_ = call.result;
     if (!nativeOverride || learnFromOverride) {
         // The log shows this world's text handles and name hashes by their text; an override's
-        // answers are not learned, unless they are the game's.
+        // answers are not learned, unless they are the game's. The title cards and the stops of
+        // the player's speech are kept alongside, for the transcript and the timeline.
         decoder_.Learn(call);
+        NoteCardOrStop(call);
     }
     if (nativeOverride && learnFromOverride && call.hash == native_hash::PlayAmbientSpeech) {
         RecordSpeech(call);
@@ -128,6 +130,20 @@ void World::FillHandles(const std::vector<int32_t>& handles, uint64_t blockAddre
 void World::RecordSpeech(NativeCall& call) {
     if (call.args[1] != 0) {
         spoken_.push_back(ReadSpeechBlock(frame, Low32(call.args[0]), call.args[1]));
+        if (stopAwaitsLine_ && stops_.back().frame == frame && stops_.back().scripted) {
+            stops_.back().opensLine = true;
+        }
+        stopAwaitsLine_ = false;
+    }
+}
+
+void World::NoteCardOrStop(const NativeCall& call) {
+    const std::optional<NativeId> id = NativeIdOf(call.hash);
+    if (id == NativeId::StopAmbientSpeech || id == NativeId::StopScriptedSpeech) {
+        stops_.push_back(SpeechStop{frame, id == NativeId::StopScriptedSpeech, false});
+        stopAwaitsLine_ = true;
+    } else if (id == NativeId::ShowTitleCard) {
+        cards_.push_back(ShownCard{frame, decoder_.TitleCardLine(call)});
     }
 }
 
@@ -385,6 +401,9 @@ void World::ClearLog() {
     spoken_.clear();
     log_.clear();
     draws_.clear();
+    cards_.clear();
+    stops_.clear();
+    stopAwaitsLine_ = false;
 }
 
 }  // namespace sim

@@ -134,6 +134,20 @@ struct Draw {
     bool forced = false;
 };
 
+// A title card the plugin showed: the line under "Brimmaloch" ("Sadie off", "by Quillith").
+struct ShownCard {
+    int frame = 0;
+    std::string text;
+};
+
+// A stop of the player's ambient or scripted speech. The plugin also stops the scripted speech
+// right before each of her own lines, to start it clean: that stop opens the line.
+struct SpeechStop {
+    int frame = 0;
+    bool scripted = false;
+    bool opensLine = false;  // the next of the frame's stops and lines is a line
+};
+
 // A draw as the log and the transcript tell it: "below 4 -> 1 (forced)".
 std::string DescribeDraw(const Draw& draw);
 
@@ -212,6 +226,9 @@ public:
     const std::vector<SpokenLine>& Spoken() const { return spoken_; }
     const std::vector<LogEntry>& Log() const { return log_; }
     const std::vector<Draw>& Draws() const { return draws_; }
+    // Kept whether or not calls are recorded: what the transcript and the timeline tell.
+    const std::vector<ShownCard>& Cards() const { return cards_; }
+    const std::vector<SpeechStop>& SpeechStops() const { return stops_; }
     // The decoded calls, or the trace lines, of one frame.
     std::vector<std::string> CallsOfFrame(int frameNumber) const;
     std::vector<std::string> TraceOfFrame(int frameNumber) const;
@@ -224,6 +241,7 @@ private:
     // Writes `handles` into a block the game fills, in the nearby layout.
     void FillHandles(const std::vector<int32_t>& handles, uint64_t blockAddress) const;
     void RecordSpeech(NativeCall& call);
+    void NoteCardOrStop(const NativeCall& call);
     static const std::string* FindControl(const std::set<std::string>& controls, uint32_t hash);
     int32_t ControlTest(const std::set<std::string>& controls, uint32_t hash) const;
     int32_t WriteTarget(const Target& target, uint64_t slotAddress) const;
@@ -246,6 +264,9 @@ private:
     std::vector<SpokenLine> spoken_;
     std::vector<LogEntry> log_;
     std::vector<Draw> draws_;
+    std::vector<ShownCard> cards_;
+    std::vector<SpeechStop> stops_;
+    bool stopAwaitsLine_ = false;  // the last stop came after the frame's last line
     std::vector<DrawMismatch> drawMismatches_;
 };
 

@@ -1,7 +1,10 @@
 # Makes the player's package in a directory of its own and fails unless it is
-# Brimmaloch-<version>-win64.zip holding exactly Brimmaloch.asi, the commented Brimmaloch.ini,
-# README.md, README.txt, CHANGELOG.md and LICENSE, at the top, each the same as the file it comes from, and README.txt
-# the guide as plain text with Windows line endings.
+# Brimmaloch-<version>-win64.zip made for the game's folder: at its top, where RDR2.exe is, only
+# Brimmaloch.asi and the commented defaults as Brimmaloch.default.ini, every name there beginning
+# with Brimmaloch; the guide (README.md, and README.txt as plain text with Windows line endings),
+# CHANGELOG.md and LICENSE in the folder Brimmaloch/; each file the same as the one it comes from.
+# Unpacked over a game folder that holds a player's Brimmaloch.ini, as an update is, it leaves
+# that file as it was.
 #   cmake -DCPACK=... -DCONFIG=CPackConfig.cmake -DWORK=dir -DVERSION=... -DASI=... -DINI=...
 #         -DREADME=docs/player-guide.md -DCHANGELOG=CHANGELOG.md -DLICENSE=LICENSE
 #         -P check_package.cmake
@@ -25,14 +28,36 @@ if(failed)
 endif()
 string(REGEX REPLACE "\n$" "" listing "${listing}")
 string(REPLACE "\n" ";" entries "${listing}")
+# A folder's own entry, which not every zip holds, says nothing its files do not.
+list(FILTER entries EXCLUDE REGEX "/$")
 list(SORT entries)
-if(NOT entries STREQUAL "Brimmaloch.asi;Brimmaloch.ini;CHANGELOG.md;LICENSE;README.md;README.txt")
+foreach(entry IN LISTS entries)
+    # Beside RDR2.exe, a README or a LICENSE would take the place of another mod's.
+    if(NOT entry MATCHES "^Brimmaloch")
+        message(FATAL_ERROR "${zip} puts ${entry} into the game's folder under a name not its own")
+    endif()
+endforeach()
+
+# An update unpacks over a game folder that holds the player's own settings and the old .asi.
+set(unpacked ${WORK}/game-folder)
+set(players_settings "[General]\nToggleKey = F9\n")
+file(WRITE ${unpacked}/Brimmaloch.ini "${players_settings}")
+file(WRITE ${unpacked}/Brimmaloch.asi "an older Brimmaloch.asi")
+file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${unpacked})
+file(READ ${unpacked}/Brimmaloch.ini settings_after)
+if(NOT settings_after STREQUAL players_settings)
+    message(FATAL_ERROR
+            "unpacking ${zip} over a game folder wrote over the player's Brimmaloch.ini")
+endif()
+# Beyond that, exactly the .asi, the defaults and the documents.
+set(documents Brimmaloch/CHANGELOG.md Brimmaloch/LICENSE Brimmaloch/README.md
+    Brimmaloch/README.txt)
+if(NOT entries STREQUAL "Brimmaloch.asi;Brimmaloch.default.ini;${documents}")
     message(FATAL_ERROR "${zip} holds: ${entries}")
 endif()
-set(unpacked ${WORK}/unpacked)
-file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${unpacked})
-foreach(pair IN ITEMS "Brimmaloch.asi|${ASI}" "Brimmaloch.ini|${INI}" "README.md|${README}" "CHANGELOG.md|${CHANGELOG}"
-                     "LICENSE|${LICENSE}")
+foreach(pair IN ITEMS "Brimmaloch.asi|${ASI}" "Brimmaloch.default.ini|${INI}"
+                     "Brimmaloch/README.md|${README}" "Brimmaloch/CHANGELOG.md|${CHANGELOG}"
+                     "Brimmaloch/LICENSE|${LICENSE}")
     string(REPLACE "|" ";" pair "${pair}")
     list(GET pair 0 entry)
     list(GET pair 1 source)
@@ -46,7 +71,7 @@ endforeach()
 # README.txt: every line of the guide that is neither a table's header nor its rule, in order,
 # without the Markdown marks, each ending in CR LF.
 # (file(READ) as text drops the CRs: count them byte by byte.)
-file(READ ${unpacked}/README.txt bytes HEX)
+file(READ ${unpacked}/Brimmaloch/README.txt bytes HEX)
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" " \\1" bytes "${bytes}")
 string(REGEX MATCHALL " 0a" newlines "${bytes}")
 string(REGEX MATCHALL " 0d 0a" crlf "${bytes}")
@@ -55,7 +80,7 @@ list(LENGTH crlf crlf_count)
 if(newline_count EQUAL 0 OR NOT crlf_count EQUAL newline_count)
     message(FATAL_ERROR "README.txt has ${newline_count} lines, ${crlf_count} of them ending in CR LF")
 endif()
-file(READ ${unpacked}/README.txt plain)
+file(READ ${unpacked}/Brimmaloch/README.txt plain)
 foreach(mark IN ITEMS "**" "`" "## " "|---")
     string(FIND "${plain}" "${mark}" at)
     if(NOT at EQUAL -1)

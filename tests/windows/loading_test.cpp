@@ -80,8 +80,9 @@ TEST_F(LoadingTest, TheAsiBringsTheHostFromItsFolderAndRegistersAtAttach) {
 }
 
 // Brimmaloch.log, opened at attach beside the .asi, found from the module's own path: the
-// version, the path, and at the script's start the settings (none in this folder); at unload the
-// count of frames. No frame writes to it.
+// version, the path, and at the script's start the settings (none: this folder holds only the
+// zip's Brimmaloch.default.ini, which is not read); at unload the count of frames. No frame
+// writes to it.
 TEST_F(LoadingTest, TheLogBesideTheAsiTellsTheVersionPathSettingsAndUnload) {
     const HMODULE heldHost = HoldHost();
     driver_->runFrames(5);

@@ -1,0 +1,111 @@
+#include "sim/command/plugin_reading.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "behaviour/greetings.h"
+#include "behaviour/lock_on.h"
+#include "behaviour/reactions.h"
+#include "behaviour/riding.h"
+
+namespace sim {
+namespace {
+
+// The trace line of each answer that says a line, and the [Voice] switch of its kind: with the
+// switch off the plugin still answers and traces, but says nothing.
+struct AnswerKind {
+    const char* trace;
+    bool prefix;  // the line goes on with a number
+    bool Settings::*kind;
+    const char* setting;
+};
+constexpr AnswerKind kAnswerKinds[] = {
+    {kGreetStageTrace, true, &Settings::greetings, "[Voice] Greetings = false"},
+    {kInsultStageTrace, true, &Settings::reactions, "[Voice] Reactions = false"},
+    {kDefuseTrace, false, &Settings::reactions, "[Voice] Reactions = false"},
+    {kSprintTrace, false, &Settings::riding, "[Voice] Riding = false"},
+    {kWhoaTrace, false, &Settings::riding, "[Voice] Riding = false"},
+    {kThreatenTrace, false, &Settings::lockOnPrompts, "[Voice] LockOnPrompts = false"},
+    {kDismissTrace, false, &Settings::lockOnPrompts, "[Voice] LockOnPrompts = false"},
+    {kSendOffTrace, false, &Settings::lockOnPrompts, "[Voice] LockOnPrompts = false"},
+    {kRobTrace, false, &Settings::lockOnPrompts, "[Voice] LockOnPrompts = false"},
+    {kCalloutTrace, false, &Settings::lockOnPrompts, "[Voice] LockOnPrompts = false"},
+};
+
+bool Answers(const AnswerKind& answer, const std::string& line) {
+    return answer.prefix ? line.rfind(answer.trace, 0) == 0 : line == answer.trace;
+}
+
+// Whether the frame's keyboard messages pressed `key` (its key code; the modifiers come with
+// messages of their own).
+bool Pressed(const ScenarioFrame* frame, const HotKey& key) {
+    return frame != nullptr && key.key != 0 &&
+           std::any_of(frame->keys.begin(), frame->keys.end(), [&key](const KeyMessage& message) {
+               return message.key == key.key && message.isUpNow == 0 && message.wasDownBefore == 0;
+           });
+}
+
+}  // namespace
+
+Settings RunSettings(const std::string& iniText) {
+    return ParseSettings(iniText, Settings{}).settings;
+}
+
+Settings RecordedSettings(const RecordingStartInfo& start) {
+    std::string text;
+    for (const RecordedSetting& setting : start.settings) {
+        text += "[" + setting.section + "]\n" + setting.key + " = " + setting.value + "\n";
+    }
+    return RunSettings(text);
+}
+
+PluginReading::PluginReading(const Settings& settings)
+    : settings_(settings), sadieOn_(settings.enabled) {}
+
+PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, int number,
+                                  const std::vector<std::string>& trace) {
+    PluginFrame plugin;
+    const ScenarioFrame* entry = scenario.FrameEntry(number);
+    for (const ShownCard& card : world.Cards()) {
+        if (card.frame != number) {
+            continue;
+        }
+        const std::string& text = card.text;
+        if (text == "by Quillith") {
+            // A start of the script reads the settings and puts her on as they say.
+            sadieOn_ = settings_.enabled;
+        } else if (text == "Sadie off" || text == "Sadie on") {
+            sadieOn_ = text == "Sadie on";
+            // A reload switches her when the file's Enabled changed.
+            const bool byReload =
+                Pressed(entry, settings_.reloadKey) && !Pressed(entry, settings_.toggleKey);
+            plugin.keyAnswers.push_back((byReload ? "reload key: " : "toggle key: ") + text);
+        } else if (text == "settings reloaded") {
+            plugin.keyAnswers.push_back("reload key: " + text);
+        } else if (text == "recording" || text == "recording stopped") {
+            plugin.keyAnswers.push_back("record key: " + text);
+        }
+    }
+    plugin.sadieOff = !sadieOn_;
+    plugin.quietGameVoice = settings_.quietGameVoice;
+    for (const SpeechStop& stop : world.SpeechStops()) {
+        if (stop.frame == number && !stop.opensLine) {
+            plugin.cuts.push_back(stop);
+        }
+    }
+    if (plugin.sadieOff) {
+        plugin.unsaidBecause.emplace_back("Sadie is off");
+    }
+    for (const std::string& line : trace) {
+        for (const AnswerKind& answer : kAnswerKinds) {
+            if (!(settings_.*answer.kind) && Answers(answer, line) &&
+                std::find(plugin.unsaidBecause.begin(), plugin.unsaidBecause.end(),
+                          answer.setting) == plugin.unsaidBecause.end()) {
+                plugin.unsaidBecause.emplace_back(answer.setting);
+            }
+        }
+    }
+    return plugin;
+}
+
+}  // namespace sim

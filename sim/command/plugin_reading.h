@@ -1,0 +1,53 @@
+// What the plugin did in a run, read back for the transcript and the timeline from what the game
+// saw: the title cards it showed, the speech it stopped, its trace, under the settings the run
+// plays with (read by the plugin's own parser). The plugin's own state is never read.
+//
+//   - Its keys are told by their role and their card: "toggle key: Sadie off".
+//   - Sadie is off from a "Sadie off" card to a "Sadie on" card, and from each start of the
+//     script ("by Quillith") while the settings say [General] Enabled = false.
+//   - A cut of the game's own speech is a stop call the plugin made, except the stop of the
+//     scripted speech that opens each of her own lines.
+//   - A line goes unsaid for a setting when the plugin answered (its trace says so) while the
+//     answer's kind is switched off in [Voice], or while Sadie is off.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "plugin/settings.h"
+#include "sim/replay/recording_reader.h"
+#include "sim/scenario/scenario.h"
+#include "sim/world/world.h"
+
+namespace sim {
+
+// The settings the run's Brimmaloch.ini text gives, as the plugin reads them at its start.
+Settings RunSettings(const std::string& iniText);
+// The settings in force when a recording started, as the recording keeps them.
+Settings RecordedSettings(const RecordingStartInfo& start);
+
+// The plugin's doings in one frame.
+struct PluginFrame {
+    bool sadieOff = false;                // she was off in the frame: it asked nothing for her
+    std::vector<std::string> keyAnswers;  // "toggle key: Sadie off", in the order shown
+    std::vector<SpeechStop> cuts;         // the game's own speech stopped
+    bool quietGameVoice = true;           // the settings in force let it cut the game's speech
+    // Why a line went unsaid: "Sadie is off", "[Voice] Greetings = false".
+    std::vector<std::string> unsaidBecause;
+};
+
+// Follows a run frame by frame, every frame in order, whichever frames are shown.
+class PluginReading {
+public:
+    explicit PluginReading(const Settings& settings = Settings{});
+
+    // Frame `number`, after it ran and before the world's log is cleared; `trace` is the frame's.
+    PluginFrame Follow(const Scenario& scenario, const World& world, int number,
+                       const std::vector<std::string>& trace);
+
+private:
+    Settings settings_;
+    bool sadieOn_;
+};
+
+}  // namespace sim

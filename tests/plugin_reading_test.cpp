@@ -1,0 +1,94 @@
+// What the transcript and the timeline read back of the plugin's doings from a played run: which
+// key a title card answered, whether Sadie was off, and which stops cut the game's speech.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sim/command/plugin_reading.h"
+#include "sim/host/simulator.h"
+#include "sim/scenario/scenario.h"
+#include "sim/scenario/scenario_run.h"
+
+namespace {
+
+// One frame as the reading told it, beside the stops the world saw and the lines said.
+struct Followed {
+    sim::PluginFrame plugin;
+    std::vector<sim::SpeechStop> stops;
+    size_t lines = 0;
+};
+
+// Plays the scenario under `settings` and follows every frame; `between` runs after a frame,
+// before the next one (to change the file a reload reads).
+std::map<int, Followed> Follow(
+    const std::string& text, const std::string& settings,
+    const std::function<void(int frame, sim::Simulator& game)>& between = {}) {
+    const sim::Scenario scenario = sim::ParseScenario(text, "reading.json");
+    sim::ScenarioRun run = sim::StartRun(scenario, 1);
+    sim::SimulatorOptions options;
+    options.settingsText = settings;
+    sim::Simulator game(options);
+    game.world.recordCalls = false;
+    sim::PluginReading reading(sim::RunSettings(settings));
+    std::map<int, Followed> frames;
+    sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
+                     Followed& followed = frames[frame.number];
+                     followed.plugin =
+                         reading.Follow(scenario, frame.world, frame.number, frame.output.trace);
+                     followed.stops = frame.world.SpeechStops();
+                     followed.lines = frame.output.spoken.size();
+                     if (between) {
+                         between(frame.number, game);
+                     }
+                 }});
+    return frames;
+}
+
+// The file's Enabled changes while the game runs; the reload key reads it, and the plugin shows
+// "Sadie off" for the reload, not for a toggle.
+TEST(PluginReadingTest, AReloadThatSwitchesSadieIsToldAsTheReloadKeys) {
+    const std::string keys = "[General]\nToggleKey = F9\nReloadKey = F10\n";
+    const std::map<int, Followed> frames = Follow(
+        R"({"lastFrame": 8, "frames": [
+  {"frame": 5, "inputs": {"keys": [{"key": 121}, {"key": 121, "wasDown": true, "up": true}]}}]})",
+        keys, [&keys](int frame, sim::Simulator& game) {
+            if (frame == 3) {
+                game.UseSettingsText(keys + "Enabled = false\n");
+            }
+        });
+    EXPECT_FALSE(frames.at(4).plugin.sadieOff);
+    EXPECT_EQ(frames.at(5).plugin.keyAnswers, std::vector<std::string>{"reload key: Sadie off"});
+    EXPECT_TRUE(frames.at(5).plugin.sadieOff);
+    EXPECT_TRUE(frames.at(8).plugin.sadieOff);
+    EXPECT_EQ(frames.at(8).plugin.unsaidBecause, std::vector<std::string>{"Sadie is off"});
+}
+
+// In a fight the plugin cuts the game's ambient and scripted speech; the stop before each of her
+// own lines opens the line and cuts nothing, with the game's speech quiet or not.
+TEST(PluginReadingTest, OnlyTheStopsOfTheGamesSpeechAreCuts) {
+    const std::map<int, Followed> frames = Follow(
+        R"({"lastFrame": 12, "peds": {"101": {"name": "Dutch"}}, "frames": [
+  {"frame": 1, "state": {"nearby": [101]}},
+  {"frame": 2, "inputs": {"events": {"101": ["PlayerGreetedPed"]}}},
+  {"frame": 4, "state": {"scriptedSpeech": true}, "inputs": {"events": {"101": ["PlayerGreetedPed"]}}},
+  {"frame": 10, "state": {"inCombat": true, "ambientSpeech": true, "scriptedSpeech": true}}]})",
+        "");
+    for (const int frame : {2, 4}) {
+        SCOPED_TRACE(frame);
+        const Followed& followed = frames.at(frame);
+        EXPECT_EQ(followed.lines, 1U);
+        ASSERT_EQ(followed.stops.size(), 1U);
+        EXPECT_TRUE(followed.stops[0].scripted && followed.stops[0].opensLine);
+        EXPECT_TRUE(followed.plugin.cuts.empty());
+    }
+    const std::vector<sim::SpeechStop>& cuts = frames.at(10).plugin.cuts;
+    ASSERT_EQ(cuts.size(), 2U);
+    EXPECT_FALSE(cuts[0].scripted);
+    EXPECT_TRUE(cuts[1].scripted);
+    EXPECT_TRUE(frames.at(11).plugin.cuts.empty()) << "nothing plays any more";
+}
+
+}  // namespace
