@@ -107,7 +107,7 @@ public:
     }
 
     // A call with value arguments, answered `low` in the slot's low half.
-    void Call(NativeId id, std::vector<int32_t> args, uint32_t low) {
+    void Call(NativeId id, const std::vector<int32_t>& args, uint32_t low) {
         recording::BeginCall(writer_, NativeHash(id));
         for (const int32_t arg : args) {
             recording::AddValueArg(writer_, static_cast<uint32_t>(arg));
@@ -226,16 +226,16 @@ TEST(RecordingImportTest, KeepsWhatEachSettingsReadFoundTheKeysByNameAndTheResta
               "[General]\nToggleKey = Ctrl+F7\nReloadKey = F6\n\n[Voice]\n"
               "Riding = false\n");
     struct Expected {
-        int frame;
         std::vector<std::string> keyPresses;
-        bool restart;
         std::optional<sim::SettingsFile> settings;
+        int frame;
+        bool restart;
     };
     const Expected expected[] = {
-        {2, {"Ctrl+F7"}, false, std::nullopt},
-        {3, {"F6"}, false, sim::SettingsFile{SettingsFileRead::Missing, ""}},
-        {4, {}, true, sim::SettingsFile{SettingsFileRead::Read, text}},
-        {5, {"Shift+F5"}, false, std::nullopt},
+        {{"Ctrl+F7"}, std::nullopt, 2, false},
+        {{"F6"}, sim::SettingsFile{SettingsFileRead::Missing, ""}, 3, false},
+        {{}, sim::SettingsFile{SettingsFileRead::Read, text}, 4, true},
+        {{"Shift+F5"}, std::nullopt, 5, false},
     };
     ASSERT_EQ(scenario.frames.size(), std::size(expected));
     for (std::size_t index = 0; index < std::size(expected); ++index) {

@@ -118,7 +118,7 @@ public:
         // The scenario's world before frame 1, as a run sets it up.
         World world;
         ApplyScenarioStart(scenario_, world);
-        written_ = world.state;
+        written_ = static_cast<const WorldFields&>(world.state);  // the rows' part alone
         if (!reader.Start().settings.empty()) {
             scenario_.settings =
                 SettingsFile{SettingsFileRead::Read, SettingsText(reader.Start().settings)};

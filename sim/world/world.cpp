@@ -218,7 +218,7 @@ uint64_t World::Answer(NativeCall& call) {
             return 1;
         case NativeId::StopScriptedSpeech:
             if (arg(0) == state.playerPed) {
-                state.scriptedSpeechPlaying = false;
+                state.scriptedSpeechPlaying = 0;
             }
             return 0;
             // The world's state (sim/world/world_fields.h): the player's handles, the flags that a
@@ -264,7 +264,7 @@ uint64_t World::Answer(NativeCall& call) {
 #undef BRIMMALOCH_CONTROLS_ANSWER
         case NativeId::StopAmbientSpeech:
             if (arg(0) == state.playerPed) {
-                state.ambientSpeechPlaying = false;
+                state.ambientSpeechPlaying = 0;
             }
             return 0;
         case NativeId::SetAmbientVoiceName:
