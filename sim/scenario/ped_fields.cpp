@@ -76,6 +76,31 @@ const std::string* Given(const PedChange& change, PedValue kind) {
     return nullptr;
 }
 
+// Calls `visit` with each field the change gives, in table order, by the kind of its value: the
+// member of sim::Ped for a text, a yes or no or a test's answer.
+template <class Text, class Flag, class Answer>
+void ForEachGiven(const PedChange& change, Text text, Flag flag, Answer answer) {
+    for (const PedField& field : PedFields()) {
+        if ((change.given & Bit(field)) == 0) {
+            continue;
+        }
+        switch (field.kind) {
+            case PedValue::Name:
+            case PedValue::Text:
+                text(field, field.text);
+                break;
+            case PedValue::Flag:
+                flag(field, field.flag);
+                break;
+            case PedValue::TestAnswer:
+                answer(field, field.answer);
+                break;
+            case PedValue::Note:
+                break;
+        }
+    }
+}
+
 }  // namespace
 
 const std::vector<PedField>& PedFields() {
@@ -166,50 +191,23 @@ uint32_t PedFieldBit(const PedField& field) {
 
 nlohmann::ordered_json PedChangeJson(const PedChange& change) {
     nlohmann::ordered_json ped = nlohmann::ordered_json::object();
-    for (const PedField& field : PedFields()) {
-        if ((change.given & Bit(field)) == 0) {
-            continue;
-        }
-        switch (field.kind) {
-            case PedValue::Name:
-            case PedValue::Text:
-                ped[field.key] = change.values.*field.text;
-                break;
-            case PedValue::Flag:
-                ped[field.key] = YesNoJson(change.values.*field.flag);
-                break;
-            case PedValue::TestAnswer:
-                ped[field.key] = change.values.*field.answer;
-                break;
-            case PedValue::Note:
-                break;
-        }
-    }
+    const Ped& values = change.values;
+    ForEachGiven(
+        change,
+        [&](const PedField& field, std::string Ped::*text) { ped[field.key] = values.*text; },
+        [&](const PedField& field, YesNo Ped::*flag) { ped[field.key] = YesNoJson(values.*flag); },
+        [&](const PedField& field, int32_t Ped::*answer) { ped[field.key] = values.*answer; });
     return ped;
 }
 
 void ApplyPedChange(const PedChange& change, WorldState& state) {
     Ped& ped = state.peds[change.handle];
     ped.handle = change.handle;
-    for (const PedField& field : PedFields()) {
-        if ((change.given & Bit(field)) == 0) {
-            continue;
-        }
-        switch (field.kind) {
-            case PedValue::Name:
-            case PedValue::Text:
-                ped.*field.text = change.values.*field.text;
-                break;
-            case PedValue::Flag:
-                ped.*field.flag = change.values.*field.flag;
-                break;
-            case PedValue::TestAnswer:
-                ped.*field.answer = change.values.*field.answer;
-                break;
-            case PedValue::Note:
-                break;
-        }
-    }
+    const Ped& values = change.values;
+    const auto copy = [&](const PedField& /*field*/, auto Ped::*member) {
+        ped.*member = values.*member;
+    };
+    ForEachGiven(change, copy, copy, copy);
 }
 
 std::string DescribePedChange(const Scenario& scenario, const PedChange& change) {
@@ -217,26 +215,20 @@ std::string DescribePedChange(const Scenario& scenario, const PedChange& change)
     const auto add = [&changes](const std::string& words) {
         changes += (changes.empty() ? "" : ", ") + words;
     };
-    for (const PedField& field : PedFields()) {
-        if ((change.given & Bit(field)) == 0) {
-            continue;
-        }
-        switch (field.kind) {
-            case PedValue::Text:
-                add(std::string(field.whenTrue) + " " + change.values.*field.text);
-                break;
-            case PedValue::Flag:
-                add(YesNoWords(change.values.*field.flag, field.whenTrue, field.whenFalse));
-                break;
-            case PedValue::TestAnswer:
-                add(std::string(field.whenTrue) + " " +
-                    std::to_string(change.values.*field.answer));
-                break;
-            case PedValue::Name:
-            case PedValue::Note:
-                break;
-        }
-    }
+    const Ped& values = change.values;
+    ForEachGiven(
+        change,
+        [&](const PedField& field, std::string Ped::*text) {
+            if (field.kind == PedValue::Text) {  // a name is how the ped is told, not a change
+                add(std::string(field.whenTrue) + " " + values.*text);
+            }
+        },
+        [&](const PedField& field, YesNo Ped::*flag) {
+            add(YesNoWords(values.*flag, field.whenTrue, field.whenFalse));
+        },
+        [&](const PedField& field, int32_t Ped::*answer) {
+            add(std::string(field.whenTrue) + " " + std::to_string(values.*answer));
+        });
     const std::string who = scenario.Describe(change.handle);
     return changes.empty() ? who + " arrives" : who + " is " + changes;
 }
