@@ -178,9 +178,15 @@ public:
             }
         }
         if (const ScenarioFrame* last = LastFrameGiven(recorded.number)) {
-            for (const std::string& control : last->released) {
-                written_.controlsHeld.erase(control);
-            }
+#define BRIMMALOCH_RELEASED_LEAVE(member, ...)          \
+    for (const std::string& control : last->released) { \
+        written_.member.erase(control);                 \
+    }
+            BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
+                                    BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
+                                    BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
+                                    BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_RELEASED_LEAVE)
+#undef BRIMMALOCH_RELEASED_LEAVE
         }
         lastFrame_ = recorded.number;
     }
@@ -213,8 +219,9 @@ public:
 private:
     // The stop natives, and the speech each ends for the player's ped.
     static constexpr std::pair<NativeId, YesNo WorldFields::*> kStops[] = {
-        {NativeId::StopAmbientSpeech, &WorldFields::ambientSpeechPlaying},
-        {NativeId::StopScriptedSpeech, &WorldFields::scriptedSpeechPlaying},
+#define BRIMMALOCH_IMPORT_STOP(member, native) {NativeId::native, &WorldFields::member},
+        BRIMMALOCH_SPEECH_STOPS(BRIMMALOCH_IMPORT_STOP)
+#undef BRIMMALOCH_IMPORT_STOP
     };
 
     // A script that starts again reads its settings before it calls the game: a frame that

@@ -62,6 +62,12 @@
     TARGET(freeAim, freeAim, freeAim, GetFreeAimEntity, "aims at", "aims at nothing")              \
     CONTROLS(controlsHeld, held, held, ControlHeld, "holds", "holds no control")
 
+// The plugin's stop calls that end the game's speech on the player's ped, as the game does:
+//   STOP(member, native): `native` of the player's ped sets the FLAG row `member` to 0.
+#define BRIMMALOCH_SPEECH_STOPS(STOP)                                                              \
+    STOP(ambientSpeechPlaying, StopAmbientSpeech)                                                  \
+    STOP(scriptedSpeechPlaying, StopScriptedSpeech)
+
 // The player's own handles, the members of the state's "player" object:
 //   HANDLE(member, key, frameMember, native, byDefault): the handle `native` answers.
 #define BRIMMALOCH_PLAYER_HANDLES(HANDLE)                                                          \
