@@ -133,6 +133,7 @@ public:
         asked_.fill(false);
         stopped_.fill(false);
         touched_.clear();
+        eventAnswers_.clear();
         frame_ = ScenarioFrame{};
         frame_.number = recorded.number;
         frame_.restart = StartsScript(recorded);
@@ -209,11 +210,14 @@ public:
         return ImportedScenario{std::move(scenario_), std::move(notes_)};
     }
 
-    // Once per kind of value and field.
-    void Note(const std::string& note) {
-        if (noted_.insert(note).second) {
+    // Once per kind of value and field: `kind` names it, `note` says it with the first case.
+    void Note(const std::string& kind, const std::string& note) {
+        if (noted_.insert(kind).second) {
             notes_.push_back(note);
         }
+    }
+    void Note(const std::string& note) {
+        Note(note, note);
     }
 
 private:
@@ -390,9 +394,7 @@ private:
                        in.frame_.released);
         });
         reads(NativeId::HasSocialEvent, [](Importer& in, const RecordedCall& call) {
-            if (AnswerOf<NativeId::HasSocialEvent>(call) != 0) {
-                in.Event(call);
-            }
+            in.Event(call, AnswerOf<NativeId::HasSocialEvent>(call) != 0);
         });
         reads(NativeId::IsEntityPed, [](Importer& in, const RecordedCall& call) {
             in.EntityKind(ArgValue(call, 0), AnswerOf<NativeId::IsEntityPed>(call));
@@ -417,7 +419,8 @@ private:
     void Call(const RecordedCall& call) {
         const std::optional<NativeId> id = NativeIdOf(call.hash);
         if (!id) {
-            Note("a call of native " + Hex(call.hash) + ", which a scenario's game does not know");
+            Note("native", "a call of native " + Hex(call.hash) +
+                               ", which a scenario's game does not know (and maybe others)");
             return;
         }
         if (const CallReader reader = readers_[static_cast<std::size_t>(*id)]) {
@@ -527,7 +530,8 @@ private:
         const auto hash = static_cast<uint32_t>(ArgValue(call, 1));
         const auto found = names_.find(hash);
         if (found == names_.end()) {
-            Note("a control by the hash " + Hex(hash) + " of no name the plugin hashed");
+            Note("control", "a control by the hash " + Hex(hash) +
+                                " of no name the plugin hashed (and maybe others)");
             return nullptr;
         }
         return &found->second;
@@ -544,21 +548,43 @@ private:
         const std::string text = call.args.empty() ? std::string() : call.args[0].text;
         names_[hash] = text;
         if (JoaatHash(text) != hash) {
-            Note("the game's hash of \"" + text + "\" is " + Hex(hash) + ", a scenario's game's " +
-                 Hex(JoaatHash(text)));
+            Note("hash", "the game's hash of \"" + text + "\" is " + Hex(hash) +
+                             ", a scenario's game's " + Hex(JoaatHash(text)) +
+                             " (and maybe other names'); the scenario's game answers by its own");
         }
     }
 
-    void Event(const RecordedCall& call) {
+    // The game's answer whether a ped reported an event of a kind to the player.
+    void Event(const RecordedCall& call, bool reported) {
         const int32_t ped = ArgValue(call, 0);
         const int32_t kind = ArgValue(call, 2);
+        const auto [answer, first] = eventAnswers_.emplace(std::make_pair(ped, kind), reported);
+        if (!first && answer->second != reported) {
+            Note("event answers",
+                 "the game answered both yes and no whether ped " + std::to_string(ped) +
+                     " reported an event of kind " + std::to_string(kind) +
+                     " in one frame (and maybe others); a scenario's events are per ped and "
+                     "frame, and the import keeps the yes");
+        }
+        if (!reported || (!first && answer->second)) {
+            return;
+        }
+        answer->second = true;
+        if (ArgValue(call, 1) != observed_.playerId) {
+            Note("event player",
+                 "the game reported an event to a player other than the player's "
+                 "id; a scenario's events are reported to the player alone");
+            return;
+        }
         if (FindSocialEvent(kind) == nullptr) {
-            Note("a social event of kind " + std::to_string(kind) +
-                 ", which a scenario cannot name");
+            Note("event kind", "a social event of kind " + std::to_string(kind) +
+                                   ", which a scenario cannot name (and maybe others)");
             return;
         }
         frame_.events[ped].push_back(kind);
-        pedHandles_.insert(ped);
+        if (ped != 0) {  // the plugin asks of the empty slots too
+            pedHandles_.insert(ped);
+        }
     }
 
     // An entity the plugin asked about: a ped when the game answers 1, as the plugin reads it.
@@ -611,7 +637,8 @@ private:
 
     void Draw(const RecordedEvent& event) {
         if (event.bound == 0 || event.bound > kScenarioMaxDrawBound) {
-            Note("a draw below " + std::to_string(event.bound) + ", which a scenario cannot force");
+            Note("draw", "a draw below " + std::to_string(event.bound) +
+                             ", which a scenario cannot force (and maybe others)");
             return;
         }
         ForcedDraw draw;
@@ -733,6 +760,7 @@ private:
     std::map<int32_t, Ped> writtenPeds_;
     std::map<int32_t, Ped> observedPeds_;
     std::set<int32_t> touched_;
+    std::map<std::pair<int32_t, int32_t>, bool> eventAnswers_;  // this frame's, by ped and kind
     std::set<int32_t> pedHandles_;
     // Brimmaloch.ini as the scenario's folder holds it, and the settings it gives.
     std::optional<SettingsFile> folder_;
