@@ -10,6 +10,7 @@
 
 #include "game/native_list.h"
 #include "game/record/recording_writer.h"
+#include "game/social_events.h"
 #include "sim/replay/recording_import.h"
 #include "sim/world/slot_values.h"
 
@@ -246,6 +247,39 @@ TEST(RecordingImportTest, KeepsWhatEachSettingsReadFoundTheKeysByNameAndTheResta
         EXPECT_EQ(frame.restart, expected[index].restart);
         EXPECT_EQ(frame.settings, expected[index].settings);
     }
+}
+
+TEST(RecordingImportTest, NamesWhatAScenarioCannotHoldOncePerKind) {
+    RecordingFixture recording(0xABCD0000U);
+    for (int frame = 0; frame < 2; ++frame) {
+        recording.Call(NativeId::GetPlayerPed, {}, 7);
+        recording::BeginCall(recording.Writer(), NativeHash(NativeId::HashOfName));
+        recording::AddTextArg(recording.Writer(), frame == 0 ? "CS_dutch" : "CS_sean");
+        recording::EndCall(recording.Writer(), 0x1234U + static_cast<uint32_t>(frame));
+        // Asked twice of one ped in one frame, answered yes, then no.
+        recording.Call(NativeId::HasSocialEvent, {104, 0, PlayerGreetedPed, 1}, 1);
+        recording.Call(NativeId::HasSocialEvent, {104, 0, PlayerGreetedPed, 1}, 0);
+        recording.Target(NativeId::GetLockOnEntity, 0, true, 104);
+        recording.Call(NativeId::IsAmbientSpeechPlaying, {7}, 0);
+        recording.Call(NativeId::IsAmbientSpeechPlaying, {7}, 1);
+        recording::EndFrame(recording.Writer());
+    }
+    const sim::ImportedScenario imported = recording.Import();
+    EXPECT_EQ(imported.notes,
+              (std::vector<std::string>{
+                  "the game's hash of \"CS_dutch\" is 0x1234, a scenario's game's 0x73E82274 (and "
+                  "maybe other names'); the scenario's game answers by its own",
+                  "the game answered both yes and no whether ped 104 reported PlayerGreetedPed "
+                  "in one frame (and maybe others); a scenario's events are per ped and frame, "
+                  "and the import keeps the yes",
+                  "GetLockOnEntity wrote a target but reported none; a scenario's game writes only "
+                  "a target it reports",
+                  "the game's ambientSpeech changed in the middle of a frame; a scenario's changes "
+                  "at the frame's start, and the import keeps the first answer",
+              }));
+    // What it could hold, it kept: the greeting, once a frame.
+    ASSERT_EQ(imported.scenario.frames.size(), 2U);
+    EXPECT_EQ(imported.scenario.frames[1].events.at(104), std::vector<int32_t>{PlayerGreetedPed});
 }
 
 }  // namespace

@@ -562,7 +562,7 @@ private:
         if (!first && answer->second != reported) {
             Note("event answers",
                  "the game answered both yes and no whether ped " + std::to_string(ped) +
-                     " reported an event of kind " + std::to_string(kind) +
+                     " reported " + SocialEventName(kind) +
                      " in one frame (and maybe others); a scenario's events are per ped and "
                      "frame, and the import keeps the yes");
         }
