@@ -133,7 +133,6 @@ public:
         asked_.fill(false);
         stopped_.fill(false);
         touched_.clear();
-        eventAnswers_.clear();
         frame_ = ScenarioFrame{};
         frame_.number = recorded.number;
         frame_.restart = StartsScript(recorded);
@@ -262,17 +261,24 @@ private:
         lastTime_ = *reading;
     }
 
+    // Whether the frame says anything: a sticky field, an input, a restart or a time.
     static bool Gives(const ScenarioFrame& frame) {
-        nlohmann::ordered_json given = nlohmann::ordered_json::object();
-        for (const std::vector<FrameField>* fields : {&StateFields(), &InputFields()}) {
-            for (const FrameField& field : *fields) {
-                field.write(frame, given);
-                if (!given.empty()) {
-                    return true;
-                }
-            }
-        }
-        return frame.restart || frame.clockNanos.has_value();
+        bool gives = frame.restart || frame.clockNanos.has_value() || frame.settings.has_value() ||
+                     !frame.peds.empty() || frame.HasInputs() || !frame.draws.empty();
+#define BRIMMALOCH_GIVEN_HANDLE(member, key, frameMember, ...) \
+    gives = gives || frame.frameMember.has_value();
+#define BRIMMALOCH_GIVEN_PLAYER(...) BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_GIVEN_HANDLE)
+#define BRIMMALOCH_GIVEN(member, key, frameMember, ...) \
+    gives = gives || frame.frameMember.has_value();
+#define BRIMMALOCH_GIVEN_CLOCK(hour, ...) gives = gives || frame.hour.has_value();
+        BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_GIVEN_PLAYER, BRIMMALOCH_GIVEN, BRIMMALOCH_GIVEN,
+                                BRIMMALOCH_GIVEN, BRIMMALOCH_GIVEN_CLOCK, BRIMMALOCH_GIVEN,
+                                BRIMMALOCH_GIVEN, BRIMMALOCH_GIVEN)
+#undef BRIMMALOCH_GIVEN_HANDLE
+#undef BRIMMALOCH_GIVEN_PLAYER
+#undef BRIMMALOCH_GIVEN
+#undef BRIMMALOCH_GIVEN_CLOCK
+        return gives;
     }
 
     const ScenarioFrame* LastFrameGiven(int number) const {
@@ -558,18 +564,22 @@ private:
     void Event(const RecordedCall& call, bool reported) {
         const int32_t ped = ArgValue(call, 0);
         const int32_t kind = ArgValue(call, 2);
-        const auto [answer, first] = eventAnswers_.emplace(std::make_pair(ped, kind), reported);
-        if (!first && answer->second != reported) {
+        // Kept from frame to frame, so that a long recording's queries allocate nothing new.
+        EventAnswer& answer = eventAnswers_[std::make_pair(ped, kind)];
+        const bool first = answer.frame != frame_.number;
+        if (first) {
+            answer = EventAnswer{frame_.number, reported};
+        } else if (answer.reported != reported) {
             Note("event answers",
                  "the game answered both yes and no whether ped " + std::to_string(ped) +
                      " reported " + SocialEventName(kind) +
                      " in one frame (and maybe others); a scenario's events are per ped and "
                      "frame, and the import keeps the yes");
         }
-        if (!reported || (!first && answer->second)) {
+        if (!reported || (!first && answer.reported)) {
             return;
         }
-        answer->second = true;
+        answer.reported = true;
         if (ArgValue(call, 1) != observed_.playerId) {
             Note("event player",
                  "the game reported an event to a player other than the player's "
@@ -760,7 +770,12 @@ private:
     std::map<int32_t, Ped> writtenPeds_;
     std::map<int32_t, Ped> observedPeds_;
     std::set<int32_t> touched_;
-    std::map<std::pair<int32_t, int32_t>, bool> eventAnswers_;  // this frame's, by ped and kind
+    // The game's last answer whether a ped reported a kind of event, and in which frame.
+    struct EventAnswer {
+        int frame = 0;
+        bool reported = false;
+    };
+    std::map<std::pair<int32_t, int32_t>, EventAnswer> eventAnswers_;
     std::set<int32_t> pedHandles_;
     // Brimmaloch.ini as the scenario's folder holds it, and the settings it gives.
     std::optional<SettingsFile> folder_;
