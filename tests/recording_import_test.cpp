@@ -80,6 +80,8 @@ TEST(ScenarioFileTest, RefusesSpeedsClocksAndKeysItCannotPlay) {
         {R"("state": {"mountSpeed": "fast"})",
          "frames[0].state.mountSpeed: a speed is a number, or \"NaN\", \"Infinity\" or "
          "\"-Infinity\""},
+        {R"("state": {"mountSpeed": 1e39})",
+         "frames[0].state.mountSpeed: a speed beyond the largest float"},
         {R"("state": {"clock": {"hours": 31}})",
          "frames[0].state.clock: the game's clock answers as an object need \"hours\" and "
          "\"minutes\""},
