@@ -86,11 +86,14 @@ namespace {
 
 void MainLoop(BetweenFrames betweenFrames) {
     FrameState state;
-    // From the script's start: the start-up's calls are the first frame's.
-    if (recordSettings.enabled) {
-        StartRecordingSession(state, false);
-    }
+    // From the script's start: the start-up's calls are the first frame's. A recording that runs
+    // already (the host started the script again) goes on.
+    const bool recordingFailed = recordSettings.enabled && !StartRecordingSession(state, false);
     RunStartup();
+    // After the title card, which would hide it.
+    if (recordingFailed) {
+        ShowRecordingFailedCard();
+    }
     RunFramesFrom(state, betweenFrames);
 }
 

@@ -1,6 +1,10 @@
 // The player ped's own voice: the game's ambient speech for the player is set to "sadie_adler",
 // or "arthur" while a ped is targeted, and the game's own speech is cut for six seconds after a
 // lock-on interaction, in combat, and while a ped is targeted.
+//
+// With [Voice] QuietGameVoice off the game's own speech and voice are the game's: the step asks
+// only the combat test, which still ends the frame's work, and neither renames, stops nor
+// reports a stop it did not make.
 #pragma once
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "behaviour/main_loop.h"
 #include "behaviour/ped_info.h"
-#include "game/record/recorder.h"
 #include "speech/listener.h"
 #include "speech/plugin_log.h"
 
@@ -26,71 +26,151 @@ const StateField kStateFields[] = {
     {"lastInteractTime", nullptr, &FrameState::lastInteractTime},
 };
 constexpr const char* kTargetPed = "targetPed";
+constexpr const char* kAntagonizeMark = "antagonizeMark";
+
+void LogFailure(const char* what, const char* where) {
+    LogLineText line;
+    line.Add("recording failed: ").Add(what).Add(where);
+    const char* reason = RecorderFile().reason;
+    WriteLogLine(reason[0] != '\0' ? line.Add(": ").Add(reason) : line);
+}
+
+// What the log says of a recording that ended. False when its file may not hold what it should.
+bool LogStop(const RecorderStop& stop) {
+    LogLineText line;
+    if (stop.fileFailed) {
+        line.Add("recording failed: writing ").Add(RecorderFile().path).Add(" failed");
+        if (RecorderFile().reason[0] != '\0') {
+            line.Add(" (").Add(RecorderFile().reason).Add(")");
+        }
+        WriteLogLine(line.Add("; it keeps the first ").AddNumber(stop.framesKept).Add(" frames"));
+        return false;
+    }
+    switch (stop.reason) {
+        case recording::EndReason::Unloaded:
+            line.Add("recording closed at unload: ");
+            break;
+        case recording::EndReason::Stopped:
+            line.Add("record key: recording stopped: ");
+            break;
+        case recording::EndReason::SizeLimit:
+            line.Add("recording stopped: it reached [Record] MaxMegabytes: ");
+            break;
+        case recording::EndReason::FrameTooLarge:
+            line.Add("recording stopped: a frame held more than the recorder keeps: ");
+            break;
+        case recording::EndReason::FellBehind:
+            line.Add("recording stopped: writing the file fell behind the game: ");
+            break;
+    }
+    // "... <path> keeps 42 frames"
+    WriteLogLine(
+        line.Add(RecorderFile().path).Add(" keeps ").AddNumber(stop.framesKept).Add(" frames"));
+    return true;
+}
 
 }  // namespace
 
-SessionSnapshot TakeSessionSnapshot(const FrameState& state) {
-    SessionSnapshot snapshot;
+recording::StartRecord TakeSessionSnapshot(const FrameState& state) {
+    recording::StartRecord start;
     for (const StateField& field : kStateFields) {
         const int64_t value =
             field.flag != nullptr ? (state.*field.flag ? 1 : 0) : state.*field.time;
-        snapshot.values.push_back(recording::NamedValue{field.name, value});
+        start.values.emplace_back(field.name, value);
     }
-    snapshot.values.push_back(recording::NamedValue{kTargetPed, targetPed});
-    snapshot.antagonizeMark = state.antagonizeMark;
-    for (const PedInfo& info : pedInfos) {
-        snapshot.peds.push_back(
-            recording::PedRecordSnapshot{info.ped, info.flag, info.greetNum, info.antagonizeNum});
-    }
-    return snapshot;
+    start.values.emplace_back(kTargetPed, targetPed);
+    start.texts.emplace_back(kAntagonizeMark, state.antagonizeMark);
+    start.peds = pedInfos;
+    return start;
 }
 
-void RestoreSessionSnapshot(const SessionSnapshot& snapshot, FrameState& state) {
-    for (const recording::NamedValue& value : snapshot.values) {
-        if (std::strcmp(value.name, kTargetPed) == 0) {
-            targetPed = static_cast<int32_t>(value.value);
+void RestoreSessionSnapshot(const recording::StartRecord& start, FrameState& state) {
+    for (const auto& [name, value] : start.values) {
+        if (name == kTargetPed) {
+            targetPed = static_cast<int32_t>(value);
         }
         for (const StateField& field : kStateFields) {
-            if (std::strcmp(value.name, field.name) != 0) {
+            if (name != field.name) {
                 continue;
             }
             if (field.flag != nullptr) {
-                state.*field.flag = value.value != 0;
+                state.*field.flag = value != 0;
             } else {
-                state.*field.time = value.value;
+                state.*field.time = value;
             }
         }
     }
-    state.antagonizeMark = snapshot.antagonizeMark;
-    pedInfos.clear();
-    for (const recording::PedRecordSnapshot& record : snapshot.peds) {
-        pedInfos.push_back(PedInfo{record.ped, record.flag, record.greetNum, record.antagonizeNum});
+    for (const auto& [name, value] : start.texts) {
+        if (name == kAntagonizeMark) {
+            state.antagonizeMark = value;
+        }
     }
+    pedInfos = start.peds;
+}
+
+void ShowRecordingFailedCard() {
+    ShowBrimmalochCard("recording failed, see Brimmaloch.log");
 }
 
 bool StartRecordingSession(const FrameState& state, bool byKey) {
-    const SessionSnapshot snapshot = TakeSessionSnapshot(state);
-    std::vector<recording::Setting> settings;
-    for (const std::array<std::string, 3>& entry : recordSettings.inForce) {
-        settings.push_back(
-            recording::Setting{entry[0].c_str(), entry[1].c_str(), entry[2].c_str()});
+    if (recorderActive) {
+        return true;
     }
-    const recording::NamedText texts[] = {{"antagonizeMark", snapshot.antagonizeMark.c_str()}};
-    recording::RecordingStart start;
+    recording::StartRecord start = TakeSessionSnapshot(state);
     start.pluginVersion = BRIMMALOCH_PLUGIN_VERSION;
     start.startedByKey = byKey;
-    start.settings = settings.data();
-    start.settingCount = settings.size();
-    start.values = snapshot.values.data();
-    start.valueCount = snapshot.values.size();
-    start.texts = texts;
-    start.textCount = 1;
-    start.peds = snapshot.peds.data();
-    start.pedCount = snapshot.peds.size();
-    const bool started =
-        StartSessionRecording(start, uint64_t{recordSettings.maxMegabytes} * 1024U * 1024U);
-    WriteLogLine(started ? "recording the session into Brimmaloch-recordings beside the .asi"
-                         : "no recording: Brimmaloch-recordings beside the .asi cannot take a "
-                           "new file");
-    return started;
+    for (const std::array<std::string, 3>& entry : recordSettings.inForce) {
+        start.settings.push_back(recording::Setting{entry[0], entry[1], entry[2]});
+    }
+    const RecorderOpen open =
+        OpenSessionRecording(start, uint64_t{recordSettings.maxMegabytes} * 1024U * 1024U);
+    switch (open) {
+        case RecorderOpen::Ready:
+            break;
+        case RecorderOpen::StartTooLarge:
+            LogFailure("the plugin's state is larger than a recording's start holds", "");
+            break;
+        case RecorderOpen::NoFile:
+            LogFailure("no new file can be made in ", RecorderFile().path);
+            break;
+        case RecorderOpen::WriteFailed:
+            LogFailure("nothing can be written to ", RecorderFile().path);
+            break;
+    }
+    if (open != RecorderOpen::Ready) {
+        if (byKey) {
+            ShowRecordingFailedCard();
+        }
+        return false;
+    }
+    if (byKey) {
+        ShowBrimmalochCard("recording");
+    }
+    BeginSessionRecording();
+    WriteLogLine(LogLineText().Add("recording the session into ").Add(RecorderFile().path));
+    return true;
+}
+
+bool StopRecordingSession(recording::EndReason reason) {
+    // A stop the recorder made itself in the last frame is told first (the unload comes before
+    // the next frame would tell it).
+    ReportRecorderStop();
+    const RecorderStop stop = StopSessionRecording(reason);
+    return !stop.stopped || LogStop(stop);
+}
+
+void NoteScriptStartInRecording() {
+    if (!recorderActive) {
+        return;
+    }
+    RecordScriptStart();
+    WriteLogLine(
+        LogLineText().Add("the recording goes on in the same file, ").Add(RecorderFile().path));
+}
+
+void ReportRecorderStop() {
+    const RecorderStop stop = TakeRecorderStop();
+    if (stop.stopped) {
+        LogStop(stop);
+    }
 }

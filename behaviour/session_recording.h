@@ -1,25 +1,32 @@
-// What a recording of the session starts with, so that replay begins where the game was: the
-// frame loop's variables, targetPed and the per-ped records, taken at a frame's start.
+// A recording of the session, as the plugin starts and ends it: what it starts with, so that
+// replay begins where the game was (the frame loop's variables, targetPed and the per-ped records,
+// taken at a frame's start), and what the log and the screen say of it.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "behaviour/frame_state.h"
-#include "game/record/recording_writer.h"
+#include "game/record/recorder.h"
+#include "game/record/recording_start.h"
 
-struct SessionSnapshot {
-    std::vector<recording::NamedValue> values;  // names are the variables' own
-    std::string antagonizeMark;
-    std::vector<recording::PedRecordSnapshot> peds;
-};
+// The frame loop's state, targetPed and the per-ped records, as a recording starts with them.
+recording::StartRecord TakeSessionSnapshot(const FrameState& state);
+// Puts a recording's start back into the plugin: the per-ped records and targetPed, and `state`.
+// Names it does not know are left alone (a recording of a newer plugin).
+void RestoreSessionSnapshot(const recording::StartRecord& start, FrameState& state);
 
-SessionSnapshot TakeSessionSnapshot(const FrameState& state);
-// Puts a snapshot back into the plugin: the per-ped records and targetPed, and `state`. Names it
-// does not know are left alone (a recording of a newer plugin).
-void RestoreSessionSnapshot(const SessionSnapshot& snapshot, FrameState& state);
-
-// Starts recording the session from here, with the settings in force, and says so in the log.
-// `byKey`: the player started it in the middle of a game, rather than the script's start. False
-// when no recording file can be made.
+// Starts recording the session from here, with the settings in force. `byKey`: the player
+// started it in the middle of a game, rather than the script's start; the card then says
+// "recording" once the file is made, before the recorder starts, so that a replay still begins
+// as the game did. False, with the reason in the log (and, by key, a card that says it failed),
+// when no recording can be made. A recording that runs already goes on.
 bool StartRecordingSession(const FrameState& state, bool byKey);
+// The card that tells the player a recording could not be made.
+void ShowRecordingFailedCard();
+
+// Ends a running recording and logs what its file keeps, or that the final write failed. False
+// when it failed.
+bool StopRecordingSession(recording::EndReason reason);
+// The host started the script again from the top while a recording runs: marks it in the
+// recording, and logs that the recording goes on in the same file.
+void NoteScriptStartInRecording();
+// Logs a stop the recorder made itself, once it has.
+void ReportRecorderStop();

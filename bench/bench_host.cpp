@@ -23,6 +23,7 @@ int64_t clockStepNanos = 0;
 uint32_t randomState = 0x9E3779B9U;
 uint64_t randomDeviceReadCount = 0;
 uint64_t recordingBytesWritten = 0;
+uint64_t recordingWriteCount = 0;
 
 bool notingShapes = false;
 bench::NativeShape shapes[bench::kShapeCapacity];
@@ -44,6 +45,10 @@ uint64_t RandomDeviceReadCount() {
 
 uint64_t RecordingBytesWritten() {
     return recordingBytesWritten;
+}
+
+uint64_t RecordingWriteCount() {
+    return recordingWriteCount;
 }
 
 void ResetClock(int64_t stepNanos) {
@@ -113,33 +118,45 @@ uint32_t ReadTickCount() {
     return 0;
 }
 void ReleaseConsole() {}
+bool ReadKeyDown(uint32_t /*virtualKey*/) {
+    return false;
+}
 
 // A recording is copied as the system copies a write into its file cache, and goes no further:
 // the benchmarks measure the frame, not the disk.
-bool CreateRecordingFile() {
+bool CreateRecordingFile(RecordingFileStatus& /*status*/) {
     return true;
 }
-bool AppendRecordingFile(const uint8_t* bytes, std::size_t size) {
+bool AppendRecordingFile(const uint8_t* bytes, std::size_t size, RecordingFileStatus& /*status*/) {
     static uint8_t cache[64 * 1024];
     for (std::size_t done = 0; done < size; done += sizeof cache) {
         const std::size_t part = size - done < sizeof cache ? size - done : sizeof cache;
         std::memcpy(cache, bytes + done, part);
     }
     recordingBytesWritten += size;
+    ++recordingWriteCount;
     return true;
 }
-void CloseRecordingFile() {}
+bool CloseRecordingFile(RecordingFileStatus& /*status*/) {
+    return true;
+}
 
 // The benchmarks load no library: no log, no settings file, a host with every function.
 int FindMissingHostFunctions(const char* /*missing*/[kHostFunctionCount]) {
     return 0;
 }
-bool OpenPluginLog(ModuleHandle /*module*/) {
-    return false;
+uint32_t FindPluginModule(ModuleHandle /*module*/) {
+    return 1;
+}
+PluginLogOpening OpenPluginLog() {
+    return PluginLogOpening{};
 }
 void WritePluginLogLine(const char* /*text*/, size_t /*length*/) {}
 void ClosePluginLog() {}
 const char* PluginModulePath() {
+    return "";
+}
+const char* PluginLogFolder() {
     return "";
 }
 SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t /*maxBytes*/) {

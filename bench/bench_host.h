@@ -31,8 +31,9 @@ uint64_t NativeCallCount();
 
 // Readings of the random device since the program started: one per freshly seeded generator.
 uint64_t RandomDeviceReadCount();
-// Bytes of recordings written to the (discarded) file so far.
+// Bytes of recordings written to the (discarded) file so far, and the writes that took them.
 uint64_t RecordingBytesWritten();
+uint64_t RecordingWriteCount();
 
 // Sets the clock back to its start (1000 s, long after any "never" time point of 0). Each reading
 // moves it on by `stepNanos`.

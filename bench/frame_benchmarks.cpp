@@ -113,10 +113,10 @@ void IdleFrame(benchmark::State& state) {
 }
 
 // The idle frame while the session is recorded: its calls copied into the recorder's buffer, the
-// frame closed at its end, and a batch of 64 KB written once enough has gathered.
+// frame closed at its end, and the second's frames written once a second (every 60 frames).
 void IdleFrameRecording(benchmark::State& state) {
     bench::SetNativeAnswer(nullptr);
-    bench::ResetClock(bench::kClockStepNanos);
+    bench::ResetClock(bench::kRecordedClockStepNanos);
     recordSettings.enabled = true;
     recordSettings.maxMegabytes = 1024;
     FrameState frameState;
@@ -128,11 +128,13 @@ void IdleFrameRecording(benchmark::State& state) {
     };
     frame();
     const uint64_t bytesBefore = bench::RecordingBytesWritten();
+    const uint64_t writesBefore = bench::RecordingWriteCount();
     const LoopTally tally;
     for (auto _ : state) {
         frame();
     }
     const uint64_t bytes = bench::RecordingBytesWritten() - bytesBefore;
+    const uint64_t writes = bench::RecordingWriteCount() - writesBefore;
     const double nanosPerFrame = tally.Report(state, "frame");
     const bool recorded = recorderActive;
     if (floorNanosPerFrame == 0.0) {
@@ -143,8 +145,11 @@ void IdleFrameRecording(benchmark::State& state) {
     state.counters["x_floor_paired"] = PairedFloorRatio(pairedRatio, frame);
     state.counters["bytes/frame"] =
         benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+    state.counters["writes/frame"] =
+        benchmark::Counter(static_cast<double>(writes), benchmark::Counter::kAvgIterations);
     StopSessionRecording(recording::EndReason::Unloaded);
     recordSettings = RecordSettings{};
+    bench::ResetClock(bench::kClockStepNanos);
     if (!recorded) {
         state.SkipWithError("the recording stopped before the benchmark ended");
     }

@@ -7,12 +7,14 @@
 #include <cstdint>
 
 #include "behaviour/main_loop.h"
+#include "behaviour/session_recording.h"
 #include "bench/alloc_counter.h"
 #include "bench/bench_host.h"
 #include "bench/busy_world.h"
 #include "bench/discarded_trace.h"
 #include "bench/frames.h"
 #include "bench/idle_floor.h"
+#include "game/frame_wait.h"
 #include "tests/expected_calls.h"
 
 namespace {
@@ -81,6 +83,32 @@ TEST(BusyFrameTest, PlaysLinesWithoutAllocating) {
     bench::LeaveBusyWorld();
     EXPECT_GE(after.linesPlayed - before.linesPlayed, 4ULL * kCheckedFrames);
     EXPECT_EQ(after.allocations - before.allocations, 0U);
+}
+
+// Ten seconds of recorded idle frames at 60 a second: ten writes, one a second, each of the
+// second's frames from the recorder's fixed memory, and not one allocation.
+TEST(IdleFrameRecordingTest, WritesOnceASecondWithoutAllocating) {
+    bench::SetNativeAnswer(nullptr);
+    bench::ResetClock(bench::kRecordedClockStepNanos);
+    recordSettings.enabled = true;
+    FrameState state;
+    FrameSample sample;
+    ASSERT_TRUE(StartRecordingSession(state, false));
+    const uint64_t writes = bench::RecordingWriteCount();
+    const uint64_t bytes = bench::RecordingBytesWritten();
+    const uint64_t allocations = bench::AllocationCount();
+    for (int frame = 0; frame < 600; ++frame) {
+        bench::RunIdlePass(state, sample);
+        WaitForNextFrame();
+    }
+    const uint64_t frameAllocations = bench::AllocationCount() - allocations;
+    EXPECT_TRUE(recorderActive);
+    EXPECT_EQ(bench::RecordingWriteCount() - writes, 10U);
+    EXPECT_GT(bench::RecordingBytesWritten() - bytes, 600U) << "every frame reached the file";
+    EXPECT_EQ(frameAllocations, 0U);
+    StopSessionRecording(recording::EndReason::Unloaded);
+    recordSettings = RecordSettings{};
+    bench::ResetClock(bench::kClockStepNanos);
 }
 
 }  // namespace

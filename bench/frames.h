@@ -21,6 +21,11 @@ inline void RunIdlePass(FrameState& state, FrameSample& sample) {
 // frame.
 constexpr int64_t kClockStepNanos = int64_t{20} * 1000000000;
 
+// A recorded idle frame reads the clock twice, in the voice step and at the recorder's frame end:
+// at this step a frame takes a shade over 1/60 s, as at 60 frames a second, and the recorder
+// writes once every 60 frames.
+constexpr int64_t kRecordedClockStepNanos = 8333334;
+
 // Registers the benchmarks, each floor before its frame: the idle and the busy frame report their
 // cost against their floors.
 void RegisterFrameBenchmarks();

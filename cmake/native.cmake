@@ -9,7 +9,9 @@ enable_testing()
 add_library(brimmaloch_sim STATIC
     $<TARGET_OBJECTS:brimmaloch_plugin>
     ${BRIMMALOCH_SCENARIO_SOURCES}
+    sim/command/call_listing.cpp
     sim/command/catalogue_listing.cpp
+    sim/command/command_files.cpp
     sim/world/hostile_world.cpp
     sim/host/script_fiber.cpp
     sim/host/sim_host.cpp
@@ -23,7 +25,8 @@ add_library(brimmaloch_sim STATIC
 )
 target_include_directories(brimmaloch_sim PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(brimmaloch_sim PRIVATE ${BRIMMALOCH_WARNINGS})
-target_link_libraries(brimmaloch_sim PUBLIC nlohmann_json::nlohmann_json Threads::Threads)
+target_link_libraries(brimmaloch_sim PUBLIC nlohmann_json::nlohmann_json Threads::Threads
+                      CLI11::CLI11)
 
 # The modder's command: plays scenario files, lists the catalogue.
 add_executable(brimmaloch-sim sim/command/main.cpp)

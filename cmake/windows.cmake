@@ -42,6 +42,8 @@ target_include_directories(brimmaloch_asi PRIVATE ${PROJECT_SOURCE_DIR}
 target_compile_definitions(brimmaloch_asi PRIVATE ${BRIMMALOCH_WINDOWS_DEFINITIONS})
 target_compile_options(brimmaloch_asi PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${BRIMMALOCH_WARNINGS}>)
 target_link_options(brimmaloch_asi PRIVATE ${BRIMMALOCH_STATIC_RUNTIME})
+# GetKeyState, for the modifiers at a key's press (game/platform_windows.cpp).
+target_link_libraries(brimmaloch_asi PRIVATE user32)
 
 # The script host's import library, made from the project's own list of its exports
 # (game/host_imports.def), so that ScriptHookRDR2.dll stands in the .asi's import table and comes
@@ -188,16 +190,23 @@ endforeach()
 # complete stand-in host, beside the partial one, alone, beside the complete host with the
 # shipped Brimmaloch.ini, beside the complete host where a folder takes Brimmaloch.log's name,
 # beside the complete host for the one test that reads the log (other tests' runs would share it)
-# with the zip's Brimmaloch.default.ini, which the plugin must not read, and beside the complete
-# host with recording on, from the start or by the record key.
+# with the zip's Brimmaloch.default.ini, which the plugin must not read, beside the complete host
+# with recording on, from the start or by the record key, with recording on for a game that is
+# killed, with the record key where a file takes the recordings' folder's name, beside the complete
+# host with a toggle key, and for the log's own tests: a folder that cannot be written (recording
+# on, to show where recordings go), a reload by the host, the log switched off, and every trace
+# line copied into it.
 set(BRIMMALOCH_GAME_FOLDERS ${PROJECT_BINARY_DIR}/game)
 set(BRIMMALOCH_SHIPPED_INI ${PROJECT_SOURCE_DIR}/docs/Brimmaloch.ini)
 set(game_folder_files "")
-foreach(case IN ITEMS complete partial alone settings unwritable_log logged recording recording_key)
+foreach(case IN ITEMS complete partial alone settings unwritable_log logged recording recording_key
+                     toggle_key recording_killed recording_blocked read_only reload log_off
+                     full_log)
     set(folder ${BRIMMALOCH_GAME_FOLDERS}/${case})
     set(copies COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brimmaloch_asi> ${folder}/)
     set(sources brimmaloch_asi)
     set(host complete)
+    set(ini "")
     if(case STREQUAL "partial")
         set(host partial)
     elseif(case STREQUAL "settings")
@@ -207,17 +216,28 @@ foreach(case IN ITEMS complete partial alone settings unwritable_log logged reco
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${BRIMMALOCH_SHIPPED_INI}
              ${folder}/Brimmaloch.default.ini)
         list(APPEND sources ${BRIMMALOCH_SHIPPED_INI})
-    elseif(case STREQUAL "recording" OR case STREQUAL "recording_key")
-        # Recording on from the script's start, or by the record key.
+    elseif(case STREQUAL "recording" OR case STREQUAL "recording_killed" OR
+           case STREQUAL "read_only")
+        # Recording on from the script's start.
         set(ini ${PROJECT_SOURCE_DIR}/tests/windows/recording/Brimmaloch.ini)
-        if(case STREQUAL "recording_key")
-            set(ini ${PROJECT_SOURCE_DIR}/tests/windows/recording/record_key.ini)
-        endif()
+    elseif(case STREQUAL "recording_key" OR case STREQUAL "recording_blocked")
+        set(ini ${PROJECT_SOURCE_DIR}/tests/windows/recording/record_key.ini)
+    elseif(case STREQUAL "log_off")
+        set(ini ${PROJECT_SOURCE_DIR}/tests/windows/logs/log_off.ini)
+    elseif(case STREQUAL "full_log")
+        set(ini ${PROJECT_SOURCE_DIR}/tests/windows/logs/trace.ini)
+    elseif(case STREQUAL "toggle_key")
+        # F9 as the toggle key, for the keys' state at a press.
+        set(ini ${PROJECT_SOURCE_DIR}/tests/windows/keys/Brimmaloch.ini)
+    endif()
+    if(ini)
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${ini} ${folder}/Brimmaloch.ini)
         list(APPEND sources ${ini})
     endif()
     if(case STREQUAL "unwritable_log")
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/Brimmaloch.log)
+    elseif(case STREQUAL "recording_blocked")
+        list(APPEND copies COMMAND ${CMAKE_COMMAND} -E touch ${folder}/Brimmaloch-recordings)
     endif()
     if(NOT case STREQUAL "alone")
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy
@@ -239,7 +259,8 @@ brimmaloch_build_machine_headers(BRIMMALOCH_CLI11_ONLY_INCLUDE cli11 CLI/CLI.hpp
                                  BRIMMALOCH_CLI11_INCLUDE libcli11-dev)
 
 # The game's side of loading a plugin, shared by the loader and the Wine tests.
-add_library(brimmaloch_asi_loading STATIC sim/host/standin/asi_loading.cpp sim/host/standin/import_patch.cpp)
+add_library(brimmaloch_asi_loading STATIC sim/host/standin/asi_loading.cpp
+            sim/host/standin/import_patch.cpp sim/host/standin/read_only_folder.cpp)
 target_include_directories(brimmaloch_asi_loading PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(brimmaloch_asi_loading PUBLIC ${BRIMMALOCH_WINDOWS_DEFINITIONS})
 target_compile_options(brimmaloch_asi_loading PRIVATE ${BRIMMALOCH_WARNINGS})
@@ -281,11 +302,13 @@ add_executable(brimmaloch_wine_tests
     tests/lazy_mt19937_test.cpp
     tests/windows/loading_test.cpp
     tests/windows/platform_test.cpp
+    tests/windows/plugin_log_test.cpp
     tests/windows/refused_load_test.cpp
 )
 target_compile_options(brimmaloch_wine_tests PRIVATE ${BRIMMALOCH_WARNINGS})
 target_compile_definitions(brimmaloch_wine_tests PRIVATE
-                           BRIMMALOCH_TEST_VERSION="${PROJECT_VERSION}")
+                           BRIMMALOCH_TEST_VERSION="${PROJECT_VERSION}"
+                           BRIMMALOCH_TEST_GREETING="${PROJECT_SOURCE_DIR}/tests/windows/logs/greeting.json")
 target_link_libraries(brimmaloch_wine_tests PRIVATE brimmaloch_asi_loading brimmaloch_mingw_gtest)
 target_link_libraries(brimmaloch_wine_tests PRIVATE ${BRIMMALOCH_RAND_S_IMPORTS})
 target_link_options(brimmaloch_wine_tests PRIVATE ${BRIMMALOCH_STATIC_RUNTIME}

@@ -1,6 +1,6 @@
 // What the plugin takes from the process it lives in, besides the script host: the monotonic
-// clock, the nondeterministic random source, the Windows tick count, the console, and its own
-// two files (the settings it reads and the log it writes).
+// clock, the nondeterministic random source, the Windows tick count, the console, the keyboard's
+// modifiers, and its own two files (the settings it reads and the log it writes).
 //
 // In the game these are the operating system's (platform_windows.cpp); the simulator answers them
 // from its world, so that a run is reproducible.
@@ -13,6 +13,7 @@
 #include "game/host.h"
 
 #include "game/record/recorder.h"
+#include "game/record/recording_file.h"
 
 // The steady clock (on Windows the performance counter) in nanoseconds since its own origin.
 int64_t ReadSteadyClockNanos();
@@ -24,22 +25,47 @@ uint32_t ReadRandomDevice(uint32_t drawBound);
 uint32_t ReadTickCount();
 // Detach the process from its console, if it has one (FreeConsole).
 void ReleaseConsole();
+// Whether the system has the key down, as of the keyboard message being handled (user32's
+// GetKeyState; a virtual-key code, 0x11 for either Ctrl). Only from the keyboard handler: the
+// state follows the messages the game's window has taken, not the keyboard at this instant.
+bool ReadKeyDown(uint32_t virtualKey);
 
-// The plugin's own files, beside its module (Brimmaloch.asi) in the game's folder: found from the
-// module's path, never from the working directory, which the game sets as it likes.
+// The plugin's own files: Brimmaloch.ini beside its module (Brimmaloch.asi) in the game's folder,
+// found from the module's path, never from the working directory, which the game sets as it likes.
+// Brimmaloch.log and Brimmaloch-recordings go there too, or, where that folder cannot be written
+// (a read-only mount, a player without the right to write there), into %LOCALAPPDATA%\Brimmaloch.
 
-// Opens Brimmaloch.log anew (emptied) for the whole load of the library, and keeps the module's
-// path for PluginModulePath. Runs at attach, under the loader lock: only kernel32 calls. Returns
-// false when the log cannot be opened (a folder of that name, a file another process holds); the
-// plugin goes on without it.
-bool OpenPluginLog(ModuleHandle module);
-// Writes one line of the log and its line end at once, unbuffered. Does nothing while no log is
-// open.
+// Keeps the module's path for PluginModulePath and the files beside it, and marks the process as
+// one the library has been loaded in: a variable of the process's environment, which outlives the
+// library (the host unloads every .asi on CTRL+R and loads it again, in the same process). Returns
+// which load of the library this is in the process: 1 for the first, 2 after the host's first
+// reload, and so on. Runs at attach, under the loader lock: only kernel32 calls.
+uint32_t FindPluginModule(ModuleHandle module);
+
+struct PluginLogOpening {
+    bool open = false;
+    // The log this process began at an earlier load, or earlier in this one, goes on where it
+    // ended; otherwise the file was made anew (emptied).
+    bool goesOn = false;
+    // In %LOCALAPPDATA%\Brimmaloch, since the game's folder cannot be written.
+    bool inLocalAppData = false;
+    // What the file held before: the lines of the earlier loads it goes on from.
+    uint64_t bytesBefore = 0;
+};
+// Opens Brimmaloch.log for the lines that follow: the log this process began goes on, appended;
+// otherwise a new one is made where the plugin's files go. Not open when it cannot be had (a
+// folder of that name, a file another process holds, no folder that can be written); the plugin
+// goes on without it.
+PluginLogOpening OpenPluginLog();
+// Writes one line of the log and its line end (two bytes) at once, unbuffered. Does nothing while
+// no log is open.
 void WritePluginLogLine(const char* text, size_t length);
-// Closes the log, at unload.
+// Closes the log: at unload, or when a reload of the settings switches it off.
 void ClosePluginLog();
-// The module's full path in UTF-8, known from OpenPluginLog on; "" before.
+// The module's full path in UTF-8, known from FindPluginModule on; "" before.
 const char* PluginModulePath();
+// The folder of the log last opened, in UTF-8; "" before.
+const char* PluginLogFolder();
 
 enum class SettingsFileRead { Read, Missing, TooLarge, Unreadable };
 // Reads Brimmaloch.ini, beside the module, into `text`; a file larger than `maxBytes` is not read.
@@ -54,12 +80,16 @@ inline SettingsFileRead ReadSettingsFileSeen(std::string& text, size_t maxBytes)
     return read;
 }
 
-// Recording files (game/record/recorder.h): a new Brimmaloch-recordings/<date>_<time>.bmrec beside
-// the plugin, never one that exists already, written a batch of chunks at a time. False when the
-// file cannot be made, or a write fails (a full disk).
-bool CreateRecordingFile();
-bool AppendRecordingFile(const uint8_t* bytes, std::size_t size);
-void CloseRecordingFile();
+// Recording files (game/record/recorder.h): a new Brimmaloch-recordings/<date>_<time>.bmrec where
+// the plugin's files go (beside the .asi if that folder can be written), never one that exists
+// already, written about once a second of play. Each fills `status`: the file's path once made
+// (before, the folder it was to go in), and on a failure the system's reason. False when the file
+// cannot be made, or a write fails (a full disk).
+bool CreateRecordingFile(RecordingFileStatus& status);
+bool AppendRecordingFile(const uint8_t* bytes, std::size_t size, RecordingFileStatus& status);
+// Closes the file. One whose first write did not complete holds no recording and is removed.
+// False when closing failed (what the system still held for the file may be lost).
+bool CloseRecordingFile(RecordingFileStatus& status);
 
 // What the plugin's services read: the platform's answers, kept by the recorder while it runs.
 inline int64_t SteadyClockNanos() {

@@ -1,5 +1,5 @@
 // The process around the plugin, in the game: the steady clock (the performance counter), the
-// system's random device, the tick count and the console.
+// system's random device, the tick count, the console and the keyboard's modifiers.
 #include <windows.h>
 
 #include <cstdint>
@@ -45,25 +45,42 @@ void ReleaseConsole() {
     FreeConsole();
 }
 
+// The one function of user32 the plugin takes: the high bit is set while the key is down.
+bool ReadKeyDown(uint32_t virtualKey) {
+    return (static_cast<uint16_t>(GetKeyState(static_cast<int>(virtualKey))) & 0x8000U) != 0;
+}
+
 namespace {
 
 // Long enough for any folder the game can be installed in (the loader itself stops at 32767).
 constexpr DWORD kPathCapacity = 4096;
 wchar_t moduleFolder[kPathCapacity];  // the module's folder, with its final backslash
 char modulePathUtf8[kPathCapacity * 3];
+char logFolderUtf8[kPathCapacity * 3];
 HANDLE pluginLog = INVALID_HANDLE_VALUE;
 
-// The module's path, and its folder for the two files beside it. False if it cannot be known.
+// The marks the process keeps across the host's reloads of the library, in its environment: how
+// many times the library has been loaded, and the full path of the log the process began.
+constexpr wchar_t kLoadsVariable[] = L"BRIMMALOCH_LOADS";
+constexpr wchar_t kLogVariable[] = L"BRIMMALOCH_LOG";
+constexpr DWORD kCountCapacity = 12;
+
+// `length` characters of `text` in UTF-8, cut where `utf8` ends.
+template <size_t kCapacity>
+void ToUtf8(const wchar_t* text, DWORD length, char (&utf8)[kCapacity]) {
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), utf8,
+                                          static_cast<int>(kCapacity - 1), nullptr, nullptr);
+    utf8[bytes > 0 ? bytes : 0] = '\0';
+}
+
+// The module's path, and its folder for the files beside it. False if it cannot be known.
 bool FindModuleFolder(HMODULE module) {
     wchar_t path[kPathCapacity];
     const DWORD length = GetModuleFileNameW(module, path, kPathCapacity);
     if (length == 0 || length >= kPathCapacity) {
         return false;
     }
-    const int bytes =
-        WideCharToMultiByte(CP_UTF8, 0, path, static_cast<int>(length), modulePathUtf8,
-                            static_cast<int>(sizeof modulePathUtf8 - 1), nullptr, nullptr);
-    modulePathUtf8[bytes > 0 ? bytes : 0] = '\0';
+    ToUtf8(path, length, modulePathUtf8);
     DWORD folderLength = length;
     while (folderLength > 0 && path[folderLength - 1] != L'\\' && path[folderLength - 1] != L'/') {
         --folderLength;
@@ -75,34 +92,140 @@ bool FindModuleFolder(HMODULE module) {
     return true;
 }
 
-// The folder's path followed by `name`, or false if that does not fit.
-bool PathBesideModule(const wchar_t* name, wchar_t (&path)[kPathCapacity]) {
+// `folder` followed by `name`, or false if that does not fit. `folder` may be `path` itself.
+bool JoinPath(const wchar_t* folder, const wchar_t* name, wchar_t (&path)[kPathCapacity]) {
     DWORD length = 0;
-    for (const wchar_t* from = moduleFolder; *from != L'\0'; ++from) {
-        path[length++] = *from;
-    }
-    for (const wchar_t* from = name; *from != L'\0'; ++from) {
-        if (length + 1 >= kPathCapacity) {
-            return false;
+    for (const wchar_t* part : {folder, name}) {
+        for (const wchar_t* from = part; *from != L'\0'; ++from) {
+            if (length + 1 >= kPathCapacity) {
+                return false;
+            }
+            path[length++] = *from;
         }
-        path[length++] = *from;
     }
     path[length] = L'\0';
     return true;
 }
 
-}  // namespace
+bool PathBesideModule(const wchar_t* name, wchar_t (&path)[kPathCapacity]) {
+    return JoinPath(moduleFolder, name, path);
+}
 
-bool OpenPluginLog(ModuleHandle module) {
+// Whether a file can be made in the module's folder: one is made and is gone again at once (the
+// system deletes it as its handle closes, also should the process die in between).
+bool ModuleFolderWritable() {
     wchar_t path[kPathCapacity];
-    if (!FindModuleFolder(static_cast<HMODULE>(module)) ||
-        !PathBesideModule(L"Brimmaloch.log", path)) {
+    if (moduleFolder[0] == L'\0' || !PathBesideModule(L"Brimmaloch-write-check.tmp", path)) {
         return false;
     }
-    // Others may read it while the game runs; a fresh file at every load of the library.
-    pluginLog = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    return pluginLog != INVALID_HANDLE_VALUE;
+    const HANDLE check = CreateFileW(
+        path, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (check == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(check);
+    return true;
+}
+
+// The folder the plugin's files go in, with its final backslash: the module's own if it can be
+// written, else %LOCALAPPDATA%\Brimmaloch, made if need be. A name in the module's folder that is
+// taken (a file where a folder should be) is no reason to move: the file made there fails. False
+// when no folder can be had.
+bool FindFilesFolder(wchar_t (&folder)[kPathCapacity], bool& inLocalAppData) {
+    inLocalAppData = !ModuleFolderWritable();
+    if (!inLocalAppData) {
+        return moduleFolder[0] != L'\0' && JoinPath(moduleFolder, L"", folder);
+    }
+    wchar_t localAppData[kPathCapacity];
+    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", localAppData, kPathCapacity);
+    if (length == 0 || length >= kPathCapacity ||
+        !JoinPath(localAppData, localAppData[length - 1] == L'\\' ? L"Brimmaloch" : L"\\Brimmaloch",
+                  folder)) {
+        return false;
+    }
+    if (CreateDirectoryW(folder, nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
+        return false;
+    }
+    return JoinPath(folder, L"\\", folder);
+}
+
+// The number in a process mark, or 0 for none.
+uint32_t ReadCountVariable(const wchar_t* name) {
+    wchar_t text[kCountCapacity];
+    const DWORD length = GetEnvironmentVariableW(name, text, kCountCapacity);
+    if (length == 0 || length >= kCountCapacity) {
+        return 0;
+    }
+    uint32_t count = 0;
+    for (DWORD index = 0; index < length; ++index) {
+        if (text[index] < L'0' || text[index] > L'9' || count > 100000000U) {
+            return 0;
+        }
+        count = count * 10 + static_cast<uint32_t>(text[index] - L'0');
+    }
+    return count;
+}
+
+void WriteCountVariable(const wchar_t* name, uint32_t count) {
+    wchar_t text[kCountCapacity];
+    wchar_t* end = text + kCountCapacity - 1;
+    *end = L'\0';
+    do {
+        *--end = static_cast<wchar_t>(L'0' + count % 10);
+        count /= 10;
+    } while (count > 0);
+    SetEnvironmentVariableW(name, end);
+}
+
+}  // namespace
+
+uint32_t FindPluginModule(ModuleHandle module) {
+    FindModuleFolder(static_cast<HMODULE>(module));
+    const uint32_t before = ReadCountVariable(kLoadsVariable);
+    const uint32_t load = before < 1000000000U ? before + 1 : before;
+    WriteCountVariable(kLoadsVariable, load);
+    return load;
+}
+
+PluginLogOpening OpenPluginLog() {
+    ClosePluginLog();
+    PluginLogOpening opening;
+    wchar_t path[kPathCapacity];
+    const DWORD begun = GetEnvironmentVariableW(kLogVariable, path, kPathCapacity);
+    opening.goesOn = begun > 0 && begun < kPathCapacity;
+    if (!opening.goesOn) {
+        wchar_t folder[kPathCapacity];
+        if (!FindFilesFolder(folder, opening.inLocalAppData) ||
+            !JoinPath(folder, L"Brimmaloch.log", path)) {
+            return opening;
+        }
+    }
+    // Others may read it while the game runs. A log that goes on is only ever appended to (its
+    // size read first).
+    pluginLog =
+        CreateFileW(path, opening.goesOn ? FILE_APPEND_DATA | FILE_READ_ATTRIBUTES : GENERIC_WRITE,
+                    FILE_SHARE_READ, nullptr, opening.goesOn ? OPEN_ALWAYS : CREATE_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (pluginLog == INVALID_HANDLE_VALUE) {
+        return opening;
+    }
+    opening.open = true;
+    LARGE_INTEGER size;
+    if (opening.goesOn && GetFileSizeEx(pluginLog, &size) != FALSE) {
+        opening.bytesBefore = static_cast<uint64_t>(size.QuadPart);
+    }
+    if (!opening.goesOn) {
+        SetEnvironmentVariableW(kLogVariable, path);
+    }
+    DWORD folderLength = 0;
+    for (DWORD index = 0; path[index] != L'\0'; ++index) {
+        if (path[index] == L'\\' || path[index] == L'/') {
+            folderLength = index;
+        }
+    }
+    ToUtf8(path, folderLength, logFolderUtf8);
+    return opening;
 }
 
 // Notepad and every other Windows viewer reads CR LF.
@@ -130,6 +253,10 @@ void ClosePluginLog() {
 
 const char* PluginModulePath() {
     return modulePathUtf8;
+}
+
+const char* PluginLogFolder() {
+    return logFolderUtf8;
 }
 
 SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes) {
@@ -170,6 +297,61 @@ SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes) {
 namespace {
 
 HANDLE recordingFile = INVALID_HANDLE_VALUE;
+wchar_t recordingPath[kPathCapacity];
+bool recordingWritten = false;  // the file's first write completed
+
+// A path in UTF-8 into `into`, cut to fit.
+template <std::size_t Size>
+void SetStatusPath(char (&into)[Size], const wchar_t* path) {
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, path, -1, into, static_cast<int>(Size), nullptr, nullptr);
+    into[bytes > 0 ? bytes - 1 : 0] = '\0';
+}
+
+// The system's words for the last error, in UTF-8 on one line, with its number.
+void SetStatusReason(RecordingFileStatus& status) {
+    const DWORD error = GetLastError();
+    wchar_t words[256];
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, words, 256, nullptr);
+    while (length > 0 && (words[length - 1] == L'\r' || words[length - 1] == L'\n' ||
+                          words[length - 1] == L' ' || words[length - 1] == L'.')) {
+        --length;
+    }
+    for (DWORD index = 0; index < length; ++index) {
+        if (words[index] == L'\r' || words[index] == L'\n') {
+            words[index] = L' ';
+        }
+    }
+    words[length] = L'\0';
+    char text[sizeof status.reason];
+    SetStatusPath(text, words);
+    char number[16];
+    DWORD digits = 0;
+    for (DWORD value = error; digits == 0 || value != 0; value /= 10) {
+        number[digits++] = static_cast<char>('0' + value % 10);
+    }
+    // "Access is denied (error 5)"
+    std::size_t at = 0;
+    auto put = [&](char c) {
+        if (at + 1 < sizeof status.reason) {
+            status.reason[at++] = c;
+        }
+    };
+    for (const char* c = text; *c != '\0'; ++c) {
+        put(*c);
+    }
+    for (const char* c = length > 0 ? " (error " : "error "; *c != '\0'; ++c) {
+        put(*c);
+    }
+    while (digits > 0) {
+        put(number[--digits]);
+    }
+    if (length > 0) {
+        put(')');
+    }
+    status.reason[at] = '\0';
+}
 
 // Appends `text` to the path being built at `length`.
 bool Append(wchar_t (&path)[kPathCapacity], DWORD& length, const wchar_t* text) {
@@ -194,14 +376,33 @@ bool AppendNumber(wchar_t (&path)[kPathCapacity], DWORD& length, unsigned value,
 
 }  // namespace
 
-// Brimmaloch-recordings\<date>_<time>.bmrec beside the .asi, in local time; a second recording
-// in the same second gets _2, _3 and so on. CREATE_NEW never opens a file that exists.
-bool CreateRecordingFile() {
-    wchar_t path[kPathCapacity];
-    if (!PathBesideModule(L"Brimmaloch-recordings", path)) {
+// Brimmaloch-recordings\<date>_<time>.bmrec where the plugin's files go, in local time; a second
+// recording in the same second gets _2, _3 and so on. CREATE_NEW never opens a file that exists.
+bool CreateRecordingFile(RecordingFileStatus& status) {
+    wchar_t(&path)[kPathCapacity] = recordingPath;
+    recordingWritten = false;
+    wchar_t folder[kPathCapacity];
+    bool inLocalAppData = false;
+    if (!FindFilesFolder(folder, inLocalAppData) ||
+        !JoinPath(folder, L"Brimmaloch-recordings", path)) {
+        SetStatusText(status.path, PluginModulePath());
+        SetStatusText(status.reason,
+                      "neither the game's folder nor %LOCALAPPDATA%\\Brimmaloch can be written");
         return false;
     }
+    SetStatusPath(status.path, path);
     if (CreateDirectoryW(path, nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
+        SetStatusReason(status);
+        return false;
+    }
+    // A file of that name is no folder to put recordings in.
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        SetStatusReason(status);
+        return false;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        SetStatusText(status.reason, "a file of that name is in the way; it is no folder");
         return false;
     }
     DWORD length = 0;
@@ -217,47 +418,61 @@ bool CreateRecordingFile() {
                        Append(path, length, L"-") && AppendNumber(path, length, now.wMinute, 2) &&
                        Append(path, length, L"-") && AppendNumber(path, length, now.wSecond, 2);
     if (!named) {
+        SetStatusText(status.reason, "the recordings' folder has too long a path");
         return false;
     }
     const DWORD stem = length;
     for (unsigned attempt = 1; attempt <= 99; ++attempt) {
         length = stem;
         path[length] = L'\0';
-        if (attempt > 1 && (!Append(path, length, L"_") ||
-                            !AppendNumber(path, length, attempt, attempt < 10 ? 1 : 2))) {
-            return false;
-        }
-        if (!Append(path, length, L".bmrec")) {
+        if ((attempt > 1 && (!Append(path, length, L"_") ||
+                             !AppendNumber(path, length, attempt, attempt < 10 ? 1 : 2))) ||
+            !Append(path, length, L".bmrec")) {
+            SetStatusText(status.reason, "the recordings' folder has too long a path");
             return false;
         }
         recordingFile = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (recordingFile != INVALID_HANDLE_VALUE) {
+            SetStatusPath(status.path, path);
             return true;
         }
         if (GetLastError() != ERROR_FILE_EXISTS) {
+            SetStatusReason(status);
             return false;
         }
     }
+    SetStatusText(status.reason, "99 recordings were started in this second already");
     return false;
 }
 
-bool AppendRecordingFile(const uint8_t* bytes, std::size_t size) {
+bool AppendRecordingFile(const uint8_t* bytes, std::size_t size, RecordingFileStatus& status) {
     while (size > 0) {
         DWORD written = 0;
         const DWORD chunk = size > 0x40000000U ? 0x40000000U : static_cast<DWORD>(size);
         if (WriteFile(recordingFile, bytes, chunk, &written, nullptr) == 0 || written == 0) {
+            SetStatusReason(status);
             return false;
         }
         bytes += written;
         size -= written;
     }
+    recordingWritten = true;
     return true;
 }
 
-void CloseRecordingFile() {
-    if (recordingFile != INVALID_HANDLE_VALUE) {
-        CloseHandle(recordingFile);
-        recordingFile = INVALID_HANDLE_VALUE;
+bool CloseRecordingFile(RecordingFileStatus& status) {
+    if (recordingFile == INVALID_HANDLE_VALUE) {
+        return true;
     }
+    const bool closed = CloseHandle(recordingFile) != 0;
+    if (!closed) {
+        SetStatusReason(status);
+    }
+    recordingFile = INVALID_HANDLE_VALUE;
+    // Nothing of a recording reached it (a full disk): no empty file is left behind.
+    if (!recordingWritten) {
+        DeleteFileW(recordingPath);
+    }
+    return closed;
 }

@@ -1,6 +1,7 @@
 #include "plugin/entry.h"
 
 #include "behaviour/main_loop.h"
+#include "behaviour/session_recording.h"
 #include "brimmaloch_version.h"
 #include "game/platform.h"
 #include "game/record/recorder.h"
@@ -17,12 +18,19 @@ namespace {
 // to withdraw a script or a handler it does not know.
 bool registeredWithHost = false;
 
-// The log first, so that a refusal can be told; then, before any call into the host, whether the
-// host has all eight functions. An outdated host under Wine or Proton would only fail at the
-// first call of a missing one, with the game. Only kernel32 calls until the registrations: this
-// runs under the loader lock.
+// The log's first lines are held until the script reads the settings, which say whether there is
+// a log at all; a refusal is always written, as no script will run. Before any call into the
+// host: whether the host has all eight functions. An outdated host under Wine or Proton would only
+// fail at the first call of a missing one, with the game. Only kernel32 calls until the
+// registrations: this runs under the loader lock.
 void AttachToHost(ModuleHandle module) {
-    OpenPluginLog(module);
+    const uint32_t load = FindPluginModule(module);
+    if (load > 1) {
+        WriteLogLine(LogLineText()
+                         .Add("the script host loaded Brimmaloch again in the same game (load ")
+                         .AddNumber(load)
+                         .Add(" in this process, as CTRL+R with ScriptHookRDR2.dev does)"));
+    }
     WriteLogLine("Brimmaloch " BRIMMALOCH_VERSION_TEXT);
     WriteLogLine(LogLineText().Add("module: ").Add(PluginModulePath()));
     const char* missing[kHostFunctionCount];
@@ -36,6 +44,7 @@ void AttachToHost(ModuleHandle module) {
         WriteLogLine(
             line.Add(": Brimmaloch registers nothing and stays inert; "
                      "install the host's latest version"));
+        ApplyLogFileSetting(true);
         return;
     }
     scriptRegister(module, ScriptEntry);
@@ -58,8 +67,8 @@ void DetachFromHost(ModuleHandle module) {
         keyboardHandlerUnregister(RecordKeyMessage);
         registeredWithHost = false;
     }
-    StopSessionRecording(recording::EndReason::Unloaded);
-    ClosePluginLog();
+    StopRecordingSession(recording::EndReason::Unloaded);
+    FinishPluginLog();
 }
 
 }  // namespace

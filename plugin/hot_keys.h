@@ -16,8 +16,9 @@ enum HotKeyPress : uint32_t {
 // The keys the handler listens for from now on (no key: none). Script fibre.
 void ArmHotKeys(const HotKey& toggleKey, const HotKey& reloadKey, const HotKey& recordKey);
 
-// One keyboard message, from the handler: Ctrl and Shift are followed from their own messages,
-// Alt comes with each message. A press is a key going down, not a repeat while it is held.
+// One keyboard message, from the handler: Alt comes with each message, Ctrl and Shift are asked of
+// the system at the press (ReadKeyDown), and only then. A press is a key going down, not a repeat
+// while it is held; the modifiers themselves press nothing.
 void NoteHotKeyMessage(uint32_t key, int32_t isWithAlt, int32_t wasDownBefore, int32_t isUpNow);
 
 // The presses since the last call (HotKeyPress bits), and forgets them. Script fibre.
@@ -27,5 +28,5 @@ uint32_t TakeHotKeyPresses();
 // hands the plugin its keys this way. Script fibre.
 void InjectHotKeyPresses(uint32_t presses);
 
-// Nothing armed, nothing held, nothing pressed: as at the library's load.
+// Nothing armed, nothing pressed: as at the library's load.
 void ResetHotKeys();

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstddef>
 
+#include "plugin/settings_text.h"
+
 namespace {
 
 struct NamedKey {
@@ -26,19 +28,6 @@ constexpr NamedKey kNamedKeys[] = {
 
 constexpr uint8_t kF1 = 0x70;
 constexpr uint8_t kNumPad0 = 0x60;
-
-bool SameLetters(std::string_view left, std::string_view right) {
-    if (left.size() != right.size()) {
-        return false;
-    }
-    for (size_t index = 0; index < left.size(); ++index) {
-        if (std::tolower(static_cast<unsigned char>(left[index])) !=
-            std::tolower(static_cast<unsigned char>(right[index]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())) != 0) {
@@ -115,7 +104,7 @@ std::optional<HotKey> ParseHotKey(std::string_view text, std::string& problem) {
                      : SameLetters(modifier, "Alt")   ? &hotKey.alt
                                                       : nullptr;
         if (held == nullptr) {
-            problem = "\"" + std::string(modifier) + "\" is not Ctrl, Shift or Alt";
+            problem = "\"" + ShownText(modifier) + "\" is not Ctrl, Shift or Alt";
             return std::nullopt;
         }
         if (*held) {
@@ -136,7 +125,7 @@ std::optional<HotKey> ParseHotKey(std::string_view text, std::string& problem) {
     }
     const std::optional<uint8_t> code = KeyCode(text);
     if (!code) {
-        problem = "\"" + std::string(text) +
+        problem = "\"" + ShownText(text) +
                   "\" names no key (F1 to F24, A to Z, 0 to 9, NumPad0 to NumPad9, Insert, "
                   "Home, PageUp and the like)";
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "plugin/player_controls.h"
 
 #include <string>
+#include <utility>
 
 #include "behaviour/main_loop.h"
 #include "behaviour/session_recording.h"
@@ -13,6 +14,11 @@
 #include "speech/plugin_log.h"
 
 Settings settingsInForce;
+
+static_assert(kTogglePressed == recording::kToggleKeyBit &&
+                  kReloadPressed == recording::kReloadKeyBit &&
+                  kRecordPressed == recording::kRecordKeyBit,
+              "a recording keeps the plugin's keys by their bits");
 
 namespace {
 
@@ -33,33 +39,45 @@ void Apply(const Settings& settings) {
         recordSettings.inForce.push_back({entry.section, entry.key, entry.value});
     }
     pluginLogSwitches.copyTrace = settings.logTrace;
-    pluginLogSwitches.writing = settings.logFile;
+    ApplyLogFileSetting(settings.logFile);
 }
 
-// Reads Brimmaloch.ini into the settings in force and logs what it found. A file that is missing
-// or cannot be used changes nothing; a bad key keeps its value in force.
+// Reads Brimmaloch.ini and logs what it found. Every read starts from the defaults, so that the
+// file is taken as it now stands: a line deleted since has its default, and no file at all gives
+// every default. A file that cannot be used keeps the settings in force, and a bad value keeps
+// its own value in force.
 void ReadSettingsFile() {
     std::string text;
     Settings next = settingsInForce;
     switch (ReadSettingsFileSeen(text, kMaxSettingsFileBytes)) {
         case SettingsFileRead::Missing:
             WriteLogLine("settings: no Brimmaloch.ini beside the .asi");
+            next = Settings{};
             break;
         case SettingsFileRead::TooLarge:
-            WriteLogLine("settings problem: Brimmaloch.ini is larger than 64 KiB and is not read");
+            WriteLogLine(
+                "settings problem: Brimmaloch.ini is larger than 64 KiB and is not read; the "
+                "settings in force stay");
             break;
         case SettingsFileRead::Unreadable:
             WriteLogLine(
                 "settings problem: Brimmaloch.ini cannot be read (is another program "
-                "holding it?)");
+                "holding it?); the settings in force stay");
             break;
         case SettingsFileRead::Read: {
             WriteLogLine("settings: read from Brimmaloch.ini");
-            const SettingsRead read = ParseSettings(text, settingsInForce);
+            SettingsRead read = ParseSettings(text, settingsInForce);
+            // A log the file wants is begun before the problems, which can be many.
+            if (read.settings.logFile) {
+                ApplyLogFileSetting(true);
+            }
             for (const SettingsProblem& problem : read.problems) {
                 WriteLogLine(DescribeProblem(problem));
             }
-            next = read.settings;
+            if (read.problemsNotNamed != 0) {
+                WriteLogLine(DescribeProblemsNotNamed(read));
+            }
+            next = std::move(read.settings);
             break;
         }
     }
@@ -73,34 +91,18 @@ void ReadSettingsFile() {
     Apply(next);
 }
 
-const char* StopWords(const RecorderStop& stop) {
-    if (stop.fileFailed) {
-        return "recording stopped: the file cannot be written (is the disk full?)";
-    }
-    switch (stop.reason) {
-        case recording::EndReason::SizeLimit:
-            return "recording stopped: it reached [Record] MaxMegabytes";
-        case recording::EndReason::FrameTooLarge:
-            return "recording stopped: a frame held more than the recorder keeps";
-        case recording::EndReason::FellBehind:
-            return "recording stopped: writing the file fell behind the game";
-        case recording::EndReason::Unloaded:
-        case recording::EndReason::Stopped:
-            break;
-    }
-    return "recording stopped";
-}
-
 // The record key: a recording starts here, with the state the frame loop has now, or stops. The
-// title card is shown outside the recording, so that its replay starts and ends as the game did.
+// title cards are shown outside the recording, so that its replay starts and ends as the game
+// did, and only once the file says what to show.
 void AnswerRecordKey(const FrameState& state) {
     if (recorderActive) {
-        StopSessionRecording(recording::EndReason::Stopped);
-        WriteLogLine("record key: recording stopped");
-        ShowBrimmalochCard("recording stopped");
+        if (StopRecordingSession(recording::EndReason::Stopped)) {
+            ShowBrimmalochCard("recording stopped");
+        } else {
+            ShowRecordingFailedCard();
+        }
         return;
     }
-    ShowBrimmalochCard("recording");
     StartRecordingSession(state, true);
 }
 
@@ -109,6 +111,7 @@ void AnswerPresses(uint32_t presses) {
         return;
     }
     const bool wasOn = sadieOn;
+    const bool quietBefore = settingsInForce.quietGameVoice;
     const bool toggled = (presses & kTogglePressed) != 0;
     if ((presses & kReloadPressed) != 0) {
         WriteLogLine("reload key: reading the settings again");
@@ -125,8 +128,11 @@ void AnswerPresses(uint32_t presses) {
     }
     const bool switched = toggled || sadieOn != wasOn;
     ShowBrimmalochCard(!switched ? "settings reloaded" : sadieOn ? "Sadie on" : "Sadie off");
-    // The player's own voice back, once: while she is off nothing sets it.
-    if (wasOn && !sadieOn) {
+    // The player's own voice back, once, when the frames stop setting it: Sadie switched off,
+    // or QuietGameVoice switched off by the reload. Without QuietGameVoice the voice was never
+    // taken from the game, and switching Sadie off leaves it alone too.
+    const bool voiceWasSet = wasOn && quietBefore;
+    if (voiceWasSet && !(sadieOn && settingsInForce.quietGameVoice)) {
         SetAmbientVoiceName(GetPlayerPed(), settingsInForce.offVoice.c_str());
     }
 }
@@ -140,6 +146,8 @@ void StartScript() {
                                    : line.Add("script started again (start ")
                                          .AddNumber(static_cast<uint64_t>(scriptStarts))
                                          .Add("): the game re-created its scripts"));
+    // A story load: the recording marks where the script began again, before the settings' read.
+    NoteScriptStartInRecording();
     ReadSettingsFile();
     sadieOn = settingsInForce.enabled;
     if (!sadieOn) {
@@ -158,10 +166,7 @@ bool RunPlayerControls(const FrameState& state) {
             AnswerRecordKey(state);
         }
     }
-    const RecorderStop stop = TakeRecorderStop();
-    if (stop.stopped) {
-        WriteLogLine(StopWords(stop));
-    }
+    ReportRecorderStop();
     return sadieOn;
 }
 
@@ -171,7 +176,7 @@ void ResetPlayerControls() {
     scriptStarts = 0;
     ResetHotKeys();
     voiceSwitches = VoiceSwitches{};
-    pluginLogSwitches = PluginLogSwitches{};
+    ResetPluginLog();
     framesRun = 0;
     linesSpoken = 0;
 }

@@ -2,21 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <list>
+#include <cstdint>
 #include <optional>
 
-// The library converts nothing: the file is read as the bytes it holds, on every platform alike.
-// Debian's header holds the library's definitions only when asked; this is the one file that
-// uses it.
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
-
 #include "plugin/edit_distance.h"
+#include "plugin/settings_text.h"
 
 namespace {
 
-// One key of the file: where it stands, and which setting it holds (one of the three kinds).
+// One key of the file: where it stands, and which setting it holds (one of the four kinds).
 struct SettingKey {
     const char* section = nullptr;
     const char* name = nullptr;
@@ -42,6 +36,9 @@ const SettingKey kKeys[] = {
     {"Record", "RecordKey", nullptr, &Settings::recordKey},
     {"Record", "MaxMegabytes", nullptr, nullptr, nullptr, &Settings::recordMaxMegabytes},
 };
+constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
+
+constexpr const char* kSections[] = {"General", "Voice", "Log", "Record"};
 
 // A recording's size limit: a whole number of megabytes, from 1 to 1024.
 std::optional<int> Megabytes(std::string_view value) {
@@ -65,17 +62,16 @@ std::string Lower(std::string_view text) {
     return lower;
 }
 
-bool SameLetters(std::string_view left, std::string_view right) {
-    return Lower(left) == Lower(right);
-}
-
 std::optional<bool> Flag(std::string_view value) {
-    const std::string lower = Lower(value);
-    if (lower == "true" || lower == "yes" || lower == "on" || lower == "1") {
-        return true;
+    for (const char* yes : {"true", "yes", "on", "1"}) {
+        if (SameLetters(value, yes)) {
+            return true;
+        }
     }
-    if (lower == "false" || lower == "no" || lower == "off" || lower == "0") {
-        return false;
+    for (const char* no : {"false", "no", "off", "0"}) {
+        if (SameLetters(value, no)) {
+            return false;
+        }
     }
     return std::nullopt;
 }
@@ -121,6 +117,18 @@ bool ReadValue(const SettingKey& key, std::string_view value, Settings& settings
     return true;
 }
 
+void CopyValue(const SettingKey& key, const Settings& from, Settings& to) {
+    if (key.flag != nullptr) {
+        to.*key.flag = from.*key.flag;
+    } else if (key.key != nullptr) {
+        to.*key.key = from.*key.key;
+    } else if (key.megabytes != nullptr) {
+        to.*key.megabytes = from.*key.megabytes;
+    } else {
+        to.*key.voice = from.*key.voice;
+    }
+}
+
 std::string ShowValue(const SettingKey& key, const Settings& settings) {
     if (key.flag != nullptr) {
         return settings.*key.flag ? "true" : "false";
@@ -134,21 +142,24 @@ std::string ShowValue(const SettingKey& key, const Settings& settings) {
     return settings.*key.voice;
 }
 
-constexpr const char* kSections[] = {"General", "Voice", "Log", "Record"};
-
-// Letters to change, add or drop to turn one name into the other, in any case.
-size_t EditDistanceInAnyCase(std::string_view from, std::string_view to) {
-    return EditDistance(Lower(from), Lower(to));
+std::string FullName(const SettingKey& key) {
+    return std::string("[") + key.section + "] " + key.name;
 }
 
-// A near miss of a known name: at most two letters off, and not most of a short name.
+// A near miss of a known name: at most two letters off, and not most of a short name. A name
+// three or more letters longer or shorter is no near miss, whatever it holds, so a long line
+// costs no more than a short one.
 template <typename Names, typename NameOf>
 std::string Nearest(std::string_view name, const Names& names, NameOf nameOf) {
     std::string best;
     size_t bestDistance = 3;
     for (const auto& candidate : names) {
         const std::string_view known = nameOf(candidate);
-        const size_t distance = EditDistanceInAnyCase(name, known);
+        const size_t longer = std::max(name.size(), known.size());
+        if (longer - std::min(name.size(), known.size()) >= bestDistance) {
+            continue;
+        }
+        const size_t distance = EditDistance(Lower(name), Lower(known));
         if (distance < bestDistance && distance * 2 < known.size()) {
             best = std::string(known);
             bestDistance = distance;
@@ -157,83 +168,15 @@ std::string Nearest(std::string_view name, const Names& names, NameOf nameOf) {
     return best;
 }
 
-const SettingKey* FindKey(std::string_view section, std::string_view name) {
-    for (const SettingKey& key : kKeys) {
-        if (SameLetters(section, key.section) && SameLetters(name, key.name)) {
-            return &key;
-        }
-    }
-    return nullptr;
-}
-
-const char* FindSection(std::string_view section) {
-    for (const char* known : kSections) {
-        if (SameLetters(section, known)) {
-            return known;
-        }
-    }
-    return nullptr;
-}
-
 std::string_view Trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r");
+    const size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) {
         return {};
     }
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// Where each section and key stands in the file (the library keeps no line numbers), and the
-// lines that are no setting at all.
-struct LineScan {
-    struct Place {
-        std::string section;  // lower case
-        std::string key;      // lower case; "" for the section's own line
-        int line;
-    };
-    std::vector<Place> places;
-    std::vector<std::pair<int, std::string>> strayLines;
-
-    std::vector<int> LinesOf(std::string_view section, std::string_view key) const {
-        std::vector<int> lines;
-        const std::string lowerSection = Lower(section);
-        const std::string lowerKey = Lower(key);
-        for (const Place& place : places) {
-            if (place.section == lowerSection && place.key == lowerKey) {
-                lines.push_back(place.line);
-            }
-        }
-        return lines;
-    }
-};
-
-LineScan ScanLines(std::string_view text) {
-    LineScan scan;
-    std::string section;
-    int number = 0;
-    while (!text.empty() || number == 0) {
-        ++number;
-        const size_t end = text.find('\n');
-        const std::string_view line = Trimmed(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (line.empty() || line[0] == ';' || line[0] == '#') {
-            continue;
-        }
-        if (line[0] == '[') {
-            const size_t close = line.find(']');
-            section = Lower(Trimmed(line.substr(
-                1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
-            scan.places.push_back({section, "", number});
-        } else if (const size_t equals = line.find('='); equals != std::string_view::npos) {
-            scan.places.push_back({section, Lower(Trimmed(line.substr(0, equals))), number});
-        } else {
-            scan.strayLines.emplace_back(number, std::string(line.substr(0, 40)));
-        }
-    }
-    return scan;
-}
-
-// Bytes that no text editor writes: the file is something else.
+// Bytes that no text editor writes in a UTF-8 or ANSI file: the file is something else.
 std::optional<int> FirstBinaryLine(std::string_view text) {
     int line = 1;
     for (const char c : text) {
@@ -247,115 +190,305 @@ std::optional<int> FirstBinaryLine(std::string_view text) {
     return std::nullopt;
 }
 
-int FirstOr(const std::vector<int>& lines, size_t index) {
-    return index < lines.size() ? lines[index] : 0;
+// Notepad's "Unicode" is UTF-16 (little-endian, with its byte order mark); other editors write it
+// without the mark, or big-endian. Settings text is ASCII, so every second byte is then 0.
+bool IsUtf16(std::string_view text) {
+    if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
+        return true;
+    }
+    const size_t looked = std::min<size_t>(text.size() / 2 * 2, 64);
+    if (looked < 2) {
+        return false;
+    }
+    size_t zeroAtEven = 0;
+    size_t zeroAtOdd = 0;
+    for (size_t index = 0; index < looked; ++index) {
+        if (text[index] == '\0') {
+            ++(index % 2 == 0 ? zeroAtEven : zeroAtOdd);
+        }
+    }
+    const size_t pairs = looked / 2;
+    return (zeroAtEven == 0 && zeroAtOdd * 2 >= pairs) ||
+           (zeroAtOdd == 0 && zeroAtEven * 2 >= pairs);
 }
 
-void CheckUnknownSection(const std::string& section, const LineScan& scan,
-                         std::vector<SettingsProblem>& problems) {
-    SettingsProblem problem;
-    problem.line = FirstOr(scan.LinesOf(section, ""), 0);
-    problem.value = "[" + section + "]";
-    const std::string nearest =
-        Nearest(section, kSections, [](const char* known) { return std::string_view(known); });
-    problem.problem = "unknown section" +
-                      (nearest.empty() ? std::string() : " (did you mean [" + nearest + "]?)") +
-                      "; its keys are ignored";
-    problems.push_back(problem);
-}
+// A read in one pass over the lines. Each line is named at most once, in the file's order, and
+// only the first problems are spelled out: the rest are counted.
+class SettingsReader {
+public:
+    explicit SettingsReader(const Settings& inForce) : inForce_(inForce) {}
 
-void CheckUnknownKey(const std::string& section, const std::string& name, const LineScan& scan,
-                     const std::string& value, std::vector<SettingsProblem>& problems) {
-    SettingsProblem problem;
-    problem.line = FirstOr(scan.LinesOf(section, name), 0);
-    problem.key = section.empty() ? name : "[" + section + "] " + name;
-    problem.value = value;
-    // The same key in another section is the likelier slip than a typing error.
-    for (const SettingKey& key : kKeys) {
-        if (SameLetters(name, key.name)) {
-            problem.problem = std::string("belongs under [") + key.section + "]; ignored";
-            problems.push_back(problem);
+    SettingsRead Read(std::string_view text) {
+        size_t at = 0;
+        int number = 0;
+        while (at < text.size()) {
+            ++number;
+            // A line ends at LF, CR LF or a lone CR.
+            const size_t end = text.find_first_of("\r\n", at);
+            if (end == std::string_view::npos) {
+                ReadLine(Trimmed(text.substr(at)), number);
+                break;
+            }
+            ReadLine(Trimmed(text.substr(at, end - at)), number);
+            const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+            at = end + (crlf ? 2 : 1);
+        }
+        SettleKeyClashes();
+        AdviseWhenSadieCannotBeSwitchedOn();
+        return std::move(read_);
+    }
+
+private:
+    static constexpr int kNoSection = -1;       // before the first section
+    static constexpr int kUnknownSection = -2;  // a section the file should not have
+
+    struct Seen {
+        int line = 0;  // the first line that gives the key; 0: the file does not
+        int times = 0;
+    };
+
+    // One problem, made by `make` only while there is room for it: past the first ones a bad
+    // line costs a count.
+    template <typename Make>
+    void Name(const Make& make) {
+        if (read_.problems.size() < kNamedSettingsProblems) {
+            read_.problems.push_back(make());
+        } else {
+            ++read_.problemsNotNamed;
+        }
+    }
+
+    // A problem with the whole line, as the file has it.
+    void NameLine(int number, std::string_view line, const char* problem) {
+        Name([&] { return SettingsProblem{number, "", ShownText(line), problem}; });
+    }
+
+    void ReadLine(std::string_view line, int number) {
+        if (line.empty() || line[0] == ';' || line[0] == '#') {
             return;
         }
-    }
-    std::vector<const SettingKey*> inSection;
-    for (const SettingKey& key : kKeys) {
-        if (SameLetters(section, key.section)) {
-            inSection.push_back(&key);
+        if (line[0] == '[') {
+            ReadSectionLine(line, number);
+        } else if (unclosedLine_ != 0) {
+            Name([&] {
+                return SettingsProblem{number, "", ShownText(line),
+                                       "under the unclosed section on line " +
+                                           std::to_string(unclosedLine_) + "; ignored"};
+            });
+        } else if (section_ != kUnknownSection) {
+            ReadKeyLine(line, number);
         }
     }
-    const std::string nearest =
-        Nearest(name, inSection, [](const SettingKey* key) { return std::string_view(key->name); });
-    problem.problem = "unknown key" +
-                      (nearest.empty() ? std::string() : " (did you mean " + nearest + "?)") +
-                      "; ignored";
-    problems.push_back(problem);
-}
+
+    void ReadSectionLine(std::string_view line, int number) {
+        const size_t close = line.find(']');
+        if (close == std::string_view::npos) {
+            const std::string_view name = Trimmed(line.substr(1));
+            if (name.empty() || name.find('[') != std::string_view::npos) {
+                NameLine(number, line,
+                         "not a setting (key = value) or a section ([Name]); ignored");
+                return;
+            }
+            // What follows was meant for the section; taken into the one before, its keys would
+            // be reported as misplaced, or worse, taken.
+            NameLine(number, line,
+                     "the section is not closed with ]; it and its lines up to the next section "
+                     "are ignored");
+            unclosedLine_ = number;
+            section_ = kUnknownSection;
+            return;
+        }
+        unclosedLine_ = 0;
+        const std::string_view name = Trimmed(line.substr(1, close - 1));
+        section_ = kUnknownSection;
+        for (size_t index = 0; index < sizeof kSections / sizeof kSections[0]; ++index) {
+            if (SameLetters(name, kSections[index])) {
+                section_ = static_cast<int>(index);
+            }
+        }
+        if (section_ == kUnknownSection) {
+            Name([&] {
+                const std::string nearest = Nearest(
+                    name, kSections, [](const char* known) { return std::string_view(known); });
+                return SettingsProblem{
+                    number, "", ShownText(line.substr(0, close + 1)),
+                    "unknown section" +
+                        (nearest.empty() ? std::string() : " (did you mean [" + nearest + "]?)") +
+                        "; its keys are ignored"};
+            });
+        }
+        const std::string_view rest = Trimmed(line.substr(close + 1));
+        if (!rest.empty() && rest[0] != ';' && rest[0] != '#') {
+            NameLine(number, rest,
+                     "text after the section's ] is ignored (a setting goes on a line of its "
+                     "own)");
+        }
+    }
+
+    void ReadKeyLine(std::string_view line, int number) {
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            NameLine(number, line, "not a setting (key = value); ignored");
+            return;
+        }
+        const std::string_view name = Trimmed(line.substr(0, equals));
+        const std::string_view value = Trimmed(line.substr(equals + 1));
+        if (name.empty()) {
+            NameLine(number, line, "not a setting: no key before the =; ignored");
+            return;
+        }
+        for (size_t index = 0; index < kKeyCount; ++index) {
+            const SettingKey& key = kKeys[index];
+            if (section_ >= 0 && key.section == kSections[section_] &&
+                SameLetters(name, key.name)) {
+                ReadKnownKey(index, value, number);
+                return;
+            }
+        }
+        NameUnknownKey(name, value, number);
+    }
+
+    void ReadKnownKey(size_t index, std::string_view value, int number) {
+        const SettingKey& key = kKeys[index];
+        Seen& seen = seen_[index];
+        if (++seen.times > 1) {
+            // The same key twice: neither is taken, as a player cannot tell which one counts.
+            CopyValue(key, inForce_, read_.settings);
+            Name([&] {
+                return SettingsProblem{number, FullName(key), ShownText(value),
+                                       "set more than once (first on line " +
+                                           std::to_string(seen.line) +
+                                           "); none of them is used, the value in force stays"};
+            });
+            return;
+        }
+        seen.line = number;
+        std::string problem;
+        if (!IsValidUtf8(value)) {
+            problem = "not valid text (save the file as UTF-8)";
+        } else if (ReadValue(key, value, read_.settings, problem)) {
+            return;
+        }
+        CopyValue(key, inForce_, read_.settings);
+        Name([&] {
+            return SettingsProblem{number, FullName(key), ShownText(value),
+                                   problem + "; the value in force stays"};
+        });
+    }
+
+    void NameUnknownKey(std::string_view name, std::string_view value, int number) {
+        Name([&] { return UnknownKey(name, value, number); });
+    }
+
+    SettingsProblem UnknownKey(std::string_view name, std::string_view value, int number) const {
+        SettingsProblem problem{number, "", ShownText(value), ""};
+        problem.key = section_ >= 0 ? std::string("[") + kSections[section_] + "] " : "";
+        problem.key += ShownText(name);
+        // The same key in another section is the likelier slip than a typing error.
+        for (const SettingKey& key : kKeys) {
+            if (SameLetters(name, key.name)) {
+                problem.problem = std::string("belongs under [") + key.section + "]; ignored";
+                return problem;
+            }
+        }
+        std::vector<const SettingKey*> inSection;
+        for (const SettingKey& key : kKeys) {
+            if (section_ >= 0 && key.section == kSections[section_]) {
+                inSection.push_back(&key);
+            }
+        }
+        const std::string nearest = Nearest(
+            name, inSection, [](const SettingKey* key) { return std::string_view(key->name); });
+        problem.problem = "unknown key" +
+                          (nearest.empty() ? std::string() : " (did you mean " + nearest + "?)") +
+                          "; ignored";
+        return problem;
+    }
+
+    static bool Holds(const SettingKey& key, bool Settings::*member) { return key.flag == member; }
+    static bool Holds(const SettingKey& key, HotKey Settings::*member) { return key.key == member; }
+    template <typename Member>
+    static size_t IndexOf(Member member) {
+        size_t index = 0;
+        while (!Holds(kKeys[index], member)) {
+            ++index;
+        }
+        return index;
+    }
+
+    // One key given to two actions: a press would do both. The action given first in the file
+    // keeps it; the later one has no key.
+    void SettleKeyClashes() {
+        size_t actions[] = {IndexOf(&Settings::toggleKey), IndexOf(&Settings::reloadKey),
+                            IndexOf(&Settings::recordKey)};
+        std::sort(std::begin(actions), std::end(actions), [this](size_t left, size_t right) {
+            return seen_[left].line < seen_[right].line;
+        });
+        for (size_t later = 1; later < 3; ++later) {
+            const SettingKey& key = kKeys[actions[later]];
+            HotKey& given = read_.settings.*key.key;
+            for (size_t earlier = 0; earlier < later && given.key != 0; ++earlier) {
+                const SettingKey& first = kKeys[actions[earlier]];
+                if (given == read_.settings.*first.key) {
+                    Name([&] {
+                        return SettingsProblem{
+                            seen_[actions[later]].line, FullName(key), HotKeyName(given),
+                            HotKeyName(given) + " is already the " + first.name + " (line " +
+                                std::to_string(seen_[actions[earlier]].line) + "); ignored, no " +
+                                key.name};
+                    });
+                    given = HotKey{};
+                }
+            }
+        }
+    }
+
+    // Off from the start with no key to switch her on, Sadie would stay silent for good.
+    void AdviseWhenSadieCannotBeSwitchedOn() {
+        const Settings& settings = read_.settings;
+        if (settings.enabled || settings.toggleKey.key != 0) {
+            return;
+        }
+        const std::string reload =
+            settings.reloadKey.key != 0
+                ? "press the reload key (" + HotKeyName(settings.reloadKey) + ")"
+                : std::string("load a save (the file is read at every story load)");
+        Name([&] {
+            return SettingsProblem{seen_[IndexOf(&Settings::enabled)].line, "[General] Enabled",
+                                   "false",
+                                   "Sadie stays off, and no [General] ToggleKey can switch her "
+                                   "on: set Enabled = true or give a ToggleKey, then " +
+                                       reload};
+        });
+    }
+
+    const Settings& inForce_;
+    SettingsRead read_;
+    Seen seen_[kKeyCount];
+    int section_ = kNoSection;
+    int unclosedLine_ = 0;  // the line of the unclosed section whose lines are ignored
+};
 
 }  // namespace
 
-SettingsRead ParseSettings(std::string_view text, const Settings& base) {
-    SettingsRead read{base, {}};
+SettingsRead ParseSettings(std::string_view text, const Settings& inForce) {
     // Notepad may begin the file with the UTF-8 byte order mark.
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
         text.remove_prefix(3);
     }
+    if (IsUtf16(text)) {
+        return {inForce,
+                {{0, "", "",
+                  "the file is saved as UTF-16 (Notepad's \"Unicode\"): save it as UTF-8; none "
+                  "of it is used, the settings in force stay"}}};
+    }
     if (const std::optional<int> line = FirstBinaryLine(text)) {
-        read.problems.push_back(
-            {*line, "", "", "the file holds binary data, not text; none of it is used"});
-        return read;
+        return {inForce,
+                {{*line, "", "",
+                  "the file holds binary data, not text; none of it is used, the settings in "
+                  "force stay"}}};
     }
-    const LineScan scan = ScanLines(text);
-    for (const auto& [line, stray] : scan.strayLines) {
-        read.problems.push_back({line, "", stray, "not a setting (key = value); ignored"});
-    }
-
-    CSimpleIniA ini(false, true, false);
-    if (ini.LoadData(text.data(), text.size()) < 0) {
-        read.problems.push_back({0, "", "", "the file cannot be read as INI; none of it is used"});
-        return read;
-    }
-    CSimpleIniA::TNamesDepend sections;
-    ini.GetAllSections(sections);
-    sections.sort(CSimpleIniA::Entry::LoadOrder());
-    for (const CSimpleIniA::Entry& sectionEntry : sections) {
-        const std::string section = sectionEntry.pItem;
-        CSimpleIniA::TNamesDepend names;
-        ini.GetAllKeys(sectionEntry.pItem, names);
-        names.sort(CSimpleIniA::Entry::LoadOrder());
-        const bool knownSection = FindSection(section) != nullptr;
-        if (!knownSection && !section.empty()) {
-            CheckUnknownSection(section, scan, read.problems);
-            continue;
-        }
-        for (const CSimpleIniA::Entry& nameEntry : names) {
-            const std::string name = nameEntry.pItem;
-            CSimpleIniA::TNamesDepend values;
-            ini.GetAllValues(sectionEntry.pItem, nameEntry.pItem, values);
-            values.sort(CSimpleIniA::Entry::LoadOrder());
-            const std::string value = values.empty() ? "" : values.front().pItem;
-            const SettingKey* key = FindKey(section, name);
-            if (key == nullptr) {
-                CheckUnknownKey(section, name, scan, value, read.problems);
-                continue;
-            }
-            const std::string fullName = std::string("[") + key->section + "] " + key->name;
-            const std::vector<int> lines = scan.LinesOf(section, name);
-            if (values.size() > 1) {
-                read.problems.push_back({FirstOr(lines, 1), fullName, values.back().pItem,
-                                         "set more than once (first on line " +
-                                             std::to_string(FirstOr(lines, 0)) +
-                                             "); none of them is used, the value in force stays"});
-                continue;
-            }
-            std::string problem;
-            if (!ReadValue(*key, value, read.settings, problem)) {
-                read.problems.push_back(
-                    {FirstOr(lines, 0), fullName, value, problem + "; the value in force stays"});
-            }
-        }
-    }
-    return read;
+    return SettingsReader(inForce).Read(text);
 }
 
 std::vector<std::string> DescribeSettings(const Settings& settings) {
@@ -391,4 +524,13 @@ std::string DescribeProblem(const SettingsProblem& problem) {
         line += "\"" + problem.value + "\": ";
     }
     return line + problem.problem;
+}
+
+std::string DescribeProblemsNotNamed(const SettingsRead& read) {
+    if (read.problemsNotNamed == 0) {
+        return "";
+    }
+    return "settings problem: " + std::to_string(read.problemsNotNamed) +
+           " more problems in the file are not listed; the first " +
+           std::to_string(kNamedSettingsProblems) + " are above";
 }

@@ -1,7 +1,9 @@
-// Brimmaloch.ini: the player's settings, read when the script starts and on the reload key.
+// Brimmaloch.ini: the player's settings, read when the script starts (at every story load) and on
+// the reload key.
 //
-// Every key is optional. A missing file, an empty one or a missing key leaves the plugin exactly
-// as it is without settings; a bad value keeps the value in force and is reported, never fatal.
+// Every read starts from the defaults: a key the file does not hold has its default, and no file
+// at all gives every default. A bad value keeps the value in force and is reported, never fatal;
+// a file that is no settings text at all (binary data, UTF-16) keeps the settings in force whole.
 #pragma once
 
 #include <cstddef>
@@ -44,26 +46,35 @@ std::vector<SettingEntry> SettingEntries(const Settings& settings);
 // What was wrong with one entry of the file. `line` is 0 where no line can be named.
 struct SettingsProblem {
     int line = 0;
-    std::string key;  // "[Voice] Riding", or "" for the whole file
-    std::string value;
+    std::string key;    // "[Voice] Riding", or "" for a line or the whole file
+    std::string value;  // the file's text, quoted for the log (ShownText)
     std::string problem;
 };
 
 struct SettingsRead {
     Settings settings;
+    // The problems, the first kNamedSettingsProblems of them: the lines in the file's order, then
+    // the keys given to two actions and the note on Sadie left off; and the count of the rest (a
+    // file of thousands of bad lines would bury the log).
     std::vector<SettingsProblem> problems;
+    size_t problemsNotNamed = 0;
 };
+
+constexpr size_t kNamedSettingsProblems = 100;
 
 // The largest file read; a bigger one is no settings file.
 constexpr size_t kMaxSettingsFileBytes = size_t{64} * 1024;
 
-// Reads the text of a settings file. Every key that is missing or bad keeps its value in `base`
-// (the defaults at the first start, else the settings in force); text that is no INI at all
-// (binary data) keeps `base` whole.
-SettingsRead ParseSettings(std::string_view text, const Settings& base);
+// Reads the text of a settings file, from the defaults, in one pass over its lines. A key given a
+// value it cannot take, or given more than once, keeps its value in `inForce` (the defaults at
+// the first start); text that is no settings text keeps `inForce` whole.
+SettingsRead ParseSettings(std::string_view text, const Settings& inForce);
 
 // The settings as log lines, one per section: "[General] Enabled=true ToggleKey=F9 ...".
 std::vector<std::string> DescribeSettings(const Settings& settings);
 
-// One problem as a log line: where, what, and that the value in force stays.
+// One problem as a log line: where, what, and what is used instead.
 std::string DescribeProblem(const SettingsProblem& problem);
+
+// The line after the named problems with the count of those not named; "" when all were named.
+std::string DescribeProblemsNotNamed(const SettingsRead& read);

@@ -5,8 +5,9 @@
 #   tsan      every test but that long run under ThreadSanitizer, keyboard messages arriving on
 #             another thread while the script runs its frames among them;
 #   fuzz      smoke runs of the libFuzzer targets (clang), BRIMMALOCH_FUZZ_RUNS inputs each: the
-#             hostile world, the scenario reader from the seed files in fuzz/scenario_corpus/ and
-#             the recording reader from those in fuzz/recording_corpus/ (each reader for at most
+#             hostile world, the scenario reader from the seed files in fuzz/scenario_corpus/,
+#             the recording reader from those in fuzz/recording_corpus/ and the settings reader
+#             from those in fuzz/settings_corpus/ (each reader for at most
 #             BRIMMALOCH_FUZZ_SECONDS seconds).
 # Usage: scripts/reliability.sh [sanitize|tsan|fuzz]...   (all three when none is named)
 set -euo pipefail
@@ -46,22 +47,24 @@ run_fuzz() {
         -len_control=0 \
         -print_final_stats=1 "$corpus"
 
-    step "libFuzzer: $fuzz_runs scenario files"
-    # New inputs go to the first directory, the temporary one: the seed files stay as they are.
-    local found
-    found=$(mktemp -d)
-    trap 'rm -rf "$corpus" "$found"' RETURN
-    build/fuzz/fuzz/brimmaloch_fuzz_scenario_reader -seed=1 -runs="$fuzz_runs" \
-        -max_total_time="$fuzz_seconds" -max_len=8192 -timeout=10 \
-        -print_final_stats=1 "$found" fuzz/scenario_corpus
+    fuzz_reader "scenario files" brimmaloch_fuzz_scenario_reader fuzz/scenario_corpus
+    fuzz_reader "recording files" brimmaloch_fuzz_recording_reader fuzz/recording_corpus \
+        -rss_limit_mb=2048
+    fuzz_reader "settings files" brimmaloch_fuzz_settings_reader fuzz/settings_corpus
+}
 
-    step "libFuzzer: $fuzz_runs recording files"
-    local foundRecordings
-    foundRecordings=$(mktemp -d)
-    trap 'rm -rf "$corpus" "$found" "$foundRecordings"' RETURN
-    build/fuzz/fuzz/brimmaloch_fuzz_recording_reader -seed=1 -runs="$fuzz_runs" \
-        -max_total_time="$fuzz_seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 "$foundRecordings" fuzz/recording_corpus
+# One reader's smoke run from its seed files, with the target's own options after them. New
+# inputs go to the first directory, a temporary one: the seed files stay as they are.
+fuzz_reader() {
+    local what=$1 target=$2 seeds=$3
+    shift 3
+    step "libFuzzer: $fuzz_runs $what"
+    local found status=0
+    found=$(mktemp -d)
+    "build/fuzz/fuzz/$target" -seed=1 -runs="$fuzz_runs" -max_total_time="$fuzz_seconds" \
+        -max_len=8192 -timeout=10 "$@" -print_final_stats=1 "$found" "$seeds" || status=$?
+    rm -rf "$found"
+    return "$status"
 }
 
 steps=("$@")

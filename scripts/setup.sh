@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ make
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    nlohmann-json3-dev libcli11-dev libsimpleini-dev
+    nlohmann-json3-dev libcli11-dev
     python3 python3-jsonschema zip unzip
     librsvg2-bin fonts-dejavu-core
 )

@@ -1,6 +1,12 @@
-// Brimmaloch.log, the plugin's own log beside the .asi: what a player sends with a bug report.
-// The platform opens the file at attach (game/platform.h); this is how every part of the plugin
-// writes a line to it.
+// Brimmaloch.log, the plugin's own log beside the .asi (or in %LOCALAPPDATA%\Brimmaloch where the
+// game's folder cannot be written): what a player sends with a bug report. This is how every part
+// of the plugin writes a line to it; the platform keeps the file (game/platform.h).
+//
+// Whether there is a file at all is for the settings to say ([Log] File), and they are read only
+// when the script starts. So the lines before that (the attach's among them) are held in a static
+// buffer, since attach runs under the loader lock, where nothing is allocated; the first reading
+// of the settings writes them into the file, or drops them and no file is made. A refusal at
+// attach is always written: no script will read the settings.
 #pragma once
 
 #include <charconv>
@@ -10,8 +16,6 @@
 #include <type_traits>
 
 struct PluginLogSwitches {
-    // [Log] File: lines are written.
-    bool writing = true;
     // [Log] Trace: every trace line is copied into the log too.
     bool copyTrace = false;
 };
@@ -40,11 +44,28 @@ struct LogLineText {
     }
 };
 
-// Writes the line, unless [Log] File switched the log off.
+// The log stops here, with a line that says so: with [Log] Trace every trace line goes into it
+// too, and a long session would fill the disk. Lines count with their two-byte line end, as the
+// file holds them.
+constexpr uint64_t kMaxLogBytes = uint64_t{64} << 20;
+// Longer lines are cut.
+constexpr size_t kMaxLogLineBytes = 1022;
+
+// Writes the line, or holds it while there is no file.
 void WriteLogLine(std::string_view line);
 inline void WriteLogLine(const LogLineText& line) {
     WriteLogLine(std::string_view(line.text, line.length));
 }
+
+// [Log] File, at every reading of the settings: true opens the log if it is not open, with the
+// held lines first; false closes it, or drops the held lines and no file is made. From then on the
+// lines are held again, so that a later reading that switches the log on starts it with the lines
+// since this one (the settings it read among them).
+void ApplyLogFileSetting(bool file);
+// At unload, after the last line: the log is closed; lines still held are dropped.
+void FinishPluginLog();
+// As at the library's load: nothing written, nothing held, the switches at their defaults.
+void ResetPluginLog();
 
 // The trace's copy of a line, written as the trace writes it.
 void CopyTraceToLog(const char* label, std::string_view value);

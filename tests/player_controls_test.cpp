@@ -3,6 +3,7 @@
 // script restart, and the refusal of an outdated host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "sim/host/script_fiber.h"
 #include "sim/host/simulator.h"
 #include "tests/expected_calls.h"
+#include "tests/expected_log.h"
 #include "tests/sim_command.h"
 
 namespace {
@@ -158,6 +160,65 @@ TEST_F(PlayerControlsTest, OnlyTheBoundKeyWithItsModifiersToggles) {
     }
 }
 
+// The modifiers are the system's at the press, not what the handler heard: a release lost while
+// the game was in the background (alt-tab with Ctrl held) leaves no key dead, and a press the
+// handler never heard still counts. A lost message is one only the system's key state sees.
+TEST_F(PlayerControlsTest, TheModifiersAreTheSystemsAtThePress) {
+    constexpr uint32_t kShift = 0x10;
+    constexpr uint32_t kLeftControl = 0xA2;
+    // A modifier's message before F9 is tapped: its key, up or down, and whether the plugin gets
+    // it.
+    struct Message {
+        uint32_t key;
+        bool up;
+        bool delivered;
+    };
+    struct Case {
+        const char* name;
+        const char* binding;
+        std::vector<Message> before;
+        bool toggles;
+    };
+    const std::vector<Case> cases = {
+        {"F9 after a lost Ctrl release",
+         "F9",
+         {{kControl, false, true}, {kControl, true, false}},
+         true},
+        {"F9 after a lost left Ctrl release",
+         "F9",
+         {{kLeftControl, false, true}, {kLeftControl, true, false}},
+         true},
+        {"F9 after a lost Shift release",
+         "F9",
+         {{kShift, false, true}, {kShift, true, false}},
+         true},
+        {"F9 with Ctrl held, its press lost", "F9", {{kControl, false, false}}, false},
+        {"Ctrl+F9 with Ctrl's press lost", "Ctrl+F9", {{kControl, false, false}}, true},
+        {"Ctrl+F9 with left Ctrl held", "Ctrl+F9", {{kLeftControl, false, true}}, true},
+        {"Ctrl+F9 after a lost Ctrl release",
+         "Ctrl+F9",
+         {{kControl, false, true}, {kControl, true, false}},
+         false},
+        {"Shift+F9 with Shift and Ctrl held",
+         "Shift+F9",
+         {{kShift, false, true}, {kControl, false, true}},
+         false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WriteSettings(std::string("[General]\nToggleKey = ") + test.binding + "\n");
+        sim::Simulator game(WithSettings());
+        game.RunFrame();
+        for (const Message& message : test.before) {
+            game.SendKeyMessage(message.key, 0, message.up ? 1 : 0, message.up ? 1 : 0,
+                                message.delivered);
+        }
+        Tap(game, kF9);
+        game.RunFrame();
+        EXPECT_EQ(LogLinesStartingWith(game, "toggle key").size(), test.toggles ? 1U : 0U);
+    }
+}
+
 // The host's keyboard thread presses the toggle key between frames, each press and release seen
 // by the next frame and by no other. Under ThreadSanitizer (the tsan preset) this also shows that
 // the handler and the frame loop share only the atomic hand-off.
@@ -208,9 +269,9 @@ TEST_F(PlayerControlsTest, EnabledFalseShowsTheCardThenAsksNothingUntilTheToggle
               Concat(CardCalls("Sadie on"), WithoutResults(expected::IdleFrameCalls())));
 }
 
-// The reload key reads the file again: a change takes effect, a bad value keeps the value in
-// force, and a file gone keeps all of them.
-TEST_F(PlayerControlsTest, TheReloadKeyTakesChangesAndKeepsTheSettingsInForceOnBadInput) {
+// The reload key reads the file again, as it now stands: a change takes effect, a bad value keeps
+// the value in force, a line deleted since has its default, and a file gone gives every default.
+TEST_F(PlayerControlsTest, TheReloadKeyReadsTheFileAsItNowStands) {
     WriteSettings("[General]\nReloadKey = F10\n");
     sim::Simulator game(WithSettings());
     game.RunFrame();
@@ -222,32 +283,36 @@ TEST_F(PlayerControlsTest, TheReloadKeyTakesChangesAndKeepsTheSettingsInForceOnB
     EXPECT_FALSE(settingsInForce.riding);
     EXPECT_EQ(settingsInForce.toggleKey.key, kF9);
 
-    WriteSettings("[General]\nReloadKey = F10\nToggleKey = F99\n[Voice]\nRiding = true\n");
+    WriteSettings("[General]\nReloadKey = F10\nToggleKey = F99\n[Voice]\nRiding = off\n");
     Tap(game, kF10);
     game.RunFrame();
-    EXPECT_TRUE(settingsInForce.riding);
+    EXPECT_FALSE(settingsInForce.riding);
     EXPECT_EQ(settingsInForce.toggleKey.key, kF9) << "a bad key name keeps the key in force";
     EXPECT_EQ(LogLinesStartingWith(game, "settings problem: line 3: [General] ToggleKey").size(),
               1U);
 
+    // Riding = false deleted: riding has its default again.
+    WriteSettings("[General]\nReloadKey = F10\nToggleKey = F9\n");
+    Tap(game, kF10);
+    game.RunFrame();
+    EXPECT_TRUE(settingsInForce.riding) << "a deleted line has its default";
+    EXPECT_EQ(settingsInForce.toggleKey.key, kF9);
+
     std::filesystem::remove(Path("Brimmaloch.ini"));
     Tap(game, kF10);
     game.RunFrame();
-    EXPECT_TRUE(settingsInForce.riding);
-    EXPECT_EQ(settingsInForce.reloadKey.key, kF10) << "the reload key stays armed";
-    EXPECT_EQ(LogLinesStartingWith(game, "reload key").size(), 3U);
-    EXPECT_EQ(game.PluginLog().back(),
-              "settings in force: [Record] Enabled=false RecordKey= MaxMegabytes=64");
+    EXPECT_EQ(settingsInForce.reloadKey.key, 0U) << "no file: no reload key either";
+    EXPECT_EQ(settingsInForce.toggleKey.key, 0U);
+    EXPECT_EQ(LogLinesStartingWith(game, "reload key").size(), 4U);
     EXPECT_EQ(LogLinesStartingWith(game, "settings: no Brimmaloch.ini").size(), 1U);
-
-    // And the toggle key read at the first reload still works.
-    Tap(game, kF9);
-    game.RunFrame();
-    EXPECT_EQ(LogLinesStartingWith(game, "toggle key"), Lines{"toggle key: Sadie off"});
+    const Lines inForce = LogLinesStartingWith(game, "settings in force: [General]");
+    EXPECT_EQ(inForce.back(),
+              "settings in force: [General] Enabled=true ToggleKey= ReloadKey= OffVoice=arthur");
 }
 
-// A file that cannot be used at all: the defaults stay, the game goes on, the log says why.
-TEST_F(PlayerControlsTest, AFileThatCannotBeUsedKeepsTheDefaultsAndSaysWhy) {
+// A file that cannot be used at all, on a reload: the settings in force stay whole (riding off,
+// the keys armed), the game goes on, the log says why.
+TEST_F(PlayerControlsTest, AFileThatCannotBeUsedKeepsTheSettingsInForceAndSaysWhy) {
     struct Case {
         const char* name;
         std::function<void(const std::filesystem::path& file)> make;
@@ -256,28 +321,43 @@ TEST_F(PlayerControlsTest, AFileThatCannotBeUsedKeepsTheDefaultsAndSaysWhy) {
     const std::vector<Case> cases = {
         {"huge",
          [](const std::filesystem::path& file) {
-             std::ofstream(file, std::ios::binary) << "[Voice]\nRiding = false\n"
+             std::ofstream(file, std::ios::binary) << "[Voice]\nRiding = true\n"
                                                    << std::string(70 * 1024, ';');
          },
-         "settings problem: Brimmaloch.ini is larger than 64 KiB and is not read"},
+         "settings problem: Brimmaloch.ini is larger than 64 KiB and is not read; the settings "
+         "in force stay"},
         {"a folder",
          [](const std::filesystem::path& file) { std::filesystem::create_directory(file); },
-         "settings problem: Brimmaloch.ini cannot be read (is another program holding it?)"},
+         "settings problem: Brimmaloch.ini cannot be read (is another program holding it?); the "
+         "settings in force stay"},
         {"binary",
          [](const std::filesystem::path& file) {
-             std::ofstream(file, std::ios::binary) << "[Voice]\nRiding = false\n"
+             std::ofstream(file, std::ios::binary) << "[Voice]\nRiding = true\n"
                                                    << std::string(1, '\0') << "\x89PNG";
          },
-         "settings problem: line 3: the file holds binary data, not text; none of it is used"},
+         "settings problem: line 3: the file holds binary data, not text; none of it is used, the "
+         "settings in force stay"},
+        {"UTF-16",
+         [](const std::filesystem::path& file) {
+             std::ofstream(file, std::ios::binary)
+                 << std::string("\xFF\xFE[\0V\0o\0i\0c\0e\0]\0\r\0\n\0", 20);
+         },
+         "settings problem: the file is saved as UTF-16 (Notepad's \"Unicode\"): save it as "
+         "UTF-8; none of it is used, the settings in force stay"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         std::filesystem::remove_all(Path("Brimmaloch.ini"));
-        test.make(Path("Brimmaloch.ini"));
+        WriteSettings("[General]\nReloadKey = F10\n[Voice]\nRiding = false\n");
         sim::Simulator game(WithSettings());
+        game.RunFrame();
+        std::filesystem::remove_all(Path("Brimmaloch.ini"));
+        test.make(Path("Brimmaloch.ini"));
+        Tap(game, kF10);
         game.RunFrames(2);
-        EXPECT_TRUE(settingsInForce.riding);
-        EXPECT_EQ(game.world.CallsOfFrame(2), expected::IdleFrameCalls());
+        EXPECT_FALSE(settingsInForce.riding);
+        EXPECT_EQ(settingsInForce.reloadKey.key, kF10);
+        EXPECT_EQ(game.world.CallsOfFrame(3), expected::IdleFrameCalls());
         EXPECT_EQ(LogLinesStartingWith(game, "settings problem"), Lines{test.logged});
     }
 }
@@ -397,8 +477,10 @@ TEST_F(PlayerControlsTest, ASwitchedOffKindIsNotPlayedAndEverythingElseRunsTheSa
     }
 }
 
-// QuietGameVoice = false: the voice step asks and traces as always, but neither renames nor
-// stops the game's own speech. The plugin's own lines still cut the player's speech short.
+// QuietGameVoice = false: the game's own speech and voice are left to the game. The voice step
+// asks only the combat test (which still ends the frame's work): no speech asked about, none
+// stopped, no stop traced, no voice set, and switching Sadie off sets none either. Everything
+// else is as under the default; the plugin's own lines still cut the player's speech short.
 TEST_F(PlayerControlsTest, WithoutQuietGameVoiceTheGamesOwnSpeechIsLeftAlone) {
     const std::vector<SpeakingFrame> frames = {
         {"targeting", "",
@@ -422,11 +504,23 @@ TEST_F(PlayerControlsTest, WithoutQuietGameVoiceTheGamesOwnSpeechIsLeftAlone) {
              state.controlsPressed.insert("INPUT_INTERACT_LOCKON_POS");
          }},
     };
+    // What the voice step does for the game's speech, as against what a playback does.
+    const auto quieting = [](const std::string& line) {
+        for (const char* start :
+             {"call SetAmbientVoiceName(", "call StopAmbientSpeech(", "call StopScriptedSpeech(",
+              "call IsAmbientSpeechPlaying(", "call IsScriptedSpeechPlaying(", "trace stopped"}) {
+            if (line.rfind(start, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
     for (const SpeakingFrame& frame : frames) {
         SCOPED_TRACE(frame.name);
         std::vector<Lines> logs;
-        for (const char* settings : {"", "[Voice]\nQuietGameVoice = false\n"}) {
-            WriteSettings(settings);
+        for (const char* quiet : {"true", "false"}) {
+            WriteSettings(std::string("[General]\nToggleKey = F9\n[Voice]\nQuietGameVoice = ") +
+                          quiet + "\n");
             sim::Simulator game(WithSettings());
             game.RunFrame();
             frame.setUp(game.world.state);
@@ -439,44 +533,67 @@ TEST_F(PlayerControlsTest, WithoutQuietGameVoiceTheGamesOwnSpeechIsLeftAlone) {
             game.world.state.scriptedSpeechPlaying = again.scriptedSpeechPlaying;
             game.world.state.lockOn = sim::Target{};
             game.RunFrame();
-            Lines both = FrameLog(game.world, 2);
-            const Lines next = FrameLog(game.world, 3);
-            both.insert(both.end(), next.begin(), next.end());
-            logs.push_back(both);
+            Tap(game, kF9);
+            game.RunFrame();
+            Lines all;
+            for (int number = 2; number <= 4; ++number) {
+                const Lines log = FrameLog(game.world, number);
+                all.insert(all.end(), log.begin(), log.end());
+            }
+            logs.push_back(all);
         }
+        // Under the default, switching Sadie off ends the run with the player's voice handed back.
+        const Lines handBack = {"call GetPlayerPed() -> 1",
+                                "call SetAmbientVoiceName(1, \"arthur\")"};
+        ASSERT_GT(logs[0].size(), handBack.size());
+        EXPECT_EQ(Lines(logs[0].end() - 2, logs[0].end()), handBack);
         Lines expected;
         bool insidePlayback = false;
-        for (const std::string& line : logs[0]) {
+        for (const std::string& line : Lines(logs[0].begin(), logs[0].end() - 2)) {
             insidePlayback = insidePlayback || line == "call StopScriptedSpeech(1, 0)" &&
                                                    !expected.empty() &&
                                                    expected.back() == "call GetPlayerPed() -> 1";
-            const bool quieting = line.rfind("call SetAmbientVoiceName(", 0) == 0 ||
-                                  line.rfind("call StopAmbientSpeech(", 0) == 0 ||
-                                  line.rfind("call StopScriptedSpeech(", 0) == 0;
-            if (!quieting || insidePlayback) {
+            if (!quieting(line) || insidePlayback) {
                 expected.push_back(line);
             }
             insidePlayback = insidePlayback && line.rfind("call PlayAmbientSpeech(", 0) != 0;
         }
-        EXPECT_NE(expected, logs[0]) << "the frame does not quiet the game's speech";
+        EXPECT_NE(std::find(logs[0].begin(), logs[0].end(), "trace stopped ambinet speech"),
+                  logs[0].end())
+            << "the frame does not quiet the game's speech";
         EXPECT_EQ(logs[1], expected);
     }
+}
+
+// A reload that switches QuietGameVoice off while Sadie is on hands the player's own voice back
+// once, as switching her off would; from then on nothing sets it, switching her off included.
+TEST_F(PlayerControlsTest, QuietGameVoiceSwitchedOffByAReloadHandsTheVoiceBackOnce) {
+    WriteSettings("[General]\nToggleKey = F9\nReloadKey = F10\nOffVoice = john\n");
+    sim::Simulator game(WithSettings());
+    game.RunFrame();
+    WriteSettings(
+        "[General]\nToggleKey = F9\nReloadKey = F10\nOffVoice = john\n[Voice]\n"
+        "QuietGameVoice = false\n");
+    Tap(game, kF10);
+    game.RunFrame();
+    Tap(game, kF9);
+    game.RunFrame();
+    Lines voices;
+    for (const sim::LogEntry& entry : game.world.Log()) {
+        if (entry.kind == sim::LogEntry::Kind::Call &&
+            entry.text.rfind("SetAmbientVoiceName(", 0) == 0) {
+            voices.push_back(std::to_string(entry.frame) + " " + entry.text);
+        }
+    }
+    EXPECT_EQ(voices, (Lines{"1 SetAmbientVoiceName(1, \"sadie_adler\")",
+                             "2 SetAmbientVoiceName(1, \"john\")"}));
+    EXPECT_EQ(LogLinesStartingWith(game, "toggle key"), Lines{"toggle key: Sadie off"});
 }
 
 TEST_F(PlayerControlsTest, TheLogTellsTheVersionPathSettingsAndTheUnload) {
     sim::Simulator game;
     game.RunFrames(100);
-    const Lines atStart = {
-        "Brimmaloch " BRIMMALOCH_TEST_VERSION,
-        "module: (simulated game folder)/Brimmaloch.asi",
-        "script started",
-        "settings: no Brimmaloch.ini beside the .asi",
-        "settings in force: [General] Enabled=true ToggleKey= ReloadKey= OffVoice=arthur",
-        "settings in force: [Voice] Riding=true Greetings=true Reactions=true LockOnPrompts=true "
-        "QuietGameVoice=true",
-        "settings in force: [Log] File=true Trace=false",
-        "settings in force: [Record] Enabled=false RecordKey= MaxMegabytes=64",
-    };
+    const Lines atStart = expected::DefaultLoadLog("(simulated game folder)/Brimmaloch.asi");
     EXPECT_EQ(game.PluginLog(), atStart) << "a frame wrote to the log";
     // A greeting answered: one line spoken.
     game.world.state.peds[300].handle = 300;
@@ -488,7 +605,7 @@ TEST_F(PlayerControlsTest, TheLogTellsTheVersionPathSettingsAndTheUnload) {
     EXPECT_EQ(game.PluginLog().size(), atStart.size() + 1);
 }
 
-TEST_F(PlayerControlsTest, TraceCopiesEveryTraceLineAndFileFalseStopsTheLog) {
+TEST_F(PlayerControlsTest, TraceCopiesEveryTraceLineAndFileFalseMakesNoLog) {
     WriteSettings("[Log]\nTrace = true\n");
     {
         sim::Simulator game(WithSettings());
@@ -504,39 +621,61 @@ TEST_F(PlayerControlsTest, TraceCopiesEveryTraceLineAndFileFalseStopsTheLog) {
         ASSERT_FALSE(copied.empty());
         EXPECT_EQ(LogLinesStartingWith(game, "trace: "), copied);
     }
+    // The attach's lines, the settings and the trace all wait for the settings, which say no.
     WriteSettings("[Log]\nFile = false\nTrace = true\n");
     sim::Simulator game(WithSettings());
     game.RunFrame();
-    const Lines atStart = game.PluginLog();
-    ASSERT_FALSE(atStart.empty());
-    EXPECT_EQ(atStart.back(), "[Log] File = false: nothing more is written here");
     game.world.state.peds[300].handle = 300;
     game.world.state.nearby = {300};
     game.world.state.events[300] = {PlayerGreetedPed};
     game.RunFrame();
+    ASSERT_FALSE(game.world.AllTrace().empty());
     game.Detach();
-    EXPECT_EQ(game.PluginLog(), atStart);
-}
-
-// A log that cannot be opened changes nothing else: the plugin registers and runs as always.
-TEST_F(PlayerControlsTest, ALogThatCannotBeOpenedNeverStopsThePlugin) {
-    sim::SimulatorOptions options;
-    options.logUnopenable = true;
-    sim::Simulator game(options);
-    game.RunFrames(2);
-    EXPECT_EQ(game.world.CallsOfFrame(1),
-              Concat(expected::StartupCalls(), expected::IdleFrameCalls()));
-    EXPECT_EQ(game.world.CallsOfFrame(2), expected::IdleFrameCalls());
-    game.Detach();
+    EXPECT_FALSE(game.PluginLogMade());
     EXPECT_TRUE(game.PluginLog().empty());
 }
 
-// The host starts the script again from the top (a story load): the log goes on, the settings
-// are read again, and a file gone since keeps the settings in force.
-TEST_F(PlayerControlsTest, AScriptRestartKeepsTheLogAndTheSettings) {
+// A log that cannot be opened changes nothing else: the plugin registers and runs as always, and
+// there is no log. A game folder that cannot be written changes nothing either: the same log is
+// in the local app data folder, with a first line that says why it is there.
+TEST_F(PlayerControlsTest, WhereTheLogCanOrCannotGoChangesNothingTheGameSees) {
+    struct Case {
+        const char* name;
+        bool logUnopenable;
+        bool gameFolderReadOnly;
+        Lines log;
+    };
+    const std::vector<Case> cases = {
+        {"a log that cannot be opened", true, false, {}},
+        {"a game folder that cannot be written", false, true,
+         Concat(Concat({"the game's folder cannot be written: Brimmaloch.log and "
+                        "Brimmaloch-recordings are in (simulated local app data)/Brimmaloch"},
+                       expected::DefaultLoadLog("(simulated game folder)/Brimmaloch.asi")),
+                {"unloaded after 2 frames run, 0 lines spoken"})},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        sim::SimulatorOptions options;
+        options.logUnopenable = test.logUnopenable;
+        options.gameFolderReadOnly = test.gameFolderReadOnly;
+        sim::Simulator game(options);
+        game.RunFrames(2);
+        EXPECT_EQ(game.world.CallsOfFrame(1),
+                  Concat(expected::StartupCalls(), expected::IdleFrameCalls()));
+        EXPECT_EQ(game.world.CallsOfFrame(2), expected::IdleFrameCalls());
+        game.Detach();
+        EXPECT_EQ(game.PluginLog(), test.log);
+        EXPECT_EQ(game.PluginLogInLocalAppData(), test.gameFolderReadOnly);
+    }
+}
+
+// The host starts the script again from the top (a story load): the log goes on, and the settings
+// are read again as the file stands: gone since, every setting has its default.
+TEST_F(PlayerControlsTest, AScriptRestartKeepsTheLogAndReadsTheSettingsAgain) {
     WriteSettings("[General]\nToggleKey = F9\n[Voice]\nRiding = false\n");
     sim::Simulator game(WithSettings());
     game.RunFrames(2);
+    EXPECT_FALSE(settingsInForce.riding);
     const size_t linesBefore = game.PluginLog().size();
     std::filesystem::remove(Path("Brimmaloch.ini"));
 
@@ -548,8 +687,8 @@ TEST_F(PlayerControlsTest, AScriptRestartKeepsTheLogAndTheSettings) {
     EXPECT_EQ(game.PluginLog()[linesBefore],
               "script started again (start 2): the game re-created its scripts");
     EXPECT_EQ(game.PluginLog()[0], "Brimmaloch " BRIMMALOCH_TEST_VERSION);
-    EXPECT_FALSE(settingsInForce.riding);
-    EXPECT_EQ(settingsInForce.toggleKey.key, kF9);
+    EXPECT_TRUE(settingsInForce.riding);
+    EXPECT_EQ(settingsInForce.toggleKey.key, 0U);
 }
 
 // A host without nativeCall (an outdated one, as Wine and Proton load it): nothing is registered,

@@ -85,26 +85,20 @@ void WriteFrame(Written& out, const FrameInput& input) {
     }
 }
 
-const recording::Setting kSettings[] = {{"Record", "Enabled", "true"},
-                                        {"Record", "MaxMegabytes", "64"}};
-const recording::NamedValue kValues[] = {{"lastInteractTime", -5}, {"targetPed", 4242}};
-const recording::NamedText kTexts[] = {{"antagonizeMark", "F"}};
-const recording::PedRecordSnapshot kPeds[] = {{101, true, 2, 1}, {-7, false, 1, 3}};
+recording::StartRecord SomeStart() {
+    recording::StartRecord start;
+    start.pluginVersion = "1.1.0";
+    start.startedByKey = true;
+    start.settings = {{"Record", "Enabled", "true"}, {"Record", "MaxMegabytes", "64"}};
+    start.values = {{"lastInteractTime", -5}, {"targetPed", 4242}};
+    start.texts = {{"antagonizeMark", "F"}};
+    start.peds = {{101, true, 2, 1}, {-7, false, 1, 3}};
+    return start;
+}
 
 Written Record(const std::vector<FrameInput>& frames, const recording::WriterLimits& limits = {}) {
     Written out;
-    recording::RecordingStart start;
-    start.pluginVersion = "1.1.0";
-    start.startedByKey = true;
-    start.settings = kSettings;
-    start.settingCount = 2;
-    start.values = kValues;
-    start.valueCount = 2;
-    start.texts = kTexts;
-    start.textCount = 1;
-    start.peds = kPeds;
-    start.pedCount = 2;
-    EXPECT_TRUE(recording::StartRecording(out.writer, start, limits));
+    EXPECT_TRUE(recording::StartRecording(out.writer, SomeStart(), limits));
     for (const FrameInput& frame : frames) {
         WriteFrame(out, frame);
     }
@@ -145,7 +139,7 @@ TEST(RecordingFormatTest, ReadsBackTheStartAndEveryFrameAsWritten) {
     sim::RecordingReader reader(written.bytes, "session.bmrec");
 
     const sim::RecordingStartInfo& start = reader.Start();
-    EXPECT_EQ(start.version, recording::kVersion);
+    EXPECT_EQ(reader.Version(), recording::kVersion);
     EXPECT_EQ(start.pluginVersion, "1.1.0");
     EXPECT_TRUE(start.startedByKey);
     ASSERT_EQ(start.settings.size(), 2U);
@@ -228,7 +222,10 @@ TEST(RecordingFormatTest, AFrameLikeThePreviousCostsAFewBytes) {
     EXPECT_LE(hundredMore - one, 100U * 12U);
 }
 
-TEST(RecordingFormatTest, AFileCutShortReadsUpToItsLastWholeFrame) {
+// A game that dies leaves the file cut anywhere after its start: between two chunks, as the
+// recorder's writes leave it, or inside one, as a write the system did not finish. Every cut reads
+// up to its last whole frame and warns that the recording was not closed.
+TEST(RecordingFormatTest, AFileCutAtAnyByteReadsUpToItsLastWholeFrameAndWarns) {
     const std::string whole = Record(SomeFrames()).bytes;
     // Where each frame's chunk starts; the End chunk (7 bytes) follows the last.
     std::vector<std::size_t> chunkStarts;
@@ -241,24 +238,114 @@ TEST(RecordingFormatTest, AFileCutShortReadsUpToItsLastWholeFrame) {
     }
     ASSERT_EQ(chunkStarts.size(), 5U);
     chunkStarts.push_back(whole.size() - 7);
-    for (std::size_t size = chunkStarts[0]; size < chunkStarts.back(); ++size) {
+    for (std::size_t size = chunkStarts[0]; size < whole.size(); ++size) {
         SCOPED_TRACE("cut at " + std::to_string(size));
         sim::RecordingReader reader(whole.substr(0, size), "cut.bmrec");
         const std::size_t frames = ReadAll(reader).size();
         std::size_t wholeFrames = 0;
-        while (chunkStarts[wholeFrames + 1] <= size) {
+        while (wholeFrames + 1 < chunkStarts.size() && chunkStarts[wholeFrames + 1] <= size) {
             ++wholeFrames;
         }
         EXPECT_EQ(frames, wholeFrames);
         EXPECT_FALSE(reader.End().has_value());
-        const bool atABoundary = chunkStarts[wholeFrames] == size;
-        EXPECT_EQ(reader.CutShort(), !atABoundary);
-        if (!atABoundary) {
-            EXPECT_EQ(reader.CutShortWarning(),
-                      "cut.bmrec: the recording is cut short; read up to its last whole frame, " +
-                          std::to_string(wholeFrames) + ", and stopped at byte " +
-                          std::to_string(chunkStarts[wholeFrames]));
+        EXPECT_TRUE(reader.CutShort());
+        EXPECT_EQ(reader.CutShortWarning(),
+                  "cut.bmrec: the game ended without closing the recording; read up to its last "
+                  "whole frame, " +
+                      std::to_string(wholeFrames) + ", and stopped at byte " +
+                      std::to_string(chunkStarts[wholeFrames]));
+    }
+    sim::RecordingReader closed(whole, "whole.bmrec");
+    ReadAll(closed);
+    EXPECT_FALSE(closed.CutShort());
+}
+
+// The host starts the script again from the top: version 2 marks it where it happened; a version
+// 1 file (the same bytes but for the version) has no mark, and a settings read that opens a
+// frame stands for it. A settings read after the frame's keys is the reload key's, in both.
+TEST(RecordingFormatTest, AScriptStartIsReadWhereItHappenedInEitherVersion) {
+    recording::RecordingWriter writer;
+    ASSERT_TRUE(recording::StartRecording(writer, SomeStart()));
+    const auto frame = [&](bool restart, bool reload) {
+        if (restart) {
+            recording::AddScriptStart(writer);
         }
+        if (restart || reload) {
+            if (reload) {
+                recording::AddKeys(writer, recording::kReloadKeyBit);
+            }
+            recording::AddSettingsFile(writer, 0, "[Voice]\n", 8);
+        }
+        recording::AddClock(writer, 5);
+        recording::BeginCall(writer, 0x096275889B8E0EE0);
+        recording::EndCall(writer, 17);
+        recording::EndFrame(writer);
+    };
+    frame(false, false);
+    frame(true, false);
+    frame(false, true);
+    recording::StopRecording(writer, recording::EndReason::Unloaded);
+    std::string bytes(reinterpret_cast<const char*>(recording::PendingBytes(writer)),
+                      recording::PendingSize(writer));
+    using Kinds = std::vector<FrameOp>;
+    const std::vector<Kinds> expected = {
+        {FrameOp::Clock, FrameOp::Call},
+        {FrameOp::ScriptStart, FrameOp::SettingsFile, FrameOp::Clock, FrameOp::Call},
+        {FrameOp::Key, FrameOp::SettingsFile, FrameOp::Clock, FrameOp::Call},
+    };
+    // Version 1 had no ScriptStart entry: its files held the restart's frame without one.
+    std::string versionOne = bytes;
+    versionOne[8] = 1;
+    const std::size_t secondFrame = [&] {
+        sim::RecordingReader reader(bytes, "v2.bmrec");
+        sim::RecordedFrame frame;
+        reader.NextFrame(frame);
+        reader.NextFrame(frame);
+        return frame.offset;
+    }();
+    // The second frame's chunk without its ScriptStart byte: type, length, payload, checksum.
+    {
+        sim::RecordingReader reader(bytes, "v2.bmrec");
+        ASSERT_EQ(bytes[secondFrame], 'F');
+        const auto length = static_cast<uint8_t>(bytes[secondFrame + 1]);
+        ASSERT_LT(length, 0x80U);
+        ASSERT_EQ(bytes[secondFrame + 2], static_cast<char>(FrameOp::ScriptStart));
+        std::string chunk = std::string(1, 'F') + static_cast<char>(length - 1) +
+                            bytes.substr(secondFrame + 3, length - 1);
+        const uint32_t crc =
+            recording::Crc32(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size());
+        for (int i = 0; i < 4; ++i) {
+            chunk += static_cast<char>(crc >> (8 * i));
+        }
+        versionOne = versionOne.substr(0, secondFrame) + chunk +
+                     versionOne.substr(secondFrame + 2 + length + 4);
+    }
+    for (const auto& [name, file] : std::vector<std::pair<std::string, std::string>>{
+             {"v2.bmrec", bytes}, {"v1.bmrec", versionOne}}) {
+        SCOPED_TRACE(name);
+        sim::RecordingReader reader(file, name);
+        std::vector<Kinds> kinds;
+        for (const sim::RecordedFrame& read : ReadAll(reader)) {
+            kinds.emplace_back();
+            for (const sim::RecordedEvent& event : read.events) {
+                kinds.back().push_back(event.kind);
+            }
+        }
+        EXPECT_EQ(kinds, expected);
+        EXPECT_FALSE(reader.CutShort());
+    }
+    // A version 1 file cannot hold the mark itself.
+    std::string markedVersionOne = bytes;
+    markedVersionOne[8] = 1;
+    try {
+        sim::RecordingReader reader(markedVersionOne, "bad.bmrec");
+        ReadAll(reader);
+        ADD_FAILURE() << "read without complaint";
+    } catch (const sim::RecordingError& error) {
+        EXPECT_EQ(error.what(), "bad.bmrec: bad recording at byte " +
+                                    std::to_string(secondFrame + 2) +
+                                    ": frame 2 holds a script start, which version 1 does not "
+                                    "have");
     }
 }
 
@@ -298,9 +385,12 @@ TEST(RecordingFormatTest, RefusesWhatIsNotASoundRecordingAtTheByteWhereItFails) 
          "52 45 43 0D 0A"},
         {"cut inside the header", good.substr(0, 10),
          "bad recording at byte 10: the file is cut short inside its header"},
-        {"a newer version", Patched(good, 8, 2),
-         "bad recording at byte 8: format version 2, and this brimmaloch-sim reads version 1: it "
-         "was made by a newer Brimmaloch"},
+        {"a newer version", Patched(good, 8, 3),
+         "bad recording at byte 8: format version 3, and this brimmaloch-sim reads versions 1 to "
+         "2: it was made by a newer Brimmaloch"},
+        {"version 0", Patched(good, 8, 0),
+         "bad recording at byte 8: format version 0, and this brimmaloch-sim reads versions 1 to "
+         "2"},
         {"cut before its start", good.substr(0, 14),
          "bad recording at byte 12: the file is cut short before its start"},
         {"a damaged chunk",

@@ -104,7 +104,7 @@ TEST(ScenarioFileTest, RefusesSpeedsClocksAndKeysItCannotPlay) {
 // A recording written as the plugin writes one, with each 32-bit result's high half as given.
 class RecordingFixture {
 public:
-    explicit RecordingFixture(uint32_t highHalf, const recording::RecordingStart& start = {})
+    explicit RecordingFixture(uint32_t highHalf, const recording::StartRecord& start = {})
         : highHalf_(highHalf) {
         EXPECT_TRUE(recording::StartRecording(writer_, start));
     }
@@ -200,12 +200,10 @@ TEST(RecordingImportTest, ReadsEachAnswerAsThePluginDoesWhateverTheHighHalfHolds
 }
 
 TEST(RecordingImportTest, KeepsWhatEachSettingsReadFoundTheKeysByNameAndTheRestarts) {
-    const recording::Setting settings[] = {{"General", "ToggleKey", "Ctrl+F7"},
-                                           {"General", "ReloadKey", "F6"},
-                                           {"Voice", "Riding", "false"}};
-    recording::RecordingStart start;
-    start.settings = settings;
-    start.settingCount = 3;
+    recording::StartRecord start;
+    start.settings = {{"General", "ToggleKey", "Ctrl+F7"},
+                      {"General", "ReloadKey", "F6"},
+                      {"Voice", "Riding", "false"}};
     RecordingFixture recording(0, start);
     recording::RecordingWriter& writer = recording.Writer();
     recording::EndFrame(writer);  // 1
@@ -215,6 +213,7 @@ TEST(RecordingImportTest, KeepsWhatEachSettingsReadFoundTheKeysByNameAndTheResta
     recording::AddSettingsFile(writer, 1, "", 0);
     recording::EndFrame(writer);  // 3: the reload key, and the file is gone
     const std::string text = "[General]\nToggleKey = Shift+F5\n";
+    recording::AddScriptStart(writer);
     recording::AddSettingsFile(writer, 0, text.data(), text.size());
     recording::EndFrame(writer);  // 4: the script starts again and reads a new file
     recording::AddKeys(writer, 1);

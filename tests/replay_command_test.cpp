@@ -72,8 +72,8 @@ TEST_F(ReplayCommandTest, ARecordingCutShortReplaysItsWholeFramesWithAWarning) {
     const Result replay = Sim("replay " + cut);
     EXPECT_EQ(replay.exitCode, 0) << replay.err;
     EXPECT_EQ(replay.err.rfind("brimmaloch-sim: warning: " + Path("cut.bmrec").string() +
-                                   ": the recording is cut short; read up to its last whole "
-                                   "frame, ",
+                                   ": the game ended without closing the recording; read up "
+                                   "to its last whole frame, ",
                                0),
               0U)
         << replay.err;
@@ -84,7 +84,7 @@ TEST_F(ReplayCommandTest, ARecordingCutShortReplaysItsWholeFramesWithAWarning) {
 
 TEST_F(ReplayCommandTest, APluginThatLeavesItsRecordingExitsOneWithWhere) {
     recording::RecordingWriter writer;
-    ASSERT_TRUE(recording::StartRecording(writer, recording::RecordingStart{}));
+    ASSERT_TRUE(recording::StartRecording(writer, recording::StartRecord{}));
     recording::BeginCall(writer, 0x096275889B8E0EE0);  // GetPlayerPed, not the plugin's first
     recording::EndCall(writer, 1);
     recording::EndFrame(writer);
@@ -188,11 +188,9 @@ TEST_F(ImportCommandTest, ASessionWithItsOwnSettingsKeysAndRestartImportsToItsLi
 }
 
 TEST_F(ImportCommandTest, SaysWhatAScenarioCannotHoldAndNeverWritesOverTheRecording) {
-    const recording::PedRecordSnapshot peds[] = {{101, true, 2, 1}};
-    recording::RecordingStart start;
+    recording::StartRecord start;
     start.startedByKey = true;
-    start.peds = peds;
-    start.pedCount = 1;
+    start.peds = {{101, true, 2, 1}};
     recording::RecordingWriter writer;
     ASSERT_TRUE(recording::StartRecording(writer, start));
     recording::BeginCall(writer, 0x096275889B8E0EE0);
@@ -200,6 +198,7 @@ TEST_F(ImportCommandTest, SaysWhatAScenarioCannotHoldAndNeverWritesOverTheRecord
     recording::BeginCall(writer, 0xC82CF208C2B19199);  // GetClockHours
     recording::EndCall(writer, 31);
     recording::EndFrame(writer);
+    recording::StopRecording(writer, recording::EndReason::Unloaded);
     const std::string file = Write(
         "keyed.bmrec", std::string(reinterpret_cast<const char*>(recording::PendingBytes(writer)),
                                    recording::PendingSize(writer)));
@@ -224,7 +223,7 @@ TEST_F(ImportCommandTest, SaysWhatAScenarioCannotHoldAndNeverWritesOverTheRecord
     const Result over = Sim("import " + file + " -o " + file);
     EXPECT_EQ(over.exitCode, 2);
     EXPECT_EQ(over.err, "brimmaloch-sim: -o " + Path("keyed.bmrec").string() +
-                            ": that is the recording itself\n");
+                            ": that is the recording; give another file\n");
     EXPECT_EQ(ReadWhole(Path("keyed.bmrec")), before);
 }
 

@@ -9,6 +9,7 @@
 
 #include "game/record/recorder.h"
 #include "game/record/recording_writer.h"
+#include "sim/host/script_fiber.h"
 #include "sim/host/simulator.h"
 #include "sim/replay/recording_reader.h"
 #include "sim/replay/replay.h"
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(BundledScenarios, ReplayTest,
 TEST(ReplayDivergenceTest, NamesTheFirstCallThatDiffersFromTheRecording) {
     // A recording whose first call is not the plugin's: the start-up's first text handle.
     recording::RecordingWriter writer;
-    ASSERT_TRUE(recording::StartRecording(writer, recording::RecordingStart{}));
+    ASSERT_TRUE(recording::StartRecording(writer, recording::StartRecord{}));
     recording::BeginCall(writer, 0xFA925AC00EB830B9);
     recording::AddValueArg(writer, 10);
     recording::AddTextArg(writer, "LITERAL_STRING");
@@ -112,27 +113,165 @@ TEST(ReplayDivergenceTest, NamesTheFirstCallThatDiffersFromTheRecording) {
               "  actual:   MakeVarString(10, \"LITERAL_STRING\", \"by Quillith\")");
 }
 
+constexpr const char* kSimulatedRecording =
+    "(simulated game folder)/Brimmaloch-recordings/recording-1.bmrec";
+
+// A disk that fills: at the recording's start no file is left behind; later, or at the unload's
+// final write, the file keeps every frame written before and reads up to there with a warning.
+// Either way the log says so once and the game goes on.
 TEST(RecorderTest, AFullDiskStopsTheRecordingWithALogLineAndTheGameGoesOn) {
-    const sim::Scenario scenario =
-        sim::ParseScenario(R"({"frames": [], "lastFrame": 7000})", "idle.json");
+    struct Case {
+        const char* what;
+        std::optional<uint64_t> diskRoom;  // while the frames run; the unload finds none left
+        bool fileKept;
+        std::string logLine;  // its start; a kept file's line ends with its frames
+    };
+    const std::string writeFailed = std::string("recording failed: writing ") +
+                                    kSimulatedRecording +
+                                    " failed (there is not enough space on the disk); it keeps "
+                                    "the first ";
+    const std::vector<Case> cases = {
+        {"full at the start", 0, false,
+         std::string("recording failed: nothing can be written to ") + kSimulatedRecording +
+             ": there is not enough space on the disk"},
+        {"full after a few seconds", 20000, true, writeFailed},
+        {"full at the unload", std::nullopt, true, writeFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const sim::Scenario scenario =
+            sim::ParseScenario(R"({"frames": [], "lastFrame": 1000})", "idle.json");
+        sim::ScenarioRun run = sim::StartRun(scenario, 1);
+        sim::SimulatorOptions options;
+        options.settingsText = "[Record]\nEnabled = true\n";
+        sim::Simulator game(options);
+        game.world.recordingDiskRoom = c.diskRoom;
+        std::size_t callsAtTheEnd = 0;
+        sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
+                         if (frame.number == 1000) {
+                             callsAtTheEnd = frame.world.CallsOfFrame(frame.number).size();
+                         }
+                     }});
+        EXPECT_EQ(callsAtTheEnd, expected::kIdleFrameCallCount) << "the frames go on as ever";
+        EXPECT_EQ(recorderActive, !c.diskRoom.has_value());
+        game.world.recordingDiskRoom = 0;
+        game.Detach();
+        const std::vector<std::string> log = game.PluginLog();
+        const auto failures = std::count_if(log.begin(), log.end(), [](const std::string& line) {
+            return line.rfind("recording failed: ", 0) == 0;
+        });
+        EXPECT_EQ(failures, 1);
+        const auto line = std::find_if(log.begin(), log.end(), [&](const std::string& text) {
+            return text.rfind(c.logLine, 0) == 0;
+        });
+        ASSERT_NE(line, log.end()) << c.logLine;
+        if (!c.fileKept) {
+            EXPECT_TRUE(game.world.recordingFiles.empty()) << "no empty .bmrec";
+            continue;
+        }
+        ASSERT_EQ(game.world.recordingFiles.size(), 1U);
+        const std::string kept = line->substr(c.logLine.size());
+        sim::RecordingReader reader(game.world.recordingFiles[0], "full.bmrec");
+        sim::RecordedFrame frame;
+        while (reader.NextFrame(frame)) {
+        }
+        EXPECT_EQ(kept, std::to_string(reader.LastWholeFrame()) + " frames");
+        EXPECT_GT(reader.LastWholeFrame(), 120) << "a few seconds of frames";
+        EXPECT_LT(reader.LastWholeFrame(), 1000) << "the frames since the last write are lost";
+        EXPECT_TRUE(reader.CutShort());
+    }
+}
+
+// The record key starts a recording at frame 5 and stops it at frame 25: the cards say so, and
+// the log names the file and the frames it keeps, which are the ones the file holds.
+TEST(RecorderTest, TheRecordKeyStopsARecordingWithACardAndTheFramesItKept) {
+    const sim::Scenario scenario = sim::ParseScenario(R"({
+      "frames": [
+        {"frame": 5, "inputs": {"keys": [{"key": 119}, {"key": 119, "up": true}]}},
+        {"frame": 25, "inputs": {"keys": [{"key": 119}, {"key": 119, "up": true}]}}
+      ],
+      "lastFrame": 30
+    })",
+                                                      "record_twice.json");
     sim::ScenarioRun run = sim::StartRun(scenario, 1);
+    sim::SimulatorOptions options;
+    options.settingsText = "[Record]\nRecordKey = F8\n";
+    sim::Simulator game(options);
+    std::vector<std::string> cards;
+    sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
+                     for (const std::string& call : frame.world.CallsOfFrame(frame.number)) {
+                         if (call.find("\"LITERAL_STRING\", \"recording") != std::string::npos) {
+                             cards.push_back(std::to_string(frame.number) + ": " + call);
+                         }
+                     }
+                 }});
+    game.Detach();
+    EXPECT_EQ(cards.size(), 2U);
+    ASSERT_GE(cards.size(), 2U);
+    EXPECT_EQ(cards[0].rfind("5: ", 0), 0U) << cards[0];
+    EXPECT_NE(cards[0].find("\"recording\")"), std::string::npos) << cards[0];
+    EXPECT_EQ(cards[1].rfind("25: ", 0), 0U) << cards[1];
+    EXPECT_NE(cards[1].find("\"recording stopped\")"), std::string::npos) << cards[1];
+    const std::vector<std::string> log = game.PluginLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         std::string("record key: recording stopped: ") + kSimulatedRecording +
+                             " keeps 20 frames"),
+              1);
+    ASSERT_EQ(game.world.recordingFiles.size(), 1U);
+    sim::RecordingReader reader(game.world.recordingFiles[0], "keyed.bmrec");
+    sim::RecordedFrame frame;
+    int frames = 0;
+    while (reader.NextFrame(frame)) {
+        ++frames;
+    }
+    EXPECT_EQ(frames, 20);
+    EXPECT_EQ(reader.End(), recording::EndReason::Stopped);
+}
+
+// Recording runs from the script's start; the host starts the script again (a story load). The
+// same file goes on, with the script's start marked where the settings are read again, and the
+// log names the file once at its start and once at the story load.
+TEST(RecorderTest, AStoryLoadGoesOnInTheSameFileWithTheScriptsStartMarked) {
     sim::SimulatorOptions options;
     options.settingsText = "[Record]\nEnabled = true\n";
     sim::Simulator game(options);
-    game.world.recordingDiskRoom = 1000;  // the header and the start, hardly more
-    std::size_t callsAtTheEnd = 0;
-    sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
-                     if (frame.number == 7000) {
-                         callsAtTheEnd = frame.world.CallsOfFrame(frame.number).size();
-                     }
-                 }});
-    EXPECT_EQ(callsAtTheEnd, expected::kIdleFrameCallCount) << "the frames go on as ever";
-    EXPECT_FALSE(recorderActive);
-    EXPECT_EQ(std::count(game.PluginLog().begin(), game.PluginLog().end(),
-                         "recording stopped: the file cannot be written (is the disk full?)"),
+    game.RunFrames(3);
+    game.world.BeginFrame();
+    sim::ScriptFiber restart(game.RegisteredScript());
+    restart.Resume();
+    game.world.EndFrame();
+    game.Detach();
+    const std::vector<std::string> log = game.PluginLog();
+    const auto logged = [&](const std::string& text) {
+        return std::count(log.begin(), log.end(), text);
+    };
+    EXPECT_EQ(logged(std::string("recording the session into ") + kSimulatedRecording), 1);
+    EXPECT_EQ(logged(std::string("the recording goes on in the same file, ") + kSimulatedRecording),
+              1);
+    EXPECT_EQ(logged(std::string("recording closed at unload: ") + kSimulatedRecording +
+                     " keeps 4 frames"),
               1);
     ASSERT_EQ(game.world.recordingFiles.size(), 1U);
-    EXPECT_TRUE(game.world.recordingFiles[0].empty());
+    sim::RecordingReader reader(game.world.recordingFiles[0], "story.bmrec");
+    std::vector<std::vector<recording::FrameOp>> kinds;
+    sim::RecordedFrame frame;
+    while (reader.NextFrame(frame)) {
+        kinds.emplace_back();
+        for (const sim::RecordedEvent& event : frame.events) {
+            kinds.back().push_back(event.kind);
+        }
+    }
+    EXPECT_FALSE(reader.CutShort());
+    ASSERT_EQ(kinds.size(), 4U);
+    for (std::size_t index = 0; index < 3; ++index) {
+        EXPECT_EQ(
+            std::count(kinds[index].begin(), kinds[index].end(), recording::FrameOp::ScriptStart),
+            0);
+    }
+    ASSERT_GE(kinds[3].size(), 3U);
+    EXPECT_EQ(kinds[3][0], recording::FrameOp::ScriptStart);
+    EXPECT_EQ(kinds[3][1], recording::FrameOp::SettingsFile);
+    EXPECT_EQ(kinds[3][2], recording::FrameOp::Call) << "the start-up, again";
 }
 
 // Dutch greeted at frame 10 (his first stage), the record key (F8) at frame 40, Dutch greeted
@@ -173,7 +312,7 @@ TEST(ReplayRecordKeyTest, ARecordingStartedByItsKeyInTheMiddleOfAGameReplaysFrom
         game.Detach();
         played.recordings = game.world.recordingFiles;
         EXPECT_EQ(std::count(game.PluginLog().begin(), game.PluginLog().end(),
-                             "recording the session into Brimmaloch-recordings beside the .asi"),
+                             std::string("recording the session into ") + kSimulatedRecording),
                   1);
     }
     ASSERT_EQ(played.recordings.size(), 1U);

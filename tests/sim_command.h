@@ -94,15 +94,18 @@ protected:
     }
     fs::path Path(const std::string& name) const { return dir_ / name; }
 
-    Result Sim(const std::string& arguments) const {
-        const fs::path outFile = dir_ / "stdout.txt";
+    // Standard output goes to `outFile` when one is given (Result::out is then what it holds).
+    Result Sim(const std::string& arguments, fs::path outFile = {}) const {
+        if (outFile.empty()) {
+            outFile = dir_ / "stdout.txt";
+        }
         const fs::path errFile = dir_ / "stderr.txt";
         const std::string command = std::string("'") + BRIMMALOCH_SIM_PATH + "' " + arguments +
                                     " >'" + outFile.string() + "' 2>'" + errFile.string() + "'";
         const int status = std::system(command.c_str());
         Result result;
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = ReadWhole(outFile);
+        result.out = fs::is_regular_file(outFile) ? ReadWhole(outFile) : "";
         result.err = WithoutSanitizerNotice(ReadWhole(errFile));
         return result;
     }

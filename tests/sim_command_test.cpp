@@ -3,6 +3,7 @@
 // a seed that can always be given back.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/sim_command.h"
@@ -147,17 +148,23 @@ TEST_F(SimCommandTest, FramesPrintsAFewFramesOfTheWholeRun) {
         return frame >= first && frame <= last;
     };
 
-    // The calls of frames 75 to 77 are exactly the whole run's lines of those frames.
-    const Result calls = Sim("run " + showcase + " --seed 1 --calls --frames 75-77");
-    ASSERT_EQ(calls.exitCode, 0) << calls.err;
-    std::vector<std::string> expected;
-    for (const std::string& line : Lines(whole.out)) {
-        if (inRange(line, 75, 77)) {
-            expected.push_back(line);
+    // The calls of a few frames are exactly the whole run's lines of those frames, though only
+    // they are decoded: from the first frame (without the load's lines), in the middle, up to the
+    // last frame.
+    for (const auto& [first, last] : {std::pair{1, 3}, std::pair{75, 77}, std::pair{379, 380}}) {
+        const std::string range = std::to_string(first) + "-" + std::to_string(last);
+        SCOPED_TRACE(range);
+        const Result calls = Sim("run " + showcase + " --seed 1 --calls --frames " + range);
+        ASSERT_EQ(calls.exitCode, 0) << calls.err;
+        std::vector<std::string> expected;
+        for (const std::string& line : Lines(whole.out)) {
+            if (inRange(line, first, last)) {
+                expected.push_back(line);
+            }
         }
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(Lines(calls.out), expected);
     }
-    ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(Lines(calls.out), expected);
 
     // The trace of the same frames is the trace lines among them.
     const Result trace = Sim("run " + showcase + " --seed 1 --frames 75-77");

@@ -19,6 +19,13 @@ std::string ShippedSettings() {
     return simcommand::Quoted(std::string(BRIMMALOCH_SCENARIO_DIR) + "/../docs/Brimmaloch.ini");
 }
 
+// The toggle key's card in `frame`, as --calls prints it.
+std::string SadieOffCard(int frame) {
+    return "[frame " + std::to_string(frame) +
+           "] call  ShowTitleCard({1000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, \"Brimmaloch\", "
+           "\"Sadie off\", 0, 0, 0, 0, 0}, 1, 1)";
+}
+
 // The file in the zip sets every key to its default: every bundled scenario plays exactly as
 // without one, call for call and line for line, and meets its expectations.
 TEST_F(SimSettingsTest, TheShippedSettingsPlayEveryBundledScenarioAsWithoutThem) {
@@ -47,10 +54,7 @@ TEST_F(SimSettingsTest, KeyboardEntriesReachTheToggleKeyOfTheSettings) {
     const Result off = Sim("run " + scenario + " --seed 1 --calls --ini " + settings + " --log " +
                            simcommand::Quoted(Path("Brimmaloch.log")));
     EXPECT_EQ(off.exitCode, 0) << off.err;
-    EXPECT_NE(off.out.find("[frame 2] call  ShowTitleCard({1000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
-                           "0, 0}, {0, \"Brimmaloch\", \"Sadie off\", 0, 0, 0, 0, 0}, 1, 1)"),
-              std::string::npos)
-        << off.out;
+    EXPECT_NE(off.out.find(SadieOffCard(2)), std::string::npos) << off.out;
     EXPECT_EQ(off.out.find("[frame 3] call"), std::string::npos) << "Sadie is off in frame 3";
     const std::string log = simcommand::ReadWhole(Path("Brimmaloch.log"));
     EXPECT_NE(log.find("\ntoggle key: Sadie off\n"), std::string::npos) << log;
@@ -60,6 +64,22 @@ TEST_F(SimSettingsTest, KeyboardEntriesReachTheToggleKeyOfTheSettings) {
     // Without the file the same keys do nothing, and the greeting is answered.
     const Result on = Sim("run " + scenario + " --seed 1");
     EXPECT_EQ(on.exitCode, 1) << "the greeting is answered without the settings";
+}
+
+// A scenario can lose a key's message: Ctrl goes down in the game and comes up while the game is
+// in the background, and F9 alone still toggles.
+TEST_F(SimSettingsTest, ABoundKeyStillTogglesAfterALostCtrlRelease) {
+    const std::string scenario = Write("lost.json", R"({
+  "frames": [
+    {"frame": 2, "inputs": {"keys": [{"key": 17}, {"key": 17, "wasDown": true, "up": true,
+                                                  "lost": true}]}},
+    {"frame": 3, "inputs": {"keys": [{"key": 120}, {"key": 120, "wasDown": true, "up": true}]}},
+    {"frame": 4}]})");
+    const std::string settings = Write("Brimmaloch.ini", "[General]\nToggleKey = F9\n");
+    const Result run = Sim("run " + scenario + " --seed 1 --calls --ini " + settings);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find(SadieOffCard(3)), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("[frame 4] call"), std::string::npos) << "Sadie is off in frame 4";
 }
 
 // An --ini that cannot be read, and a --log that would replace a file the run reads, are refused

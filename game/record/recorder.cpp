@@ -6,57 +6,59 @@
 #include "game/host.h"
 #include "game/native_list.h"
 #include "game/platform.h"
+#include "game/record/call_form.h"
+
+static_assert(static_cast<uint8_t>(SettingsFileRead::Unreadable) == recording::kLastSettingsOutcome,
+              "a SettingsFile entry keeps every way a read of Brimmaloch.ini can go");
 
 bool recorderActive = false;
 RecordSettings recordSettings;
 
 namespace {
 
+// How often the finished frames reach the file: what a crash may cost.
+constexpr uint64_t kWriteEveryNanos = 1000000000;
+
 recording::RecordingWriter writer;
 bool fileOpen = false;
+RecordingFileStatus fileStatus;
+int64_t lastWriteNanos = 0;
 RecorderStop pendingStop;
 // Whether the call at each place of the previous frame passed only values.
 bool onlyValuesAt[recording::kMaxCallsPerFrame];
 
+// Everything the writer holds, in one write.
 bool WritePending() {
-    const bool written =
-        recording::PendingSize(writer) == 0 ||
-        AppendRecordingFile(recording::PendingBytes(writer), recording::PendingSize(writer));
+    const bool written = recording::PendingSize(writer) == 0 ||
+                         AppendRecordingFile(recording::PendingBytes(writer),
+                                             recording::PendingSize(writer), fileStatus);
+    const uint32_t framesBefore = writer.drainedFrames;
     recording::MarkDrained(writer);
+    if (!written) {
+        writer.drainedFrames = framesBefore;
+    }
     return written;
 }
 
-void CloseFile() {
-    if (fileOpen) {
-        CloseRecordingFile();
-        fileOpen = false;
+bool CloseFile() {
+    if (!fileOpen) {
+        return true;
     }
+    fileOpen = false;
+    return CloseRecordingFile(fileStatus);
 }
 
-// The writer stopped itself (the size limit, a frame too large): its End chunk waits.
-void FinishStoppedWriter(bool fileFailed) {
+// Writes what is left, closes the file and forgets the writer; says what the file keeps.
+RecorderStop Finish(bool writeLeft) {
+    const bool written = writeLeft && WritePending();
+    const bool closed = CloseFile();
+    const RecorderStop stop{true, !written || !closed, writer.stopReason, writer.drainedFrames};
     recorderActive = false;
-    if (!fileFailed) {
-        WritePending();
-    }
-    CloseFile();
-    pendingStop = RecorderStop{true, fileFailed, writer.stopReason};
     writer = recording::RecordingWriter{};
+    return stop;
 }
 
 }  // namespace
-
-// Whether a native passes no text and no block: such calls (most of a frame's) take the writer's
-// quick way.
-constexpr bool PassesOnlyValues(const NativeSignature& signature) {
-    for (int index = 0; index < signature.argCount; ++index) {
-        if (signature.args[index].kind == ArgKind::Text ||
-            signature.args[index].kind == ArgKind::Block) {
-            return false;
-        }
-    }
-    return true;
-}
 
 struct OnlyValuesTable {
     bool byId[kNativeCount];
@@ -64,7 +66,7 @@ struct OnlyValuesTable {
 constexpr OnlyValuesTable MakeOnlyValuesTable() {
     OnlyValuesTable table{};
     for (std::size_t id = 0; id < kNativeCount; ++id) {
-        table.byId[id] = PassesOnlyValues(native_words::kNativeSignatures[id]);
+        table.byId[id] = recording::PassesOnlyValues(native_words::kNativeSignatures[id]);
     }
     return table;
 }
@@ -97,23 +99,24 @@ uint64_t* RecordedNativeCall(uint64_t hash, int count, uint64_t slot0, uint64_t 
         }
         return result;
     }
-    const NativeSignature& signature = SignatureOf(*id);
     recording::BeginCall(writer, hash);
     for (int index = 0; index < count; ++index) {
         const uint64_t slot = slots[index];
-        if (index >= signature.argCount) {
-            recording::AddValueArg(writer, slot);
-            continue;
-        }
-        const ArgShape& shape = signature.args[index];
+        const recording::ArgForm form = recording::KeptArgForm(hash, id, index, slot);
         const void* address = reinterpret_cast<const void*>(static_cast<uintptr_t>(slot));
-        if (shape.kind == ArgKind::Text) {
-            recording::AddTextArg(writer, static_cast<const char*>(address));
-        } else if (shape.kind == ArgKind::Block) {
-            recording::AddBlockArg(writer, address, shape.blockBytes, shape.use != BlockUse::Read,
-                                   BlockTextSlots(hash, index));
-        } else {
-            recording::AddValueArg(writer, slot);
+        switch (form.encoding) {
+            case recording::ArgEncoding::Value:
+                recording::AddValueArg(writer, slot);
+                break;
+            case recording::ArgEncoding::Text:
+                recording::AddTextArg(writer, static_cast<const char*>(address));
+                break;
+            case recording::ArgEncoding::Block:
+            case recording::ArgEncoding::WrittenBlock:
+                recording::AddBlockArg(writer, address, form.blockBytes,
+                                       form.encoding == recording::ArgEncoding::WrittenBlock,
+                                       form.textSlots);
+                break;
         }
     }
     uint64_t* result = nativeCall();
@@ -137,57 +140,84 @@ void RecordSettingsFile(uint8_t outcome, const char* text, std::size_t size) {
     recording::AddSettingsFile(writer, outcome, text, size);
 }
 
+void RecordScriptStart() {
+    recording::AddScriptStart(writer);
+}
+
 void RecordFrameEnd() {
     recording::EndFrame(writer);
     if (!writer.active) {
-        FinishStoppedWriter(false);
+        // The writer stopped itself (the size limit, a frame too large): its End chunk waits.
+        pendingStop = Finish(true);
         return;
     }
-    if (recording::DrainDue(writer) && !WritePending()) {
-        FinishStoppedWriter(true);
+    // The clock as the system has it, not as the plugin's services read it: this reading is the
+    // recorder's own and is not in the recording. Unsigned, so that a clock that went back
+    // writes at once.
+    const int64_t now = ReadSteadyClockNanos();
+    const bool secondPassed =
+        static_cast<uint64_t>(now) - static_cast<uint64_t>(lastWriteNanos) >= kWriteEveryNanos;
+    if (!secondPassed && !recording::DrainDue(writer)) {
+        return;
+    }
+    lastWriteNanos = now;
+    if (!WritePending()) {
+        pendingStop = Finish(false);
     }
 }
 
-bool StartSessionRecording(const recording::RecordingStart& start, uint64_t maxBytes) {
+RecorderOpen OpenSessionRecording(const recording::StartRecord& start, uint64_t maxBytes) {
     if (recorderActive) {
-        return true;
+        return RecorderOpen::Ready;
     }
+    fileStatus = RecordingFileStatus{};
     recording::WriterLimits limits;
     limits.maxFileBytes = maxBytes;
     if (!recording::StartRecording(writer, start, limits)) {
-        return false;
+        return RecorderOpen::StartTooLarge;
     }
-    if (!CreateRecordingFile()) {
+    if (!CreateRecordingFile(fileStatus)) {
         writer = recording::RecordingWriter{};
-        return false;
+        return RecorderOpen::NoFile;
     }
     fileOpen = true;
-    recorderActive = true;
-    return true;
-}
-
-void StopSessionRecording(recording::EndReason reason) {
-    if (!recorderActive) {
-        return;
+    if (!WritePending()) {
+        CloseFile();
+        writer = recording::RecordingWriter{};
+        return RecorderOpen::WriteFailed;
     }
-    recorderActive = false;
-    recording::StopRecording(writer, reason);
-    WritePending();
-    CloseFile();
-    writer = recording::RecordingWriter{};
+    lastWriteNanos = ReadSteadyClockNanos();
+    return RecorderOpen::Ready;
 }
 
-void ResetRecorder() {
-    recorderActive = false;
-    CloseFile();
-    writer = recording::RecordingWriter{};
-    pendingStop = RecorderStop{};
-    recordSettings = RecordSettings{};
-    std::fill(std::begin(onlyValuesAt), std::end(onlyValuesAt), false);
+void BeginSessionRecording() {
+    recorderActive = writer.active && fileOpen;
+}
+
+RecorderStop StopSessionRecording(recording::EndReason reason) {
+    if (!recorderActive) {
+        return RecorderStop{};
+    }
+    recording::StopRecording(writer, reason);
+    return Finish(true);
 }
 
 RecorderStop TakeRecorderStop() {
     const RecorderStop stop = pendingStop;
     pendingStop = RecorderStop{};
     return stop;
+}
+
+const RecordingFileStatus& RecorderFile() {
+    return fileStatus;
+}
+
+void ResetRecorder() {
+    recorderActive = false;
+    CloseFile();
+    writer = recording::RecordingWriter{};
+    fileStatus = RecordingFileStatus{};
+    pendingStop = RecorderStop{};
+    recordSettings = RecordSettings{};
+    std::fill(std::begin(onlyValuesAt), std::end(onlyValuesAt), false);
 }

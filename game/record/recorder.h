@@ -4,7 +4,9 @@
 //
 // It only watches: the calls, their order and their answers are the same whether it runs or not.
 // With no recording running each hook costs one test of recorderActive. Everything runs on the
-// script fibre; the keyboard handler never touches it.
+// script fibre; the keyboard handler never touches it. The finished frames go to the file about
+// once a second of play, in one write from the writer's fixed memory, so that a game that dies
+// leaves every frame up to about a second before.
 #pragma once
 
 #include <array>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "game/record/recording_file.h"
 #include "game/record/recording_writer.h"
 
 extern bool recorderActive;
@@ -33,36 +36,46 @@ uint64_t* RecordedNativeCall(uint64_t hash, int count, uint64_t slot0 = 0, uint6
                              uint64_t slot2 = 0, uint64_t slot3 = 0);
 void RecordClockReading(int64_t nanos);
 void RecordRandomValue(uint32_t bound, uint32_t value);
-// The plugin's own keys pressed since the last frame, as the frame takes them (bits: 1 toggle,
-// 2 reload, 4 record).
+// The plugin's own keys pressed since the last frame, as the frame takes them
+// (recording::k...KeyBit).
 void RecordKeyPress(uint32_t presses);
 // Brimmaloch.ini as the plugin read it again (a reload): how the read went, and the text.
 void RecordSettingsFile(uint8_t outcome, const char* text, std::size_t size);
-// The frame ends: closes its chunk, and writes the gathered chunks to the file in one write once
-// a whole batch (64 KB) has gathered, never a write per frame.
+// The host started the script again from the top (a story load), in the same recording.
+void RecordScriptStart();
+// The frame ends: closes its chunk, and writes the finished frames to the file once a second of
+// play has passed since the last write (sooner only when 64 KB have gathered).
 void RecordFrameEnd();
 
-// Starts a recording into a new file, capped at `maxBytes`. False when no file can be made; the
-// game goes on unrecorded.
-bool StartSessionRecording(const recording::RecordingStart& start, uint64_t maxBytes);
-// Ends it, writes what is left and closes the file.
-void StopSessionRecording(recording::EndReason reason);
+// How making a recording went.
+enum class RecorderOpen : uint8_t {
+    Ready,          // the file is made and holds the start; BeginSessionRecording runs it
+    StartTooLarge,  // the start does not fit in the recorder's memory: no file was made
+    NoFile,         // the file cannot be made (RecorderFile says where and why)
+    WriteFailed,    // the file was made, but not even its start could be written; it is removed
+};
+// Makes a recording of the session from `start`, capped at `maxBytes`: the writer's memory, the
+// new file, and the file's header and start written. Nothing is recorded until
+// BeginSessionRecording, so that what the plugin does in between (a card saying so) is not.
+RecorderOpen OpenSessionRecording(const recording::StartRecord& start, uint64_t maxBytes);
+void BeginSessionRecording();
+
+// Why a recording stopped, and what its file keeps.
+struct RecorderStop {
+    bool stopped = false;
+    bool fileFailed =
+        false;  // a write or the close failed: the disk is full, or the file went away
+    recording::EndReason reason = recording::EndReason::Unloaded;
+    uint32_t framesKept = 0;  // the whole frames the file holds
+};
+// Ends the recording: its End chunk, what is left written, the file closed; each step checked.
+RecorderStop StopSessionRecording(recording::EndReason reason);
+// Takes the news of a stop the recorder made itself (the size limit, a failed write, a frame too
+// large), once.
+RecorderStop TakeRecorderStop();
+
+// The recording's file: its path, and the system's reason for the last failure.
+const RecordingFileStatus& RecorderFile();
 
 // Drops a running recording unwritten, as a fresh load of the library has none.
 void ResetRecorder();
-
-// Why the last recording stopped, once it has; and whether that was the recorder's own doing
-// (the size limit, a full disk, a frame too large) rather than the player's or the unload.
-struct RecorderStop {
-    bool stopped = false;
-    bool fileFailed = false;  // a write failed: the disk is full or the file went away
-    recording::EndReason reason = recording::EndReason::Unloaded;
-};
-// Takes the news of a stop the recorder made itself, once.
-RecorderStop TakeRecorderStop();
-
-// The 8-byte slots of a block argument that hold the addresses of texts: the speech block's line
-// and voice names, slots 0 and 1 (speech/playback.h). They are recorded by their contents.
-constexpr uint64_t BlockTextSlots(uint64_t hash, int argIndex) {
-    return hash == 0x8E04FEDD28D42462ULL && argIndex == 1 ? 0b11U : 0U;
-}

@@ -1,6 +1,7 @@
 // The words of a .bmrec recording, shared by the plugin's writer and the simulator's reader:
-// the magic and version at the start, the chunk types, the operations of a frame chunk, and the
-// checksum every chunk ends with. docs/recording-format.md describes the layout byte by byte.
+// the magic and version at the start, the chunk types, the operations of a frame chunk, the
+// limits both sides hold a file to, and the checksum every chunk ends with.
+// docs/recording-format.md describes the layout byte by byte; recording_bytes.h codes it.
 //
 // All numbers are little-endian. Most are LEB128 varints (seven bits a byte, low bits first), so
 // that the handles, counts and clock steps a frame repeats cost a byte or two.
@@ -14,8 +15,11 @@ namespace recording {
 
 // 0x89 stops tools that take the file for text; the CR LF shows a transfer that rewrote line ends.
 inline constexpr std::array<uint8_t, 8> kMagic = {0x89, 'B', 'M', 'R', 'E', 'C', '\r', '\n'};
-// Raised whenever a reader of the previous version would misread the file.
-inline constexpr uint16_t kVersion = 1;
+// Raised whenever a reader of the previous version would misread the file. Version 2 added
+// ScriptStart; a version 1 file is still read (a restart there is a settings read opening a
+// frame).
+inline constexpr uint16_t kVersion = 2;
+inline constexpr uint16_t kOldestReadVersion = 1;
 // The magic, the version (2 bytes) and two bytes kept zero.
 inline constexpr std::size_t kHeaderSize = 12;
 
@@ -30,6 +34,22 @@ inline constexpr std::size_t kChunkChecksumSize = 4;
 // What one frame may hold: far more than the plugin's few hundred calls.
 inline constexpr std::size_t kMaxCallsPerFrame = 4096;
 inline constexpr std::size_t kMaxFrameBlockBytes = std::size_t{4} * 1024U * 1024U;
+// What one call may pass: the host takes at most this many argument slots, and the largest block
+// the plugin hands the game is a few hundred bytes.
+inline constexpr int kMaxCallArgs = 8;
+inline constexpr uint32_t kMaxBlockBytes = 4096;
+// A block's text slots are a 64-bit mask: slots past the 64th are never texts.
+inline constexpr uint32_t kMaxTextSlots = 64;
+
+// The plugin's own keys in a Key entry, one bit each.
+inline constexpr uint32_t kToggleKeyBit = 1;
+inline constexpr uint32_t kReloadKeyBit = 2;
+inline constexpr uint32_t kRecordKeyBit = 4;
+inline constexpr uint32_t kAllKeyBits = kToggleKeyBit | kReloadKeyBit | kRecordKeyBit;
+
+// How a read of Brimmaloch.ini went, in a SettingsFile entry: SettingsFileRead's values
+// (game/platform.h), the last of them the highest.
+inline constexpr uint8_t kLastSettingsOutcome = 3;
 
 // What happened in a frame, in the order the plugin saw it.
 enum class FrameOp : uint8_t {
@@ -37,9 +57,10 @@ enum class FrameOp : uint8_t {
     Repeat = 2,        // count: that many calls exactly as the previous frame made them
     Random = 3,        // the draw's bound (varint) and the random device's value (4 bytes)
     Clock = 4,         // a steady-clock reading: the change of its step (zigzag varint)
-    Key = 5,           // the plugin's own keys pressed since the last frame (varint: 1 toggle,
-                       // 2 reload, 4 record)
+    Key = 5,           // the plugin's own keys pressed since the last frame (varint of the
+                       // k...KeyBit bits)
     SettingsFile = 6,  // Brimmaloch.ini read again: outcome (u8), length (varint), the text
+    ScriptStart = 7,   // the host started the script again from the top (a story load)
 };
 
 // Flags of a Call: which parts are the previous frame's call at the same place in its frame.
@@ -65,6 +86,7 @@ enum class EndReason : uint8_t {
     FrameTooLarge = 3,  // one frame held more than the recorder keeps for a frame
     FellBehind = 4,     // the file took chunks more slowly than the frames made them
 };
+inline constexpr EndReason kLastEndReason = EndReason::FellBehind;
 
 // CRC-32 as zlib and PNG compute it (reflected polynomial 0xEDB88320), continued from `crc`.
 namespace detail {

@@ -6,119 +6,6 @@
 namespace recording {
 namespace {
 
-void PutByte(ByteSink& sink, uint8_t byte) {
-    if (sink.used >= sink.capacity) {
-        sink.overflowed = true;
-        return;
-    }
-    sink.data[sink.used++] = byte;
-}
-
-void PutBytes(ByteSink& sink, const void* bytes, std::size_t size) {
-    if (size > sink.capacity - sink.used) {
-        sink.overflowed = true;
-        return;
-    }
-    if (size != 0) {
-        std::memcpy(sink.data + sink.used, bytes, size);
-    }
-    sink.used += size;
-}
-
-void PutVarint(ByteSink& sink, uint64_t value) {
-    while (value >= 0x80U) {
-        PutByte(sink, static_cast<uint8_t>(value | 0x80U));
-        value >>= 7;
-    }
-    PutByte(sink, static_cast<uint8_t>(value));
-}
-
-std::size_t VarintSize(uint64_t value) {
-    std::size_t size = 1;
-    while (value >= 0x80U) {
-        value >>= 7;
-        ++size;
-    }
-    return size;
-}
-
-void PutLittleEndian(ByteSink& sink, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        PutByte(sink, static_cast<uint8_t>(value >> (8 * i)));
-    }
-}
-
-// A text by its contents: length + 1, then the bytes; 0 for a null address.
-void PutText(ByteSink& sink, const char* text) {
-    if (text == nullptr) {
-        PutVarint(sink, 0);
-        return;
-    }
-    const std::size_t length = std::strlen(text);
-    PutVarint(sink, length + 1);
-    PutBytes(sink, text, length);
-}
-
-// The bytes of `data` that differ from `base` (zeros when null), as runs: bytes to skip, bytes
-// that follow, those bytes; ended by a run of length 0. Short equal stretches stay inside a run,
-// where they cost less than starting a new one.
-void PutDifference(ByteSink& sink, const uint8_t* base, const uint8_t* data, std::size_t size) {
-    auto same = [&](std::size_t at) { return data[at] == (base != nullptr ? base[at] : 0); };
-    std::size_t at = 0;
-    std::size_t runEnd = 0;
-    while (at < size) {
-        const std::size_t skipFrom = at;
-        while (at < size && same(at)) {
-            ++at;
-        }
-        if (at == size) {
-            break;
-        }
-        const std::size_t start = at;
-        std::size_t equal = 0;
-        runEnd = at;
-        while (at < size && equal < 4) {
-            if (same(at)) {
-                ++equal;
-            } else {
-                equal = 0;
-                runEnd = at + 1;
-            }
-            ++at;
-        }
-        at = runEnd;
-        PutVarint(sink, start - skipFrom);
-        PutVarint(sink, runEnd - start);
-        PutBytes(sink, data + start, runEnd - start);
-    }
-    PutVarint(sink, 0);
-    PutVarint(sink, 0);
-}
-
-// Type, length, payload and checksum, into `out`.
-bool PutChunk(ByteSink& out, ChunkType type, const uint8_t* payload, std::size_t size) {
-    const std::size_t start = out.used;
-    PutByte(out, static_cast<uint8_t>(type));
-    PutVarint(out, size);
-    PutBytes(out, payload, size);
-    if (out.overflowed) {
-        out.used = start;
-        out.overflowed = false;
-        return false;
-    }
-    PutLittleEndian(out, Crc32(out.data + start, out.used - start), 4);
-    if (out.overflowed) {
-        out.used = start;
-        out.overflowed = false;
-        return false;
-    }
-    return true;
-}
-
-std::size_t ChunkSize(std::size_t payload) {
-    return 1 + VarintSize(payload) + payload + kChunkChecksumSize;
-}
-
 // An End chunk: type, length 1, the reason, the checksum.
 constexpr std::size_t kEndChunkSize = 1 + 1 + 1 + kChunkChecksumSize;
 
@@ -128,35 +15,6 @@ ByteSink Carve(std::vector<uint8_t>& storage, std::size_t& offset, std::size_t s
     sink.capacity = size;
     offset += size;
     return sink;
-}
-
-void PutStart(ByteSink& sink, const RecordingStart& start) {
-    PutText(sink, start.pluginVersion);
-    PutByte(sink, start.startedByKey ? 1 : 0);
-    PutVarint(sink, start.settingCount);
-    for (std::size_t i = 0; i < start.settingCount; ++i) {
-        PutText(sink, start.settings[i].section);
-        PutText(sink, start.settings[i].key);
-        PutText(sink, start.settings[i].value);
-    }
-    PutVarint(sink, start.valueCount);
-    for (std::size_t i = 0; i < start.valueCount; ++i) {
-        PutText(sink, start.values[i].name);
-        PutVarint(sink, ZigZag(start.values[i].value));
-    }
-    PutVarint(sink, start.textCount);
-    for (std::size_t i = 0; i < start.textCount; ++i) {
-        PutText(sink, start.texts[i].name);
-        PutText(sink, start.texts[i].value);
-    }
-    PutVarint(sink, start.pedCount);
-    for (std::size_t i = 0; i < start.pedCount; ++i) {
-        const PedRecordSnapshot& record = start.peds[i];
-        PutVarint(sink, ZigZag(record.ped));
-        PutByte(sink, record.flag ? 1 : 0);
-        PutVarint(sink, ZigZag(record.greetNum));
-        PutVarint(sink, ZigZag(record.antagonizeNum));
-    }
 }
 
 void FlushRepeats(RecordingWriter& writer) {
@@ -170,8 +28,7 @@ void FlushRepeats(RecordingWriter& writer) {
 
 }  // namespace
 
-bool StartRecording(RecordingWriter& writer, const RecordingStart& start,
-                    const WriterLimits& limits) {
+bool StartRecording(RecordingWriter& writer, const StartRecord& start, const WriterLimits& limits) {
     writer = RecordingWriter{};
     writer.limits = limits;
     writer.limits.callsPerFrame = std::min(limits.callsPerFrame, kMaxCallsPerFrame);
@@ -238,14 +95,13 @@ void PutArgs(ByteSink& sink, const RecordingWriter& writer) {
             continue;
         }
         if (arg.encoding == ArgEncoding::Text) {
-            PutVarint(sink, uint64_t{arg.length} + 1);
-            PutBytes(sink, arg.bytes, arg.length);
+            PutText(sink, reinterpret_cast<const char*>(arg.bytes), arg.length);
             continue;
         }
         PutVarint(sink, arg.length);
         PutVarint(sink, arg.textSlots);
         PutDifference(sink, nullptr, arg.input, arg.length);
-        for (uint32_t slot = 0; slot < arg.length / 8 && slot < 64; ++slot) {
+        for (uint32_t slot = 0; slot < arg.length / 8 && slot < kMaxTextSlots; ++slot) {
             if ((arg.textSlots >> slot & 1U) != 0) {
                 const char* text = nullptr;
                 std::memcpy(&text, arg.bytes + std::size_t{slot} * 8, sizeof text);
@@ -378,7 +234,7 @@ void AddBlockArg(RecordingWriter& writer, const void* block, uint32_t length, bo
     const auto* bytes = static_cast<const uint8_t*>(block);
     const uint32_t slotCount = length / 8;
     const uint64_t keptSlots =
-        slotCount >= 64 ? textSlots : textSlots & ((uint64_t{1} << slotCount) - 1);
+        slotCount >= kMaxTextSlots ? textSlots : textSlots & ((uint64_t{1} << slotCount) - 1);
     // A block the game writes into is kept as the plugin passed it, before the game sees it; a
     // block with text addresses is kept with them zeroed: they differ from run to run, their
     // texts do not.
@@ -387,7 +243,7 @@ void AddBlockArg(RecordingWriter& writer, const void* block, uint32_t length, bo
         uint8_t* copy =
             writer.blockScratch + static_cast<std::size_t>(writer.argCount - 1) * kMaxBlockBytes;
         std::memcpy(copy, bytes, length);
-        for (uint32_t slot = 0; slot < slotCount && slot < 64; ++slot) {
+        for (uint32_t slot = 0; slot < slotCount && slot < kMaxTextSlots; ++slot) {
             if ((keptSlots >> slot & 1U) != 0) {
                 std::memset(copy + std::size_t{slot} * 8, 0, 8);
             }
@@ -507,6 +363,14 @@ void AddSettingsFile(RecordingWriter& writer, uint8_t outcome, const char* text,
     PutBytes(writer.payload, text, size);
 }
 
+void AddScriptStart(RecordingWriter& writer) {
+    if (!writer.active) {
+        return;
+    }
+    FlushRepeats(writer);
+    PutByte(writer.payload, static_cast<uint8_t>(FrameOp::ScriptStart));
+}
+
 void EndFrame(RecordingWriter& writer) {
     if (!writer.active) {
         return;
@@ -555,6 +419,7 @@ void StopRecording(RecordingWriter& writer, EndReason reason) {
 
 void MarkDrained(RecordingWriter& writer) {
     writer.drainedBytes += writer.out.used;
+    writer.drainedFrames = writer.frameCount;
     writer.out.used = 0;
 }
 

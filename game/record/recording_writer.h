@@ -5,71 +5,28 @@
 // Everything is allocated once when a recording starts; a frame only copies into that memory. A
 // call is compared with the call at the same place in the previous frame and only what differs is
 // kept, so a frame like the one before costs a few bytes. The writer knows nothing of files: the
-// recorder takes the finished chunks (PendingBytes) whenever DrainDue says so, in one write.
+// recorder takes the finished chunks (PendingBytes) once a second of play, or sooner when DrainDue
+// says so, in one write.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "game/record/recording_bytes.h"
 #include "game/record/recording_format.h"
+#include "game/record/recording_start.h"
 
 namespace recording {
-
-// What a recording starts with, so that replay begins where the game was.
-struct Setting {
-    const char* section;
-    const char* key;
-    const char* value;
-};
-struct NamedValue {
-    const char* name;
-    int64_t value;
-};
-struct NamedText {
-    const char* name;
-    const char* value;
-};
-struct PedRecordSnapshot {
-    int32_t ped;
-    bool flag;
-    int32_t greetNum;
-    int32_t antagonizeNum;
-};
-struct RecordingStart {
-    const char* pluginVersion = "";
-    bool startedByKey = false;
-    const Setting* settings = nullptr;
-    std::size_t settingCount = 0;
-    const NamedValue* values = nullptr;
-    std::size_t valueCount = 0;
-    const NamedText* texts = nullptr;
-    std::size_t textCount = 0;
-    const PedRecordSnapshot* peds = nullptr;
-    std::size_t pedCount = 0;
-};
 
 struct WriterLimits {
     std::size_t callsPerFrame = 2048;
     std::size_t bytesPerFrame =
         std::size_t{256} * 1024U;  // the calls' encoded arguments and writes
     std::size_t drainBytes =
-        std::size_t{64} * 1024U;  // chunks gathered before one write to the file
+        std::size_t{64} * 1024U;  // chunks gathered that are written at once, whatever the time
     uint64_t maxFileBytes = 64ULL * 1024U * 1024U;
 };
-
-// A bounded run of bytes: what does not fit is dropped, and the overflow remembered.
-struct ByteSink {
-    uint8_t* data = nullptr;
-    std::size_t capacity = 0;
-    std::size_t used = 0;
-    bool overflowed = false;
-};
-
-// The most a block argument may hold: the largest block the plugin hands the game is a few
-// hundred bytes.
-inline constexpr uint32_t kMaxBlockBytes = 4096;
-inline constexpr int kMaxCallArgs = 8;
 
 // The call last made at one place in a frame, as the next frame's call there is compared with
 // it: values as they are, texts and blocks as bytes in the writer's model memory.
@@ -103,7 +60,8 @@ struct RecordingWriter {
     bool active = false;
     EndReason stopReason = EndReason::Unloaded;
     uint32_t frameCount = 0;
-    uint64_t drainedBytes = 0;  // handed to the recorder so far
+    uint64_t drainedBytes = 0;   // handed to the recorder so far
+    uint32_t drainedFrames = 0;  // the frames among them
     WriterLimits limits;
 
     std::vector<uint8_t> storage;
@@ -131,7 +89,7 @@ struct RecordingWriter {
 
 // Allocates the writer's memory and puts the file's header and Start chunk first in line. False,
 // with nothing kept, when the start does not fit in a frame's memory.
-bool StartRecording(RecordingWriter& writer, const RecordingStart& start,
+bool StartRecording(RecordingWriter& writer, const StartRecord& start,
                     const WriterLimits& limits = {});
 
 // One native call: BeginCall with its hash, one Add...Arg per argument in push order (before the
@@ -169,11 +127,12 @@ inline bool RepeatsValueCall(RecordingWriter& writer, uint64_t hash, const uint6
 
 void AddRandom(RecordingWriter& writer, uint32_t bound, uint32_t value);
 void AddClock(RecordingWriter& writer, int64_t nanos);
-// The plugin's own keys pressed since the last frame (1 toggle, 2 reload, 4 record).
+// The plugin's own keys pressed since the last frame (k...KeyBit).
 void AddKeys(RecordingWriter& writer, uint32_t presses);
-// Brimmaloch.ini read again: how the read went (0 read, 1 missing, 2 too large, 3 unreadable) and
-// the text read.
+// Brimmaloch.ini read again: how the read went (SettingsFileRead) and the text read.
 void AddSettingsFile(RecordingWriter& writer, uint8_t outcome, const char* text, std::size_t size);
+// The host started the script again from the top.
+void AddScriptStart(RecordingWriter& writer);
 
 // Closes the frame's chunk. Stops the recording, keeping every earlier frame, when the frame
 // outgrew the writer's memory or the file would pass limits.maxFileBytes.
@@ -182,7 +141,7 @@ void EndFrame(RecordingWriter& writer);
 // Ends the recording with an End chunk saying why; the chunk still waits in PendingBytes.
 void StopRecording(RecordingWriter& writer, EndReason reason);
 
-// Chunks waiting to be written, and whether enough have gathered for one write.
+// Chunks waiting to be written, and whether so many have gathered that they are written now.
 inline const uint8_t* PendingBytes(const RecordingWriter& writer) {
     return writer.out.data;
 }
@@ -192,7 +151,7 @@ inline std::size_t PendingSize(const RecordingWriter& writer) {
 inline bool DrainDue(const RecordingWriter& writer) {
     return writer.out.used >= writer.limits.drainBytes;
 }
-// The recorder wrote every pending byte.
+// The recorder took every pending byte, to write it.
 void MarkDrained(RecordingWriter& writer);
 
 }  // namespace recording

@@ -11,11 +11,11 @@
 //
 // Exit codes: 0 all expectations hold (a replay followed its recording), 1 an expectation failed,
 // a forced draw does not fit the plugin's draws or the replayed plugin left its recording, 2 the
-// scenario or recording file or the command line cannot be used.
+// scenario or recording file or the command line cannot be used, or an output cannot be written
+// (every output is then left as it was: command_files.h).
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -26,7 +26,9 @@
 
 #include "catalogue/catalogue.h"
 #include "game/record/recorder.h"
+#include "sim/command/call_listing.h"
 #include "sim/command/catalogue_listing.h"
+#include "sim/command/command_files.h"
 #include "sim/command/command_line.h"
 #include "sim/command/timeline.h"
 #include "sim/command/transcript.h"
@@ -62,19 +64,11 @@ bool Shown(const RunOptions& options, int number) {
 // What the run prints as it goes, in its output mode; nothing when the plain trace goes out
 // whole, as the plugin prints it (the simulator's trace sink).
 std::optional<sim::FrameObserver> OutputOf(const RunOptions& options, const sim::Scenario& scenario,
-                                           const Settings& settings, std::ostream& out) {
+                                           const Settings& settings, sim::World& world,
+                                           std::ostream& out) {
     switch (options.output) {
         case Output::Calls:
-            return [&options, &out](const sim::PlayedFrame& frame) {
-                if (!Shown(options, frame.number)) {
-                    return;
-                }
-                for (const sim::LogEntry& entry : frame.world.Log()) {
-                    if (Shown(options, entry.frame)) {
-                        out << sim::FormatLogLine(entry) << '\n';
-                    }
-                }
-            };
+            return sim::CallListing(world, options.frames, out);
         case Output::Transcript:
             // The plugin's doings are followed through every frame, shown or not.
             return [&options, &scenario, &out,
@@ -108,74 +102,38 @@ std::optional<sim::FrameObserver> OutputOf(const RunOptions& options, const sim:
     };
 }
 
-// Why the timeline cannot be written to `timeline`, if it cannot: no name, or the scenario file
-// itself under another name or through a link (drawing would replace the scenario).
-std::optional<std::string> RefuseTimelinePath(const std::string& scenario,
-                                              const std::string& timeline) {
-    if (timeline.empty()) {
-        return std::string("--timeline: give the SVG file to write, e.g. --timeline run.svg");
+// Why the command cannot go on with its files, said on standard error, if it cannot.
+bool Refused(const std::vector<sim::CommandFile>& files) {
+    const std::optional<std::string> refusal = sim::RefuseCommandFiles(files);
+    if (refusal) {
+        std::cerr << "brimmaloch-sim: " << *refusal << '\n';
     }
-    std::error_code error;
-    if (std::filesystem::equivalent(scenario, timeline, error)) {
-        return "--timeline " + timeline + ": that is the scenario file; give another file";
-    }
-    return std::nullopt;
+    return refusal.has_value();
 }
 
-// Why a file the run writes (--timeline, --log) would replace one it reads (the scenario,
-// --ini) or the other one it writes, if it would.
-std::optional<std::string> RefuseWritingOverInputs(const std::string& scenario,
-                                                   const RunOptions& options) {
-    const std::pair<const char*, const std::string*> written[] = {
-        {"--timeline", &options.timeline}, {"--log", &options.log}, {"--record", &options.record}};
-    const std::pair<const char*, const std::string*> others[] = {
-        {"the scenario file", &scenario},
-        {"the --ini file", &options.ini},
-        {"the --timeline file", &options.timeline}};
-    for (const auto& [option, file] : written) {
-        for (const auto& [name, other] : others) {
-            std::error_code error;
-            if (!file->empty() && file != other && !other->empty() &&
-                std::filesystem::equivalent(*file, *other, error)) {
-                return std::string(option) + " " + *file + ": that is " + name +
-                       "; give another file";
-            }
-        }
+// Writes the files the command made, all or none; false, and why on standard error, if not.
+bool Wrote(const std::vector<sim::FileContents>& contents) {
+    const std::optional<std::string> failure = sim::WriteCommandFiles(contents);
+    if (failure) {
+        std::cerr << "brimmaloch-sim: " << *failure << '\n';
     }
-    return std::nullopt;
+    return !failure;
 }
 
-// Opens the --timeline file before the run, so that a path it cannot write is refused first.
-bool OpenTimeline(const RunOptions& options, std::ofstream& file) {
-    if (options.timeline.empty()) {
-        return true;
-    }
-    file.open(options.timeline, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        std::cerr << "brimmaloch-sim: --timeline " << options.timeline << ": cannot be written\n";
-        return false;
-    }
-    return true;
-}
-
-// Draws the run into the --timeline file, if one is open.
-bool FinishTimeline(const RunOptions& options, std::ofstream& file, const sim::Scenario& scenario,
-                    const sim::TimelineRecord& timeline) {
-    if (!file.is_open()) {
-        return true;
-    }
-    file << sim::TimelineSvg(scenario, timeline);
-    file.close();
-    if (!file) {
-        std::cerr << "brimmaloch-sim: --timeline " << options.timeline << ": cannot be written\n";
-        return false;
-    }
-    return true;
+// The timeline's picture, if one is asked for.
+std::string TimelineText(const RunOptions& options, const sim::Scenario& scenario,
+                         const sim::TimelineRecord& timeline) {
+    return options.timeline.empty() ? std::string() : sim::TimelineSvg(scenario, timeline);
 }
 
 int Run(const std::string& path, const RunOptions& options) {
-    if (const std::optional<std::string> refusal = RefuseWritingOverInputs(path, options)) {
-        std::cerr << "brimmaloch-sim: " << *refusal << '\n';
+    const std::vector<sim::CommandFile> files = {
+        {"", sim::FileUse::Scenario, path},
+        {"--ini", sim::FileUse::Settings, options.ini},
+        {"--timeline", sim::FileUse::Written, options.timeline},
+        {"--log", sim::FileUse::Written, options.log},
+        {"--record", sim::FileUse::Written, options.record}};
+    if (Refused(files)) {
         return kExitUnusable;
     }
     sim::Scenario scenario;
@@ -194,28 +152,12 @@ int Run(const std::string& path, const RunOptions& options) {
                   << '\n';
         return kExitUnusable;
     }
-    std::ofstream timelineFile;
-    if (!OpenTimeline(options, timelineFile)) {
-        return kExitUnusable;
-    }
     if (!options.ini.empty() && scenario.settings) {
         // Two settings files for one game: the scenario's is what its game held.
         std::cerr << "brimmaloch-sim: --ini " << options.ini << ": " << scenario.file
                   << " gives its own settings; run it without --ini, or take \"settings\" "
                      "out of it\n";
         return kExitUnusable;
-    }
-    if (!options.ini.empty() && !std::ifstream(options.ini, std::ios::binary)) {
-        std::cerr << "brimmaloch-sim: --ini " << options.ini << ": cannot be read\n";
-        return kExitUnusable;
-    }
-    std::ofstream logFile;
-    if (!options.log.empty()) {
-        logFile.open(options.log, std::ios::binary | std::ios::trunc);
-        if (!logFile) {
-            std::cerr << "brimmaloch-sim: --log " << options.log << ": cannot be written\n";
-            return kExitUnusable;
-        }
     }
     std::string iniText;
     if (!options.ini.empty()) {
@@ -238,6 +180,8 @@ int Run(const std::string& path, const RunOptions& options) {
     // The transcript and the timeline read the plugin's doings under the settings it plays with.
     const Settings settings = sim::RunSettings(iniText);
     sim::TimelineRecord timeline(settings);
+    std::string log;
+    std::string recording;
     {
         sim::SimulatorOptions simulatorOptions;
         simulatorOptions.seed = run.seed.value;
@@ -254,7 +198,7 @@ int Run(const std::string& path, const RunOptions& options) {
         game.world.recordCalls = options.output == Output::Calls;
         std::vector<sim::FrameObserver> observers;
         if (std::optional<sim::FrameObserver> output =
-                OutputOf(options, run.scenario, settings, out)) {
+                OutputOf(options, run.scenario, settings, game.world, out)) {
             observers.push_back(std::move(*output));
         }
         if (!options.timeline.empty()) {
@@ -266,24 +210,17 @@ int Run(const std::string& path, const RunOptions& options) {
         // The game unloads the library at its end: the log's last line.
         game.Detach();
         for (const std::string& line : game.PluginLog()) {
-            logFile << line << '\n';
+            log += line + '\n';
         }
-        if (!options.record.empty()) {
-            std::ofstream recording(options.record, std::ios::binary | std::ios::trunc);
-            if (!game.world.recordingFiles.empty()) {
-                recording << game.world.recordingFiles.front();
-            }
-            recording.close();
-            if (!recording) {
-                std::cerr << "brimmaloch-sim: --record " << options.record
-                          << ": cannot be written\n";
-                return kExitUnusable;
-            }
+        if (!game.world.recordingFiles.empty()) {
+            recording = std::move(game.world.recordingFiles.front());
         }
     }
     out.flush();
 
-    if (!FinishTimeline(options, timelineFile, run.scenario, timeline)) {
+    if (!Wrote({{files[2], TimelineText(options, run.scenario, timeline)},
+                {files[3], log},
+                {files[4], recording}})) {
         return kExitUnusable;
     }
     if (const std::optional<sim::RunFailure> failure = sim::Failure(run)) {
@@ -296,6 +233,12 @@ int Run(const std::string& path, const RunOptions& options) {
 // Plays the plugin against a recording made in the game. Exit 1 at the first call, reading or
 // frame end that differs from the recording; 2 for a file that is no sound recording.
 int Replay(const std::string& path, const RunOptions& options) {
+    const std::vector<sim::CommandFile> files = {
+        {"", sim::FileUse::Recording, path},
+        {"--timeline", sim::FileUse::Written, options.timeline}};
+    if (Refused(files)) {
+        return kExitUnusable;
+    }
     int frameCount = 0;
     // The transcript and the timeline tell the replay as a scenario would: the recording's import
     // names what the game answered, frame by frame, and keeps the world in view in step.
@@ -320,10 +263,6 @@ int Replay(const std::string& path, const RunOptions& options) {
                   << '\n';
         return kExitUnusable;
     }
-    std::ofstream timelineFile;
-    if (!OpenTimeline(options, timelineFile)) {
-        return kExitUnusable;
-    }
     std::ostream out(std::cout.rdbuf());
     sim::TimelineRecord timeline(settings);
     std::optional<sim::ReplayDivergence> divergence;
@@ -335,7 +274,8 @@ int Replay(const std::string& path, const RunOptions& options) {
         sim::Simulator game(simulatorOptions);
         game.world.recordCalls = options.output == Output::Calls;
         std::vector<sim::FrameObserver> observers;
-        if (std::optional<sim::FrameObserver> output = OutputOf(options, scenario, settings, out)) {
+        if (std::optional<sim::FrameObserver> output =
+                OutputOf(options, scenario, settings, game.world, out)) {
             observers.push_back(std::move(*output));
         }
         if (!options.timeline.empty()) {
@@ -368,7 +308,7 @@ int Replay(const std::string& path, const RunOptions& options) {
         divergence = replayer.Divergence();
     }
     out.flush();
-    if (!FinishTimeline(options, timelineFile, scenario, timeline)) {
+    if (!Wrote({{files[1], TimelineText(options, scenario, timeline)}})) {
         return kExitUnusable;
     }
     if (divergence) {
@@ -381,9 +321,9 @@ int Replay(const std::string& path, const RunOptions& options) {
 
 // Writes a recording out as a scenario file; says on standard error what a scenario cannot hold.
 int Import(const std::string& path, const std::string& output) {
-    std::error_code error;
-    if (std::filesystem::equivalent(output, path, error)) {
-        std::cerr << "brimmaloch-sim: -o " << output << ": that is the recording itself\n";
+    const std::vector<sim::CommandFile> files = {{"", sim::FileUse::Recording, path},
+                                                 {"-o", sim::FileUse::Written, output}};
+    if (Refused(files)) {
         return kExitUnusable;
     }
     sim::ImportedScenario imported;
@@ -400,14 +340,7 @@ int Import(const std::string& path, const std::string& output) {
     for (const std::string& note : imported.notes) {
         std::cerr << "brimmaloch-sim: import: " << note << '\n';
     }
-    std::ofstream file(output, std::ios::binary | std::ios::trunc);
-    file << sim::ScenarioJson(imported.scenario);
-    file.close();
-    if (!file) {
-        std::cerr << "brimmaloch-sim: -o " << output << ": cannot be written\n";
-        return kExitUnusable;
-    }
-    return 0;
+    return Wrote({{files[1], sim::ScenarioJson(imported.scenario)}}) ? 0 : kExitUnusable;
 }
 
 void PrintCatalogue() {
@@ -456,24 +389,28 @@ int RunCommand(int argc, char** argv) {
                                                 "FIRST-LAST only (every frame still runs, "
                                                 "and every expectation is checked)")
                                     ->check(sim::FramesRule());
-    CLI::Option* timelineOption = run->add_option(
-        "--timeline", timelinePath,
-        "Also draw the run as a timeline picture into FILE.svg (SVG 1.1); not the scenario file");
+    run->add_option(
+           "--timeline", timelinePath,
+           "Also draw the run as a timeline picture into FILE.svg (SVG 1.1); not the scenario file")
+        ->check(sim::FileNameRule("--timeline", "SVG file to write", "run.svg"));
     run->excludes(catalogueOption);
     std::string iniPath;
     std::string logPath;
     run->add_option("--ini", iniPath,
                     "Play the scenario under this Brimmaloch.ini, as if it lay beside the .asi "
                     "(default: none, the plugin as it is without settings); the scenario's "
-                    "keyboard entries reach its toggle and reload keys");
+                    "keyboard entries reach its toggle and reload keys")
+        ->check(sim::FileNameRule("--ini", "settings file to play under", "Brimmaloch.ini"));
     run->add_option("--log", logPath,
                     "Write the plugin's Brimmaloch.log of the run into FILE: the settings read, "
-                    "their problems, each toggle and reload");
+                    "their problems, each toggle and reload")
+        ->check(sim::FileNameRule("--log", "file to write the log into", "run.log"));
 
     std::string recordPath;
     run->add_option("--record", recordPath,
                     "Also record the run into FILE.bmrec, as the plugin records a game session "
-                    "(for replay and import)");
+                    "(for replay and import)")
+        ->check(sim::FileNameRule("--record", "recording to write", "run.bmrec"));
 
     CLI::App* replay = app.add_subcommand(
         "replay",
@@ -495,9 +432,10 @@ int RunCommand(int argc, char** argv) {
             ->add_option("--frames", replayFramesText,
                          "Print frames FIRST-LAST only (every frame still replays)")
             ->check(sim::FramesRule());
-    CLI::Option* replayTimelineOption =
-        replay->add_option("--timeline", replayTimelinePath,
-                           "Also draw the replay as a timeline picture into FILE.svg (SVG 1.1)");
+    replay
+        ->add_option("--timeline", replayTimelinePath,
+                     "Also draw the replay as a timeline picture into FILE.svg (SVG 1.1)")
+        ->check(sim::FileNameRule("--timeline", "SVG file to write", "replay.svg"));
     replay->excludes(catalogueOption);
 
     CLI::App* import = app.add_subcommand(
@@ -506,7 +444,8 @@ int RunCommand(int argc, char** argv) {
     std::string importOutput;
     import->add_option("FILE", importPath, "The recording (.bmrec)")->required();
     import->add_option("-o,--output", importOutput, "The scenario file to write (JSON)")
-        ->required();
+        ->required()
+        ->check(sim::FileNameRule("-o", "scenario file to write", "session.json"));
     import->excludes(catalogueOption);
 
     CLI::App* catalogue = app.add_subcommand(
@@ -534,13 +473,6 @@ int RunCommand(int argc, char** argv) {
         if (framesOption->count() > 0) {
             options.frames = sim::FrameRange(framesText);
         }
-        if (timelineOption->count() > 0) {
-            const std::optional<std::string> refusal = RefuseTimelinePath(path, timelinePath);
-            if (refusal) {
-                std::cerr << "brimmaloch-sim: " << *refusal << '\n';
-                return kExitUnusable;
-            }
-        }
         options.timeline = timelinePath;
         options.ini = iniPath;
         options.log = logPath;
@@ -554,14 +486,6 @@ int RunCommand(int argc, char** argv) {
                                             : Output::Trace;
         if (replayFramesOption->count() > 0) {
             options.frames = sim::FrameRange(replayFramesText);
-        }
-        if (replayTimelineOption->count() > 0) {
-            const std::optional<std::string> refusal =
-                RefuseTimelinePath(recordingPath, replayTimelinePath);
-            if (refusal) {
-                std::cerr << "brimmaloch-sim: " << *refusal << '\n';
-                return kExitUnusable;
-            }
         }
         options.timeline = replayTimelinePath;
         return Replay(recordingPath, options);

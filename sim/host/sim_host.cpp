@@ -33,6 +33,9 @@ sim::Simulator& Process() {
     return *simulator;
 }
 
+// Whether the open recording file took its first write.
+bool recordingFileWritten = false;
+
 }  // namespace
 
 void scriptRegister(ModuleHandle module, ScriptFunction script) {
@@ -72,12 +75,18 @@ uint32_t ReadTickCount() {
 void ReleaseConsole() {
     Game().ReleaseConsole();
 }
+bool ReadKeyDown(uint32_t virtualKey) {
+    return Game().KeyDown(virtualKey);
+}
 
 int FindMissingHostFunctions(const char* missing[kHostFunctionCount]) {
     return Process().OnFindMissingHostFunctions(missing, kHostFunctionCount);
 }
 
-bool OpenPluginLog(ModuleHandle /*module*/) {
+uint32_t FindPluginModule(ModuleHandle /*module*/) {
+    return Process().OnFindPluginModule();
+}
+PluginLogOpening OpenPluginLog() {
     return Process().OnOpenPluginLog();
 }
 void WritePluginLogLine(const char* text, size_t length) {
@@ -88,6 +97,10 @@ void ClosePluginLog() {
 }
 const char* PluginModulePath() {
     return "(simulated game folder)/Brimmaloch.asi";
+}
+const char* PluginLogFolder() {
+    return Process().PluginLogInLocalAppData() ? "(simulated local app data)/Brimmaloch"
+                                               : "(simulated game folder)";
 }
 
 SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes) {
@@ -134,26 +147,40 @@ SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes) {
     return SettingsFileRead::Read;
 }
 
-bool CreateRecordingFile() {
+// The world keeps each recording file's bytes; its disk may have room for only so many.
+bool CreateRecordingFile(RecordingFileStatus& status) {
     sim::World& world = Game().world();
     world.recordingFiles.emplace_back();
     world.recordingFileOpen = true;
+    recordingFileWritten = false;
+    const std::string path = "(simulated game folder)/Brimmaloch-recordings/recording-" +
+                             std::to_string(world.recordingFiles.size()) + ".bmrec";
+    SetStatusText(status.path, path.c_str());
     return true;
 }
-bool AppendRecordingFile(const uint8_t* bytes, size_t size) {
+bool AppendRecordingFile(const uint8_t* bytes, size_t size, RecordingFileStatus& status) {
     sim::World& world = Game().world();
     if (!world.recordingFileOpen) {
+        SetStatusText(status.reason, "the file is closed");
         return false;
     }
     if (world.recordingDiskRoom) {
         if (*world.recordingDiskRoom < size) {
+            SetStatusText(status.reason, "there is not enough space on the disk");
             return false;
         }
         *world.recordingDiskRoom -= size;
     }
     world.recordingFiles.back().append(reinterpret_cast<const char*>(bytes), size);
+    recordingFileWritten = true;
     return true;
 }
-void CloseRecordingFile() {
-    Game().world().recordingFileOpen = false;
+bool CloseRecordingFile(RecordingFileStatus& /*status*/) {
+    sim::World& world = Game().world();
+    world.recordingFileOpen = false;
+    // A file whose first write failed holds no recording: the platform removes it.
+    if (!recordingFileWritten && !world.recordingFiles.empty()) {
+        world.recordingFiles.pop_back();
+    }
+    return true;
 }

@@ -135,22 +135,46 @@ void Simulator::Detach() {
     platform_->DropScript();
 }
 
+void Simulator::ReloadLibrary() {
+    if (attached_) {
+        Detach();
+    }
+    ResetLoadState();
+    Attach();
+}
+
 void Simulator::RunFrames(int count) {
     for (int index = 0; index < count; ++index) {
         RunFrame();
     }
 }
 
-// A fresh log at every load of the library, as the game's file is.
-bool Simulator::OnOpenPluginLog() {
-    pluginLog_.clear();
-    pluginLogOpen_ = !options_.logUnopenable;
-    return pluginLogOpen_;
+uint32_t Simulator::OnFindPluginModule() {
+    return ++loadsInProcess_;
+}
+
+// The log this process made goes on; else a new one, emptied.
+PluginLogOpening Simulator::OnOpenPluginLog() {
+    PluginLogOpening opening;
+    opening.goesOn = pluginLogMade_;
+    if (!pluginLogMade_) {
+        if (options_.logUnopenable) {
+            return opening;
+        }
+        pluginLog_.clear();
+        pluginLogBytes_ = 0;
+        pluginLogMade_ = true;
+        opening.inLocalAppData = options_.gameFolderReadOnly;
+    }
+    opening.open = pluginLogOpen_ = true;
+    opening.bytesBefore = pluginLogBytes_;
+    return opening;
 }
 
 void Simulator::OnWritePluginLogLine(std::string_view line) {
     if (pluginLogOpen_) {
         pluginLog_.emplace_back(line);
+        pluginLogBytes_ += line.size() + 2;
     }
 }
 

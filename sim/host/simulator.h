@@ -36,6 +36,9 @@ struct SimulatorOptions {
     std::optional<std::string> settingsText;
     // Brimmaloch.log cannot be opened (a folder of that name, a file another process holds).
     bool logUnopenable = false;
+    // The game's folder cannot be written (a read-only mount, a player without the right): the
+    // plugin's log and recordings go to %LOCALAPPDATA%\Brimmaloch.
+    bool gameFolderReadOnly = false;
     // The functions an outdated host lacks, by their exported names.
     std::vector<std::string> missingHostFunctions;
 };
@@ -61,14 +64,19 @@ public:
     // The loader's calls.
     void Attach();
     void Detach();
+    // The host's CTRL+R: the library unloaded (if loaded) and loaded again in the same process.
+    // The plugin's state starts afresh; the world, the process's environment and its files stay.
+    void ReloadLibrary();
 
     // One game frame: the world's inputs for the frame are set before, and cleared after.
     void RunFrame() { core_->RunFrame(); }
     void RunFrames(int count);
 
-    // A keyboard message, as the host delivers it to the registered handler (any thread).
-    void SendKeyMessage(uint32_t key, int32_t withAlt, int32_t wasDownBefore, int32_t isUpNow) {
-        core_->SendKeyMessage(key, withAlt, wasDownBefore, isUpNow);
+    // A keyboard message, as the host delivers it to the registered handler (any thread); one not
+    // `delivered` only changes the system's key state (HostCore::SendKeyMessage).
+    void SendKeyMessage(uint32_t key, int32_t withAlt, int32_t wasDownBefore, int32_t isUpNow,
+                        bool delivered = true) {
+        core_->SendKeyMessage(key, withAlt, wasDownBefore, isUpNow, delivered);
     }
 
     ScriptFunction RegisteredScript() const { return core_->RegisteredScript(); }
@@ -81,9 +89,18 @@ public:
     // The module handle the loader gives the plugin.
     ModuleHandle Module() const { return module_; }
 
-    // Brimmaloch.log of the current load, one entry a line, as the plugin wrote it.
+    // Brimmaloch.log as the process's disk holds it, one entry a line, as the plugin wrote it: the
+    // lines of every load that went on with it. Empty while none was made.
     const std::vector<std::string>& PluginLog() const { return pluginLog_; }
     bool PluginLogOpen() const { return pluginLogOpen_; }
+    // Whether the plugin made a Brimmaloch.log in this process, and where.
+    bool PluginLogMade() const { return pluginLogMade_; }
+    bool PluginLogInLocalAppData() const { return pluginLogMade_ && options_.gameFolderReadOnly; }
+    // Its size on the game's disk, line ends (CR LF) included.
+    uint64_t PluginLogBytes() const { return pluginLogBytes_; }
+    // Makes Brimmaloch.log `bytes` larger without lines of its own, as the earlier loads of a
+    // long session would.
+    void GrowPluginLog(uint64_t bytes) { pluginLogBytes_ += bytes; }
 
     // The process's files and the host's exports, as the plugin asks for them (sim_host.cpp).
     static Simulator* Active();
@@ -92,7 +109,8 @@ public:
     void UseSettingsText(std::string text) { options_.settingsText = std::move(text); }
     // Answers every read of Brimmaloch.ini instead of the options, when set: a replay.
     std::function<SettingsFileRead(std::string& text)> settingsOverride;
-    bool OnOpenPluginLog();
+    uint32_t OnFindPluginModule();
+    PluginLogOpening OnOpenPluginLog();
     void OnWritePluginLogLine(std::string_view line);
     void OnClosePluginLog();
     int OnFindMissingHostFunctions(const char** missing, int capacity) const;
@@ -102,7 +120,11 @@ private:
     ModuleHandle module_;
     bool attached_ = false;
     SimulatorOptions options_;
+    // The process's own: its environment's mark of the library's loads, and its disk's log.
+    uint32_t loadsInProcess_ = 0;
     std::vector<std::string> pluginLog_;
+    uint64_t pluginLogBytes_ = 0;
+    bool pluginLogMade_ = false;
     bool pluginLogOpen_ = false;
 };
 

@@ -135,7 +135,6 @@ public:
         touched_.clear();
         frame_ = ScenarioFrame{};
         frame_.number = recorded.number;
-        frame_.restart = StartsScript(recorded);
         std::optional<int64_t> firstClock;
         bool clockVaries = false;
         for (const RecordedEvent& event : recorded.events) {
@@ -158,6 +157,9 @@ public:
                     break;
                 case FrameOp::SettingsFile:
                     SettingsRead(event);
+                    break;
+                case FrameOp::ScriptStart:
+                    frame_.restart = true;  // the host started the script again: a story load
                     break;
                 case FrameOp::Repeat:
                     break;
@@ -226,12 +228,6 @@ private:
         BRIMMALOCH_SPEECH_STOPS(BRIMMALOCH_IMPORT_STOP)
 #undef BRIMMALOCH_IMPORT_STOP
     };
-
-    // A script that starts again reads its settings before it calls the game: a frame that
-    // begins with a read of Brimmaloch.ini that no reload key asked for.
-    static bool StartsScript(const RecordedFrame& frame) {
-        return !frame.events.empty() && frame.events.front().kind == FrameOp::SettingsFile;
-    }
 
     // The scenario's clock goes on by the frame step, the game's first; where the game's did not,
     // the frame says its time.
@@ -680,7 +676,9 @@ private:
 
     void KeyPresses(uint32_t presses) {
         const std::pair<uint32_t, const HotKey*> keys[] = {
-            {1U, &settings_.toggleKey}, {2U, &settings_.reloadKey}, {4U, &settings_.recordKey}};
+            {recording::kToggleKeyBit, &settings_.toggleKey},
+            {recording::kReloadKeyBit, &settings_.reloadKey},
+            {recording::kRecordKeyBit, &settings_.recordKey}};
         for (const auto& [bit, key] : keys) {
             if ((presses & bit) == 0) {
                 continue;

@@ -1,5 +1,8 @@
 #include "sim/replay/recording_reader.h"
 
+#include "game/record/call_form.h"
+#include "game/record/recording_bytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -14,125 +17,109 @@ using recording::ArgEncoding;
 using recording::ChunkType;
 using recording::FrameOp;
 
-// Reads the bytes of one chunk's payload; every failure names its offset in the file.
+// Reads the bytes of one chunk's payload with the plugin's codec; every failure names its offset
+// in the file.
 class Cursor {
 public:
     Cursor(const std::string& bytes, std::size_t begin, std::size_t end, const std::string& name)
-        : bytes_(bytes), at_(begin), end_(end), name_(name) {}
+        : name_(name) {
+        source_.data = reinterpret_cast<const uint8_t*>(bytes.data());
+        source_.at = begin;
+        source_.end = end;
+    }
 
-    bool AtEnd() const { return at_ >= end_; }
-    std::size_t Offset() const { return at_; }
+    bool AtEnd() const { return recording::AtEnd(source_); }
+    std::size_t Offset() const { return source_.at; }
+    recording::ByteSource& Source() { return source_; }
 
-    [[noreturn]] void Fail(const std::string& what) const {
-        throw RecordingError(name_ + ": bad recording at byte " + std::to_string(at_) + ": " + what,
-                             at_);
+    [[noreturn]] void Fail(const std::string& what) const { FailAt(what, source_.at); }
+
+    // The codec's refusal in words.
+    [[noreturn]] void FailOnProblem() const {
+        using recording::ReadProblem;
+        switch (source_.problem) {
+            case ReadProblem::None:
+                break;
+            case ReadProblem::EndsInsideValue:
+                FailAt("the chunk ends inside a value", source_.problemAt);
+            case ReadProblem::NumberTooLarge:
+                FailAt("a number too large for 64 bits", source_.problemAt);
+            case ReadProblem::LengthPastEnd:
+                FailAt("a length of " + std::to_string(source_.problemValue) +
+                           " that runs past the end of its chunk",
+                       source_.problemAt);
+            case ReadProblem::TextPastEnd:
+                FailAt("a text that runs past the end of its chunk", source_.problemAt);
+            case ReadProblem::ChangesEndWithSkip:
+                FailAt("a block's changes end with a skip", source_.problemAt);
+            case ReadProblem::ChangePastBlock:
+                FailAt("a change past the end of its block of " +
+                           std::to_string(source_.problemValue) + " bytes",
+                       source_.problemAt);
+        }
+        FailAt("more bytes than it holds", source_.at);
+    }
+
+    void Check(bool taken) const {
+        if (!taken) {
+            FailOnProblem();
+        }
     }
 
     uint8_t Byte() {
-        if (at_ >= end_) {
-            Fail("the chunk ends inside a value");
-        }
-        return static_cast<uint8_t>(bytes_[at_++]);
+        uint8_t byte = 0;
+        Check(recording::TakeByte(source_, byte));
+        return byte;
     }
-
     uint64_t LittleEndian(int count) {
         uint64_t value = 0;
-        for (int i = 0; i < count; ++i) {
-            value |= static_cast<uint64_t>(Byte()) << (8 * i);
-        }
+        Check(recording::TakeLittleEndian(source_, count, value));
         return value;
     }
-
     uint64_t Varint() {
-        const std::size_t start = at_;
         uint64_t value = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            const uint8_t byte = Byte();
-            if (shift == 63 && byte > 1) {
-                at_ = start;
-                Fail("a number too large for 64 bits");
-            }
-            value |= static_cast<uint64_t>(byte & 0x7FU) << shift;
-            if ((byte & 0x80U) == 0) {
-                return value;
-            }
-        }
-        at_ = start;
-        Fail("a number too large for 64 bits");
+        Check(recording::TakeVarint(source_, value));
+        return value;
     }
-
-    // A count or length that must fit in what is left of the chunk.
     std::size_t Size(std::size_t perItem = 1) {
-        const std::size_t start = at_;
-        const uint64_t value = Varint();
-        if (value > (end_ - at_) / perItem) {
-            at_ = start;
-            Fail("a length of " + std::to_string(value) + " that runs past the end of its chunk");
-        }
-        return static_cast<std::size_t>(value);
+        std::size_t size = 0;
+        Check(recording::TakeSize(source_, perItem, size));
+        return size;
     }
-
     std::string Bytes(std::size_t count) {
-        if (count > end_ - at_) {
-            Fail("the chunk ends inside a value");
-        }
-        std::string text = bytes_.substr(at_, count);
-        at_ += count;
-        return text;
+        const uint8_t* bytes = nullptr;
+        Check(recording::TakeBytes(source_, count, bytes));
+        return std::string(reinterpret_cast<const char*>(bytes), count);
     }
-
     std::optional<std::string> Text() {
-        const std::size_t start = at_;
-        const uint64_t lengthPlusOne = Varint();
-        if (lengthPlusOne == 0) {
+        const uint8_t* text = nullptr;
+        std::size_t length = 0;
+        bool isNull = false;
+        Check(recording::TakeText(source_, text, length, isNull));
+        if (isNull) {
             return std::nullopt;
         }
-        if (lengthPlusOne - 1 > end_ - at_) {
-            at_ = start;
-            Fail("a text that runs past the end of its chunk");
-        }
-        return Bytes(static_cast<std::size_t>(lengthPlusOne - 1));
+        return std::string(reinterpret_cast<const char*>(text), length);
     }
-
-    std::string PlainText() { return Text().value_or(std::string()); }
-
-    // Runs of changed bytes over `base`, as the writer's difference keeps them.
     void Difference(std::vector<uint8_t>& data) {
-        std::size_t position = 0;
-        for (;;) {
-            const uint64_t skip = Varint();
-            const std::size_t runAt = at_;
-            const uint64_t length = Varint();
-            if (length == 0) {
-                if (skip != 0) {
-                    at_ = runAt;
-                    Fail("a block's changes end with a skip");
-                }
-                return;
-            }
-            if (skip > data.size() - position || length > data.size() - position - skip) {
-                at_ = runAt;
-                Fail("a change past the end of its block of " + std::to_string(data.size()) +
-                     " bytes");
-            }
-            position += static_cast<std::size_t>(skip);
-            const std::string run = Bytes(static_cast<std::size_t>(length));
-            std::copy(run.begin(), run.end(), data.begin() + static_cast<std::ptrdiff_t>(position));
-            position += run.size();
-        }
+        Check(recording::TakeDifference(source_, data.data(), data.size()));
     }
 
 private:
-    const std::string& bytes_;
-    std::size_t at_;
-    std::size_t end_;
+    [[noreturn]] void FailAt(const std::string& what, std::size_t at) const {
+        throw RecordingError(name_ + ": bad recording at byte " + std::to_string(at) + ": " + what,
+                             at);
+    }
+
+    recording::ByteSource source_;
     const std::string& name_;
 };
 
 void ReadArgs(Cursor& cursor, std::vector<RecordedArg>& args) {
     const std::size_t count = cursor.Byte();
-    if (count > 8) {
-        cursor.Fail("a call with " + std::to_string(count) + " arguments (at most 8)");
+    if (count > static_cast<std::size_t>(recording::kMaxCallArgs)) {
+        cursor.Fail("a call with " + std::to_string(count) + " arguments (at most " +
+                    std::to_string(recording::kMaxCallArgs) + ")");
     }
     args.assign(count, RecordedArg{});
     for (RecordedArg& arg : args) {
@@ -155,12 +142,13 @@ void ReadArgs(Cursor& cursor, std::vector<RecordedArg>& args) {
             case static_cast<uint8_t>(ArgEncoding::WrittenBlock): {
                 arg.encoding = static_cast<ArgEncoding>(encoding);
                 const uint64_t length = cursor.Varint();
-                if (length > 4096) {
-                    cursor.Fail("a block of " + std::to_string(length) + " bytes (at most 4096)");
+                if (length > recording::kMaxBlockBytes) {
+                    cursor.Fail("a block of " + std::to_string(length) + " bytes (at most " +
+                                std::to_string(recording::kMaxBlockBytes) + ")");
                 }
                 arg.block.assign(static_cast<std::size_t>(length), 0);
                 arg.textSlots = cursor.Varint();
-                if (length / 8 < 64 && (arg.textSlots >> (length / 8)) != 0) {
+                if (length / 8 < recording::kMaxTextSlots && (arg.textSlots >> (length / 8)) != 0) {
                     cursor.Fail("a text slot past the end of its block");
                 }
                 cursor.Difference(arg.block);
@@ -248,12 +236,15 @@ RecordingReader::RecordingReader(std::string bytes, std::string name)
     if (bytes_.size() < recording::kHeaderSize) {
         Fail("the file is cut short inside its header", bytes_.size());
     }
-    start_.version = static_cast<uint16_t>(static_cast<uint8_t>(bytes_[8]) |
-                                           static_cast<uint8_t>(bytes_[9]) << 8);
-    if (start_.version == 0 || start_.version > recording::kVersion) {
-        Fail("format version " + std::to_string(start_.version) +
-                 ", and this brimmaloch-sim reads version " + std::to_string(recording::kVersion) +
-                 (start_.version == 0 ? "" : ": it was made by a newer Brimmaloch"),
+    version_ = static_cast<uint16_t>(static_cast<uint8_t>(bytes_[8]) |
+                                     static_cast<uint8_t>(bytes_[9]) << 8);
+    if (version_ < recording::kOldestReadVersion || version_ > recording::kVersion) {
+        Fail("format version " + std::to_string(version_) +
+                 ", and this brimmaloch-sim reads versions " +
+                 std::to_string(recording::kOldestReadVersion) + " to " +
+                 std::to_string(recording::kVersion) +
+                 (version_ < recording::kOldestReadVersion ? ""
+                                                           : ": it was made by a newer Brimmaloch"),
              8);
     }
     at_ = recording::kHeaderSize;
@@ -264,7 +255,13 @@ RecordingReader::RecordingReader(std::string bytes, std::string name)
     if (chunk->type != ChunkType::Start) {
         Fail("the first chunk is not the recording's start", recording::kHeaderSize);
     }
-    ReadStart(*chunk);
+    Cursor cursor(bytes_, chunk->payloadOffset, chunk->payloadOffset + chunk->payloadSize, name_);
+    if (!recording::TakeStart(cursor.Source(), start_)) {
+        if (cursor.Source().problem == recording::ReadProblem::None) {
+            cursor.Fail("more bytes in the start than it holds");
+        }
+        cursor.FailOnProblem();
+    }
 }
 
 void RecordingReader::Fail(const std::string& what, std::size_t offset) const {
@@ -278,85 +275,32 @@ std::optional<RecordingReader::Chunk> RecordingReader::NextChunk() {
     }
     const std::size_t start = at_;
     if (start == bytes_.size()) {
+        // No End chunk: the plugin did not close the recording.
+        cutShort_ = !end_;
         ended_ = true;
         return std::nullopt;
     }
-    // The type, then the length as a varint of at most 4 bytes (16 MB).
-    std::size_t position = start + 1;
-    uint64_t length = 0;
-    for (int shift = 0;; shift += 7) {
-        if (position >= bytes_.size()) {
+    recording::ChunkFrame chunk;
+    switch (recording::TakeChunk(reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size(),
+                                 start, chunk)) {
+        case recording::ChunkRead::Whole:
+            break;
+        case recording::ChunkRead::CutShort:
             cutShort_ = true;
             ended_ = true;
             return std::nullopt;
-        }
-        const uint8_t byte = static_cast<uint8_t>(bytes_[position++]);
-        length |= static_cast<uint64_t>(byte & 0x7FU) << shift;
-        if ((byte & 0x80U) == 0) {
-            break;
-        }
-        if (shift >= 21) {
+        case recording::ChunkRead::TooLong:
             Fail("a chunk longer than a recording's chunks may be", start);
-        }
+        case recording::ChunkRead::Damaged:
+            Fail("a damaged chunk: its checksum does not match its contents", start);
     }
-    if (length > recording::kMaxChunkPayload) {
-        Fail("a chunk longer than a recording's chunks may be", start);
+    if (chunk.type != static_cast<uint8_t>(ChunkType::Start) &&
+        chunk.type != static_cast<uint8_t>(ChunkType::Frame) &&
+        chunk.type != static_cast<uint8_t>(ChunkType::End)) {
+        Fail("a chunk of unknown type " + std::to_string(chunk.type), start);
     }
-    const std::size_t payloadOffset = position;
-    if (length + recording::kChunkChecksumSize > bytes_.size() - payloadOffset) {
-        cutShort_ = true;
-        ended_ = true;
-        return std::nullopt;
-    }
-    const std::size_t checksumAt = payloadOffset + static_cast<std::size_t>(length);
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes_.data());
-    uint32_t stored = 0;
-    for (int i = 0; i < 4; ++i) {
-        stored |= static_cast<uint32_t>(data[checksumAt + static_cast<std::size_t>(i)]) << (8 * i);
-    }
-    if (recording::Crc32(data + start, checksumAt - start) != stored) {
-        Fail("a damaged chunk: its checksum does not match its contents", start);
-    }
-    const uint8_t type = data[start];
-    if (type != static_cast<uint8_t>(ChunkType::Start) &&
-        type != static_cast<uint8_t>(ChunkType::Frame) &&
-        type != static_cast<uint8_t>(ChunkType::End)) {
-        Fail("a chunk of unknown type " + std::to_string(type), start);
-    }
-    at_ = checksumAt + recording::kChunkChecksumSize;
-    return Chunk{static_cast<ChunkType>(type), payloadOffset, static_cast<std::size_t>(length)};
-}
-
-void RecordingReader::ReadStart(const Chunk& chunk) {
-    Cursor cursor(bytes_, chunk.payloadOffset, chunk.payloadOffset + chunk.payloadSize, name_);
-    start_.pluginVersion = cursor.PlainText();
-    start_.startedByKey = cursor.Byte() != 0;
-    start_.settings.resize(cursor.Size(3));
-    for (RecordedSetting& setting : start_.settings) {
-        setting.section = cursor.PlainText();
-        setting.key = cursor.PlainText();
-        setting.value = cursor.PlainText();
-    }
-    start_.values.resize(cursor.Size(2));
-    for (auto& [name, value] : start_.values) {
-        name = cursor.PlainText();
-        value = recording::UnZigZag(cursor.Varint());
-    }
-    start_.texts.resize(cursor.Size(2));
-    for (auto& [name, value] : start_.texts) {
-        name = cursor.PlainText();
-        value = cursor.PlainText();
-    }
-    start_.peds.resize(cursor.Size(4));
-    for (RecordedPedRecord& record : start_.peds) {
-        record.ped = static_cast<int32_t>(recording::UnZigZag(cursor.Varint()));
-        record.flag = cursor.Byte() != 0;
-        record.greetNum = static_cast<int32_t>(recording::UnZigZag(cursor.Varint()));
-        record.antagonizeNum = static_cast<int32_t>(recording::UnZigZag(cursor.Varint()));
-    }
-    if (!cursor.AtEnd()) {
-        cursor.Fail("more bytes in the start than it holds");
-    }
+    at_ = chunk.next;
+    return Chunk{static_cast<ChunkType>(chunk.type), chunk.payloadAt, chunk.payloadSize};
 }
 
 bool RecordingReader::NextFrame(RecordedFrame& frame) {
@@ -373,7 +317,7 @@ bool RecordingReader::NextFrame(RecordedFrame& frame) {
                 Cursor cursor(bytes_, chunk->payloadOffset,
                               chunk->payloadOffset + chunk->payloadSize, name_);
                 const uint8_t reason = cursor.Byte();
-                if (reason > static_cast<uint8_t>(recording::EndReason::FellBehind)) {
+                if (reason > static_cast<uint8_t>(recording::kLastEndReason)) {
                     Fail("an end of unknown reason " + std::to_string(reason), chunkAt);
                 }
                 end_ = static_cast<recording::EndReason>(reason);
@@ -493,7 +437,7 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
                 RecordedEvent event;
                 event.kind = FrameOp::Key;
                 const uint64_t presses = cursor.Varint();
-                if (presses == 0 || presses > 7) {
+                if (presses == 0 || (presses & ~uint64_t{recording::kAllKeyBits}) != 0) {
                     cursor.Fail("a press of keys the plugin does not have");
                 }
                 event.presses = static_cast<uint32_t>(presses);
@@ -504,11 +448,29 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
                 RecordedEvent event;
                 event.kind = FrameOp::SettingsFile;
                 event.settingsOutcome = cursor.Byte();
-                if (event.settingsOutcome > 3) {
+                if (event.settingsOutcome > recording::kLastSettingsOutcome) {
                     cursor.Fail("a settings file read with an unknown outcome");
                 }
                 event.settingsText = cursor.Bytes(cursor.Size());
+                // Version 1 has no ScriptStart: a settings read that opens a frame is the
+                // script's start again (a reload key's read follows its Key entry).
+                if (version_ == 1 && frame.events.empty()) {
+                    RecordedEvent restart;
+                    restart.kind = FrameOp::ScriptStart;
+                    frame.events.push_back(restart);
+                }
                 frame.events.push_back(std::move(event));
+                break;
+            }
+            case static_cast<uint8_t>(FrameOp::ScriptStart): {
+                if (version_ == 1) {
+                    Cursor at(bytes_, opAt, opAt, name_);
+                    at.Fail("frame " + std::to_string(frame.number) +
+                            " holds a script start, which version 1 does not have");
+                }
+                RecordedEvent event;
+                event.kind = FrameOp::ScriptStart;
+                frame.events.push_back(event);
                 break;
             }
             default: {
@@ -524,9 +486,50 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
 
 std::string RecordingReader::CutShortWarning() const {
     std::ostringstream text;
-    text << name_ << ": the recording is cut short; read up to its last whole frame, "
+    text << name_
+         << ": the game ended without closing the recording; read up to its last whole frame, "
          << frameCount_ << ", and stopped at byte " << at_;
     return text.str();
+}
+
+RecordedCall RecordedFormOf(const NativeCall& call) {
+    RecordedCall form;
+    form.hash = call.hash;
+    const std::optional<NativeId> id = NativeIdOf(call.hash);
+    for (int index = 0; index < call.argCount && index < recording::kMaxCallArgs; ++index) {
+        RecordedArg arg;
+        const uint64_t slot = call.args[static_cast<std::size_t>(index)];
+        const recording::ArgForm kept = recording::KeptArgForm(call.hash, id, index, slot);
+        const auto* address = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(slot));
+        arg.encoding = kept.encoding;
+        switch (kept.encoding) {
+            case ArgEncoding::Value:
+                arg.value = slot;
+                break;
+            case ArgEncoding::Text:
+                arg.text = reinterpret_cast<const char*>(address);
+                break;
+            case ArgEncoding::Block:
+            case ArgEncoding::WrittenBlock:
+                arg.block.assign(address, address + kept.blockBytes);
+                arg.textSlots = kept.textSlots;
+                for (uint32_t slotIndex = 0;
+                     slotIndex < kept.blockBytes / 8 && slotIndex < recording::kMaxTextSlots;
+                     ++slotIndex) {
+                    if ((arg.textSlots >> slotIndex & 1U) == 0) {
+                        continue;
+                    }
+                    const char* text = nullptr;
+                    std::memcpy(&text, address + std::size_t{slotIndex} * 8, sizeof text);
+                    arg.slotTexts.emplace_back(text != nullptr ? std::optional<std::string>(text)
+                                                               : std::nullopt);
+                    std::memset(arg.block.data() + std::size_t{slotIndex} * 8, 0, 8);
+                }
+                break;
+        }
+        form.args.push_back(std::move(arg));
+    }
+    return form;
 }
 
 RecordingReader OpenRecording(const std::filesystem::path& path) {

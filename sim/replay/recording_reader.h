@@ -3,8 +3,9 @@
 // made them.
 //
 // A file that is not a sound recording is refused with a RecordingError that names the byte
-// where reading stopped. A file cut short, as a crash of the game leaves it, reads up to its last
-// whole frame; CutShortWarning then says where it ended.
+// where reading stopped. A file with no end, as a game that died leaves it, reads up to its last
+// whole frame; CutShortWarning then says where it ended. The bytes are read by the plugin's own
+// codec (game/record/recording_bytes.h), to the limits the writer keeps to.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "game/record/recording_format.h"
+#include "game/record/recording_start.h"
+#include "sim/world/call_decoding.h"
 
 namespace sim {
 
@@ -51,15 +54,17 @@ struct RecordedCall {
     bool operator==(const RecordedCall& other) const;
 };
 
+// One entry of a frame, in the order the plugin saw it. ScriptStart: the host started the script
+// again from the top here (in a version 1 file, a settings read that opens a frame).
 struct RecordedEvent {
     recording::FrameOp kind = recording::FrameOp::Call;
     std::size_t call = 0;  // index into the frame's calls
     uint32_t bound = 0;
     uint32_t value = 0;  // the random device's
     int64_t clock = 0;
-    uint32_t presses = 0;         // the plugin's own keys: 1 toggle, 2 reload, 4 record
-    uint8_t settingsOutcome = 0;  // Brimmaloch.ini read again: 0 read, 1 missing, 2 too large,
-    std::string settingsText;     // 3 unreadable; and the text read
+    uint32_t presses = 0;         // the plugin's own keys: recording::k...KeyBit
+    uint8_t settingsOutcome = 0;  // Brimmaloch.ini read again: a SettingsFileRead,
+    std::string settingsText;     // and the text read
 };
 
 struct RecordedFrame {
@@ -69,26 +74,9 @@ struct RecordedFrame {
     std::vector<RecordedEvent> events;
 };
 
-struct RecordedSetting {
-    std::string section;
-    std::string key;
-    std::string value;
-};
-struct RecordedPedRecord {
-    int32_t ped = 0;
-    bool flag = false;
-    int32_t greetNum = 0;
-    int32_t antagonizeNum = 0;
-};
-struct RecordingStartInfo {
-    uint16_t version = 0;
-    std::string pluginVersion;
-    bool startedByKey = false;
-    std::vector<RecordedSetting> settings;
-    std::vector<std::pair<std::string, int64_t>> values;
-    std::vector<std::pair<std::string, std::string>> texts;
-    std::vector<RecordedPedRecord> peds;
-};
+// The recording's start, as the plugin wrote it.
+using RecordingStartInfo = recording::StartRecord;
+using RecordedSetting = recording::Setting;
 
 // What the file holds at most: a recording is capped at 1024 MB, and a size past 2 GB is not
 // one of ours.
@@ -100,13 +88,16 @@ public:
     RecordingReader(std::string bytes, std::string name);
 
     const RecordingStartInfo& Start() const { return start_; }
+    // The format version the file was written in.
+    uint16_t Version() const { return version_; }
     const std::string& Name() const { return name_; }
 
     // The next frame into `frame`; false when the recording is over.
     bool NextFrame(RecordedFrame& frame);
 
-    // After NextFrame returned false: whether the file ended inside a chunk, where reading
-    // stopped, and why the plugin ended the recording, when it did.
+    // After NextFrame returned false: whether the file ends with no End chunk (the game ended
+    // without closing the recording, or the disk failed), where reading stopped, and why the
+    // plugin ended the recording, when it did.
     bool CutShort() const { return cutShort_; }
     std::size_t StopOffset() const { return at_; }
     int LastWholeFrame() const { return frameCount_; }
@@ -121,12 +112,12 @@ private:
     };
     std::optional<Chunk> NextChunk();
     [[noreturn]] void Fail(const std::string& what, std::size_t offset) const;
-    void ReadStart(const Chunk& chunk);
     void ReadFrame(const Chunk& chunk, RecordedFrame& frame);
 
     std::string bytes_;
     std::string name_;
     std::size_t at_ = 0;
+    uint16_t version_ = 0;
     RecordingStartInfo start_;
     std::vector<RecordedCall> previous_;
     int frameCount_ = 0;
@@ -143,5 +134,9 @@ RecordingReader OpenRecording(const std::filesystem::path& path);
 
 // How an end reason reads in messages, e.g. "the size limit was reached".
 const char* DescribeEndReason(recording::EndReason reason);
+
+// The call the plugin makes, as a recording keeps it (game/record/call_form.h): its texts and
+// blocks read now.
+RecordedCall RecordedFormOf(const NativeCall& call);
 
 }  // namespace sim

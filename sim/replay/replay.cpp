@@ -79,44 +79,6 @@ std::string DescribeRecordedCall(const RecordedCall& call) {
     return text + ")";
 }
 
-RecordedCall RecordedFormOf(const NativeCall& call) {
-    RecordedCall form;
-    form.hash = call.hash;
-    const std::optional<NativeId> id = NativeIdOf(call.hash);
-    const NativeSignature* signature = id ? &SignatureOf(*id) : nullptr;
-    for (int index = 0; index < call.argCount && index < 8; ++index) {
-        RecordedArg arg;
-        const uint64_t slot = call.args[static_cast<std::size_t>(index)];
-        const ArgShape* shape =
-            signature != nullptr && index < signature->argCount ? &signature->args[index] : nullptr;
-        const auto* address = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(slot));
-        if (shape == nullptr || slot == 0 ||
-            (shape->kind != ArgKind::Text && shape->kind != ArgKind::Block)) {
-            arg.value = slot;
-        } else if (shape->kind == ArgKind::Text) {
-            arg.encoding = ArgEncoding::Text;
-            arg.text = reinterpret_cast<const char*>(address);
-        } else {
-            arg.encoding =
-                shape->use == BlockUse::Read ? ArgEncoding::Block : ArgEncoding::WrittenBlock;
-            arg.block.assign(address, address + shape->blockBytes);
-            arg.textSlots = BlockTextSlots(call.hash, index);
-            for (uint32_t slotIndex = 0; slotIndex < shape->blockBytes / 8; ++slotIndex) {
-                if ((arg.textSlots >> slotIndex & 1U) == 0) {
-                    continue;
-                }
-                const char* text = nullptr;
-                std::memcpy(&text, address + std::size_t{slotIndex} * 8, sizeof text);
-                arg.slotTexts.emplace_back(text != nullptr ? std::optional<std::string>(text)
-                                                           : std::nullopt);
-                std::memset(arg.block.data() + std::size_t{slotIndex} * 8, 0, 8);
-            }
-        }
-        form.args.push_back(std::move(arg));
-    }
-    return form;
-}
-
 Replayer::Replayer(RecordingReader& reader, Simulator& game) : reader_(reader), game_(game) {
     const RecordingStartInfo& start = reader.Start();
     // The settings the recording began with, as the plugin reads them at its start; the replay
@@ -136,21 +98,8 @@ Replayer::Replayer(RecordingReader& reader, Simulator& game) : reader_(reader), 
     game.UseSettingsText(settings);
     if (start.startedByKey) {
         // Begun in the middle of a game: the plugin's state as it was, the start-up done.
-        SessionSnapshot snapshot;
-        for (const auto& [name, value] : start.values) {
-            snapshot.values.push_back(recording::NamedValue{name.c_str(), value});
-        }
-        for (const auto& [name, value] : start.texts) {
-            if (name == "antagonizeMark") {
-                snapshot.antagonizeMark = value;
-            }
-        }
-        for (const RecordedPedRecord& record : start.peds) {
-            snapshot.peds.push_back(recording::PedRecordSnapshot{
-                record.ped, record.flag, record.greetNum, record.antagonizeNum});
-        }
         resumedState = FrameState{};
-        RestoreSessionSnapshot(snapshot, resumedState);
+        RestoreSessionSnapshot(start, resumedState);
         game.ReplaceScript(ResumeRecordedSession);
     }
     World& world = game.world;
@@ -216,6 +165,8 @@ std::string Replayer::Describe(const RecordedEvent& event) const {
             return "the plugin's keys pressed (" + std::to_string(event.presses) + ")";
         case FrameOp::SettingsFile:
             return "a read of Brimmaloch.ini";
+        case FrameOp::ScriptStart:
+            return "the script's start again";
         case FrameOp::Repeat:
             break;
     }

@@ -56,7 +56,7 @@ private:
 // How a recorded call reads in messages: GetNearbyPeds(17, block[320]{1F 00 ...}, -1, -1) -> 0.
 std::string DescribeRecordedCall(const RecordedCall& call);
 
-// The call the plugin makes, as a recording keeps it: its texts and blocks read now.
-RecordedCall RecordedFormOf(const NativeCall& call);
+// RecordedFormOf, the call the plugin makes as a recording keeps it, is the reader's
+// (sim/replay/recording_reader.h).
 
 }  // namespace sim

@@ -324,6 +324,15 @@ const std::vector<Field<KeyMessage>>& KeyFields() {
              key.isUpNow = r.Flag(w, v) ? 1 : 0;
          },
          [] { return schema::Boolean(); }},
+        {"lost",
+         [](ScenarioReader& r, const Where& w, const json& v, KeyMessage& key) {
+             key.lost = r.Flag(w, v);
+         },
+         [] {
+             return schema::Boolean(
+                 "The message never reaches the plugin, as a release while the game is in the "
+                 "background: only the system's key state (what GetKeyState answers) changes.");
+         }},
     };
     return fields;
 }
@@ -716,7 +725,8 @@ const std::vector<FrameField>& InputFields() {
          [](const Scenario&, const ScenarioFrame& f, Words& words) {
              for (const KeyMessage& key : f.keys) {
                  words.push_back("key " + std::to_string(key.key) +
-                                 (key.isUpNow != 0 ? " up" : " down"));
+                                 (key.isUpNow != 0 ? " up" : " down") +
+                                 (key.lost ? " (lost)" : ""));
              }
          },
          [] { return schema::ListOf(schema::Ref("key")); },

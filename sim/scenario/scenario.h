@@ -48,6 +48,9 @@ struct KeyMessage {
     int32_t withAlt = 0;
     int32_t wasDownBefore = 0;
     int32_t isUpNow = 0;
+    // The message never reaches the plugin (the game was in the background): only the system's
+    // key state changes.
+    bool lost = false;
 };
 
 // Changes to one ped; fields not given keep their value (a new ped starts from sim::Ped's

@@ -28,7 +28,7 @@ void PlayRun(ScenarioRun& run, HostCore& core, const std::vector<FrameObserver>&
             core.RestartScript();
         }
         for (const KeyMessage& key : ApplyScenarioFrame(scenario, world)) {
-            core.SendKeyMessage(key.key, key.withAlt, key.wasDownBefore, key.isUpNow);
+            core.SendKeyMessage(key.key, key.withAlt, key.wasDownBefore, key.isUpNow, !key.lost);
         }
         core.RunFrame();
         core.Collect();

@@ -1,11 +1,12 @@
 # Fails unless FILE is a 64-bit Windows DLL whose import table a player's antivirus has no reason
 # to dislike and that the game's process can satisfy: KERNEL32.dll and msvcrt.dll (no MinGW
 # runtime, which the game's folder does not hold), the script host ScriptHookRDR2.dll with exactly
-# the functions in HOST_FUNCTIONS, none of the functions in FORBIDDEN (what a POSIX-threads
+# the functions in HOST_FUNCTIONS, USER32.dll with exactly those in USER32_FUNCTIONS (nothing that
+# reads every key or hooks the keyboard), none of the functions in FORBIDDEN (what a POSIX-threads
 # runtime would bring in although the plugin starts no thread), and each of REQUIRED, the system
 # calls that the stand-in host answers for a reproducible run ("DLL!function").
 #   cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DFILE=Brimmaloch.asi "-DHOST_FUNCTIONS=a;b"
-#         "-DFORBIDDEN=c;d" "-DREQUIRED=KERNEL32.dll!e" -P check_imports.cmake
+#         -DUSER32_FUNCTIONS=f "-DFORBIDDEN=c;d" "-DREQUIRED=KERNEL32.dll!e" -P check_imports.cmake
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${FILE} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
 if(failed)
@@ -39,12 +40,12 @@ foreach(line IN LISTS lines)
 endforeach()
 list(REMOVE_DUPLICATES dlls)
 
-set(allowed kernel32.dll msvcrt.dll scripthookrdr2.dll)
+set(allowed kernel32.dll msvcrt.dll scripthookrdr2.dll user32.dll)
 foreach(key IN LISTS dlls)
     message(STATUS "imports ${display_${key}}: ${imports_${key}}")
     if(NOT key IN_LIST allowed)
-        message(FATAL_ERROR "${FILE} imports ${display_${key}}; only KERNEL32.dll, msvcrt.dll "
-                            "and ScriptHookRDR2.dll are allowed")
+        message(FATAL_ERROR "${FILE} imports ${display_${key}}; only KERNEL32.dll, msvcrt.dll, "
+                            "USER32.dll and ScriptHookRDR2.dll are allowed")
     endif()
 endforeach()
 foreach(key IN LISTS allowed)
@@ -62,6 +63,14 @@ if(NOT host STREQUAL expected)
     string(REPLACE ";" "\n  " shown "${host}")
     string(REPLACE ";" "\n  " wanted "${expected}")
     message(FATAL_ERROR "${FILE} imports from ScriptHookRDR2.dll\n  ${shown}\nexpected\n  ${wanted}")
+endif()
+
+set(user32 ${imports_user32.dll})
+list(SORT user32)
+set(expected ${USER32_FUNCTIONS})
+list(SORT expected)
+if(NOT user32 STREQUAL expected)
+    message(FATAL_ERROR "${FILE} imports from USER32.dll \"${user32}\", expected \"${expected}\"")
 endif()
 
 foreach(key IN LISTS dlls)

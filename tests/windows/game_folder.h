@@ -21,9 +21,9 @@ inline std::string AsiInGameFolder() {
     return GameFolder() + "\\Brimmaloch.asi";
 }
 
-// Brimmaloch.log in the game folder, one entry a line (after the plugin has let go of it).
-inline std::vector<std::string> PluginLogLines() {
-    std::ifstream file(GameFolder() + "\\Brimmaloch.log", std::ios::binary);
+// A log the plugin wrote, one entry a line (after the plugin has let go of it).
+inline std::vector<std::string> ReadLines(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
     std::vector<std::string> lines;
     for (std::string line; std::getline(file, line);) {
         if (!line.empty() && line.back() == '\r') {
@@ -32,6 +32,11 @@ inline std::vector<std::string> PluginLogLines() {
         lines.push_back(line);
     }
     return lines;
+}
+
+// Brimmaloch.log in the game folder.
+inline std::vector<std::string> PluginLogLines() {
+    return ReadLines(GameFolder() + "\\Brimmaloch.log");
 }
 
 // Wine's ntdll exports wine_get_version; Windows' does not.

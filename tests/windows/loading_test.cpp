@@ -13,6 +13,7 @@
 
 #include "sim/host/standin/asi_loading.h"
 #include "tests/expected_calls.h"
+#include "tests/expected_log.h"
 #include "tests/windows/game_folder.h"
 #include "tests/windows/standin_log.h"
 
@@ -89,18 +90,8 @@ TEST_F(LoadingTest, TheLogBesideTheAsiTellsTheVersionPathSettingsAndUnload) {
     Unload();
     FreeLibrary(heldHost);
     const std::vector<std::string> log = wine_test::PluginLogLines();
-    const std::vector<std::string> expected = {
-        "Brimmaloch " BRIMMALOCH_TEST_VERSION,
-        "module: " + wine_test::AsiInGameFolder(),
-        "script started",
-        "settings: no Brimmaloch.ini beside the .asi",
-        "settings in force: [General] Enabled=true ToggleKey= ReloadKey= OffVoice=arthur",
-        "settings in force: [Voice] Riding=true Greetings=true Reactions=true LockOnPrompts=true "
-        "QuietGameVoice=true",
-        "settings in force: [Log] File=true Trace=false",
-        "settings in force: [Record] Enabled=false RecordKey= MaxMegabytes=64",
-        "unloaded after 5 frames run, 0 lines spoken",
-    };
+    std::vector<std::string> expected = expected::DefaultLoadLog(wine_test::AsiInGameFolder());
+    expected.push_back("unloaded after 5 frames run, 0 lines spoken");
     EXPECT_EQ(log, expected);
 }
 

@@ -4,8 +4,11 @@
 // count answer the plugin, so the run prints what `brimmaloch-sim run FILE --seed N --calls`
 // prints on Linux, line for line.
 //
-//   brimmaloch-loader --scenario FILE [--seed N] [--asi ASI] [--dirty-high-half]
+//   brimmaloch-loader --scenario FILE [--seed N] [--asi ASI] [--terminate-after-frame N]
+//                     [--dirty-high-half]
 //
+// --terminate-after-frame ends the process with TerminateProcess once frame N has run, as a game
+// that crashes ends: no unload, nothing flushed or closed (exit code 9).
 // --dirty-high-half: the high half of every 32-bit result slot is left dirty, as the game leaves
 // it.
 //
@@ -33,7 +36,17 @@ struct ScenarioOptions {
     std::string file;
     std::optional<uint64_t> seed;
     std::string asiPath;
+    std::optional<int> terminateAfterFrame;
     bool dirtyHighHalf = false;
+};
+
+constexpr UINT kTerminatedExitCode = 9;
+
+// Where the run's output goes, and when the process dies.
+struct OutputTarget {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    int framesWritten = 0;  // frame 0's log (the attach) comes first
+    std::optional<int> terminateAfterFrame;
 };
 
 // The directory of this program, with a trailing backslash.
@@ -46,7 +59,8 @@ std::string LoaderDirectory() {
 
 // The run's output goes to the standard output as it was before the trace capture took it over.
 void WriteToHandle(const char* text, void* context) {
-    const HANDLE handle = *static_cast<HANDLE*>(context);
+    OutputTarget& target = *static_cast<OutputTarget*>(context);
+    const HANDLE handle = target.handle;
     size_t left = std::strlen(text);
     while (left > 0) {
         DWORD written = 0;
@@ -56,6 +70,9 @@ void WriteToHandle(const char* text, void* context) {
         }
         text += written;
         left -= written;
+    }
+    if (target.terminateAfterFrame && target.framesWritten++ == *target.terminateAfterFrame) {
+        TerminateProcess(GetCurrentProcess(), kTerminatedExitCode);
     }
 }
 
@@ -94,7 +111,8 @@ int RunScenario(const ScenarioOptions& options) {
         std::fprintf(stderr, "brimmaloch-loader: %s\n", driver->errorText());
     } else {
         driver->captureTrace(1);
-        result = driver->playScenario(WriteToHandle, &output);
+        OutputTarget target{output, 0, options.terminateAfterFrame};
+        result = driver->playScenario(WriteToHandle, &target);
         driver->captureTrace(0);
         if (result != 0) {
             std::fprintf(stderr, "brimmaloch-loader: %s\n", driver->errorText());
@@ -120,6 +138,9 @@ int main(int argc, char** argv) {
         ->check(sim::SeedRule());
     app.add_option("--asi", options.asiPath,
                    "the .asi to load, in a game folder with the stand-in ScriptHookRDR2.dll");
+    app.add_option("--terminate-after-frame", options.terminateAfterFrame,
+                   "ends the process with TerminateProcess after this frame, as a crash would")
+        ->check(CLI::PositiveNumber);
     app.add_flag("--dirty-high-half", options.dirtyHighHalf,
                  "leave the high half of every 32-bit result slot dirty, as the game does");
     try {

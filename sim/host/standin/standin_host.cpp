@@ -119,7 +119,8 @@ void DriverCaptureTrace(int32_t on) {
     }
 }
 
-// The system calls behind the plugin's clock, random device and tick count, answered by the
+// The system calls behind the plugin's clock, random device, tick count and modifier keys,
+// answered by the
 // world as the Linux simulator's platform functions answer them. Under Wine they would read the
 // real machine: a scenario run would differ from one run to the next, and from the simulator's.
 //
@@ -153,6 +154,11 @@ DWORD WINAPI WorldGetTickCount() {
     return Game().core.ReadTickCount();
 }
 
+// user32's GetKeyState: the keys as the messages sent so far leave them, a lost one included.
+SHORT WINAPI WorldGetKeyState(int key) {
+    return Game().core.KeyDown(static_cast<uint32_t>(key)) ? static_cast<SHORT>(0x8000) : 0;
+}
+
 // The process keeps its console: the release is only noted, in its place among the host's
 // requests, as the Linux simulator notes it.
 BOOL WINAPI NoteFreeConsole() {
@@ -170,6 +176,7 @@ const char* DriverAnswerSystemCalls(void* module) {
         {"msvcrt.dll", "rand_s", reinterpret_cast<void*>(WorldRandS)},
         {"KERNEL32.dll", "GetTickCount", reinterpret_cast<void*>(WorldGetTickCount)},
         {"KERNEL32.dll", "FreeConsole", reinterpret_cast<void*>(NoteFreeConsole)},
+        {"USER32.dll", "GetKeyState", reinterpret_cast<void*>(WorldGetKeyState)},
     };
     host.errorText.clear();
     if (!standin::PatchImports(static_cast<HMODULE>(module), replacements,
@@ -186,13 +193,24 @@ const char* DriverAnswerSystemCalls(void* module) {
     return host.errorText.c_str();
 }
 
-// Whether anything but the plugin's registrations at attach has happened in the world.
+// Whether anything but the plugin's registrations at attach has happened in the world since the
+// script registered now was registered: a library that the host loaded again (its CTRL+R) starts
+// afresh, as at the game's start.
 bool FramesHaveRun(const sim::World& world) {
-    if (world.frame != 0) {
+    const std::vector<sim::LogEntry>& log = world.Log();
+    size_t registration = 0;
+    int registeredAt = 0;
+    for (size_t index = 0; index < log.size(); ++index) {
+        if (log[index].kind == sim::LogEntry::Kind::Host && log[index].text == "scriptRegister") {
+            registration = index;
+            registeredAt = log[index].frame;
+        }
+    }
+    if (world.frame != registeredAt) {
         return true;
     }
-    for (const sim::LogEntry& entry : world.Log()) {
-        if (entry.kind != sim::LogEntry::Kind::Host) {
+    for (size_t index = registration; index < log.size(); ++index) {
+        if (log[index].kind != sim::LogEntry::Kind::Host) {
             return true;
         }
     }
@@ -220,7 +238,7 @@ int32_t DriverLoadScenario(const char* path, uint64_t seed, int32_t hasSeed) {
     host.errorText.clear();
     host.core.Collect();
     if (FramesHaveRun(host.world())) {
-        host.errorText = "a scenario must be loaded before the first frame";
+        host.errorText = "a scenario must be loaded before the script's first frame";
         return 2;
     }
     try {

@@ -1,0 +1,21 @@
+// What the platform tells the recorder of a recording's file: where it is (or the folder it was
+// to go in) and, when making or writing it failed, the system's reason. Fixed arrays, filled in
+// place: the recorder keeps one, and the log quotes it.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+struct RecordingFileStatus {
+    char path[1024] = {};   // UTF-8: the file once made; before, the folder it was to go in
+    char reason[256] = {};  // the system's words for the last failure; "" when none
+};
+
+// Copies `text` into one of the status's arrays, cut to fit.
+template <std::size_t Size>
+void SetStatusText(char (&into)[Size], const char* text) {
+    std::size_t length = std::strlen(text);
+    length = length < Size - 1 ? length : Size - 1;
+    std::memcpy(into, text, length);
+    into[length] = '\0';
+}

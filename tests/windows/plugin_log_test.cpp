@@ -1,0 +1,202 @@
+// Brimmaloch.log as the real .asi leaves it on the disk: in %LOCALAPPDATA%\Brimmaloch, with the
+// recordings, when the game's folder cannot be written; kept across the host's CTRL+R, which
+// unloads the .asi and loads it again in the same process; not made at all with [Log] File =
+// false. Each case runs in the game folder the build lays out for it.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sim/host/standin/asi_loading.h"
+#include "sim/host/standin/read_only_folder.h"
+#include "tests/expected_log.h"
+#include "tests/windows/game_folder.h"
+#include "tests/windows/standin_log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+Lines DefaultLoad() {
+    return expected::DefaultLoadLog(wine_test::AsiInGameFolder());
+}
+
+Lines Concat(Lines first, const Lines& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// The names in a folder.
+std::set<std::string> FolderEntries(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// The .asi loaded from the game folder, its system calls answered by the stand-in host.
+HMODULE LoadPlugin() {
+    const HMODULE plugin = standin::LoadAsi(wine_test::AsiInGameFolder());
+    EXPECT_NE(plugin, nullptr) << "LoadLibrary failed with error " << GetLastError();
+    if (plugin != nullptr) {
+        EXPECT_STREQ(standin::LoadedStandin()->answerSystemCalls(plugin), "");
+    }
+    return plugin;
+}
+
+// The game's folder refuses every write (as a read-only mount does, whoever the user is): the log
+// and the recording go to %LOCALAPPDATA%\Brimmaloch, made for them, and the log's first line says
+// why it is there. Nothing is left in the game's folder.
+TEST(PluginLogTest, AGameFolderThatCannotBeWrittenGetsItsLogInLocalAppData) {
+    const fs::path gameFolder = wine_test::GameFolder();
+    const fs::path localAppData = gameFolder.string() + "-localappdata";
+    fs::remove_all(localAppData);
+    fs::create_directories(localAppData);
+    ASSERT_NE(SetEnvironmentVariableW(L"LOCALAPPDATA", localAppData.wstring().c_str()), FALSE);
+    const std::set<std::string> gameFiles = FolderEntries(gameFolder);
+
+    const HMODULE plugin = LoadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_TRUE(standin::RefuseWritesInFolder(plugin, gameFolder.wstring()));
+    standin::LoadedStandin()->runFrames(3);
+    ASSERT_NE(FreeLibrary(plugin), FALSE);
+
+    EXPECT_EQ(FolderEntries(gameFolder), gameFiles);
+    const fs::path ours = localAppData / "Brimmaloch";
+    const Lines log = wine_test::ReadLines((ours / "Brimmaloch.log").string());
+    ASSERT_GE(log.size(), 4U);
+    EXPECT_EQ(log[0],
+              "the game's folder cannot be written: Brimmaloch.log and Brimmaloch-recordings are "
+              "in " +
+                  ours.string());
+    EXPECT_EQ(log[1], "Brimmaloch " BRIMMALOCH_TEST_VERSION);
+    EXPECT_EQ(log[2], "module: " + wine_test::AsiInGameFolder());
+    // The unload's line, then the recording closed last, in the same folder as the log.
+    EXPECT_EQ(log[log.size() - 2], "unloaded after 3 frames run, 0 lines spoken");
+    EXPECT_EQ(
+        log.back().rfind(
+            "recording closed at unload: " + (ours / "Brimmaloch-recordings").string() + "\\", 0),
+        0U)
+        << log.back();
+    std::vector<fs::path> recordings;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(ours / "Brimmaloch-recordings")) {
+        recordings.push_back(entry.path());
+    }
+    ASSERT_EQ(recordings.size(), 1U);
+    EXPECT_EQ(recordings[0].extension(), ".bmrec");
+    EXPECT_GT(fs::file_size(recordings[0]), 0U);
+}
+
+// The host's CTRL+R (with ScriptHookRDR2.dev in the game's folder): every .asi unloaded and
+// loaded again, while the host stays. The second load registers with the same host, starts
+// afresh, speaks and unloads cleanly; its lines follow the first load's in the same log.
+TEST(PluginLogTest, TheHostsReloadRegistersStartsSpeaksAndKeepsTheLog) {
+    fs::remove(wine_test::GameFolder() + "\\Brimmaloch.log");
+    const std::string greeting = standin::WindowsPath(BRIMMALOCH_TEST_GREETING);
+    const Lines registrations = {"scriptRegister", "keyboardHandlerRegister"};
+    const Lines unload = {"FreeConsole", "scriptUnregister", "keyboardHandlerUnregister"};
+    HMODULE heldHost = nullptr;
+    const StandinDriver* driver = nullptr;
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE("load " + std::to_string(load));
+        const HMODULE plugin = LoadPlugin();
+        ASSERT_NE(plugin, nullptr);
+        if (load == 1) {
+            driver = standin::LoadedStandin();
+            char hostPath[MAX_PATH];
+            ASSERT_GT(GetModuleFileNameA(standin::LoadedHost(), hostPath, MAX_PATH), 0U);
+            heldHost = LoadLibraryA(hostPath);
+            EXPECT_EQ(wine_test::Entries(*driver, 'H'), registrations);
+        } else {
+            EXPECT_EQ(standin::LoadedStandin(), driver) << "the host went with the first .asi";
+            EXPECT_EQ(wine_test::HostSideAfter(*driver, "loaded again"), registrations);
+        }
+        EXPECT_EQ(driver->registeredModule(), plugin);
+        ASSERT_EQ(driver->loadScenario(greeting.c_str(), 1, 1), 0) << driver->errorText();
+        const auto ignore = [](const char*, void*) {};
+        EXPECT_EQ(driver->playScenario(ignore, nullptr), 0) << driver->errorText();
+        driver->note("FreeLibrary");
+        ASSERT_NE(FreeLibrary(plugin), FALSE);
+        EXPECT_EQ(GetModuleHandleA("Brimmaloch.asi"), nullptr);
+        EXPECT_EQ(wine_test::HostSideAfter(*driver, "FreeLibrary"), unload);
+        EXPECT_EQ(driver->hasScript(), 0);
+        EXPECT_EQ(driver->hasKeyboardHandler(), 0);
+        driver->note("loaded again");
+    }
+    FreeLibrary(heldHost);
+    EXPECT_EQ(FolderEntries(wine_test::GameFolder()),
+              (std::set<std::string>{"Brimmaloch.asi", "Brimmaloch.log", "ScriptHookRDR2.dll"}))
+        << "the check that the folder can be written leaves nothing behind";
+
+    const Lines spoke = {"unloaded after 5 frames run, 1 lines spoken"};
+    const Lines expected =
+        Concat(Concat(Concat(DefaultLoad(), spoke), {expected::HostReloadLog(2)}),
+               Concat(DefaultLoad(), spoke));
+    EXPECT_EQ(wine_test::PluginLogLines(), expected);
+}
+
+// [Log] File = false, with Trace = true: no Brimmaloch.log, not even an empty one, and nothing
+// else left in the game's folder.
+TEST(PluginLogTest, FileFalseLeavesNoLogBehind) {
+    const fs::path gameFolder = wine_test::GameFolder();
+    const std::set<std::string> gameFiles = FolderEntries(gameFolder);
+    ASSERT_EQ(gameFiles.count("Brimmaloch.log"), 0U);
+    const HMODULE plugin = LoadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    standin::LoadedStandin()->runFrames(3);
+    ASSERT_NE(FreeLibrary(plugin), FALSE);
+    EXPECT_EQ(FolderEntries(gameFolder), gameFiles);
+}
+
+}  // namespace
+
+// A log that an earlier load of this process began (the marks the process keeps in its
+// environment say so), a few lines short of 64 MB: the next load goes on with it, with every
+// trace line copied, until the line that says it is full; nothing comes after, the unload's line
+// included.
+TEST(PluginLogTest, ATraceFilledLogStopsAt64MegabytesWithALineThatSaysSo) {
+    const std::string path = wine_test::GameFolder() + "\\Brimmaloch.log";
+    constexpr LONGLONG kBound = LONGLONG{64} << 20;
+    constexpr LONGLONG kBefore = kBound - 400;
+    const HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = kBefore;
+    EXPECT_NE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN), FALSE);
+    EXPECT_NE(SetEndOfFile(file), FALSE);
+    CloseHandle(file);
+    ASSERT_NE(SetEnvironmentVariableA("BRIMMALOCH_LOADS", "1"), FALSE);
+    ASSERT_NE(SetEnvironmentVariableA("BRIMMALOCH_LOG", path.c_str()), FALSE);
+
+    const HMODULE plugin = LoadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    const StandinDriver* driver = standin::LoadedStandin();
+    ASSERT_EQ(driver->loadScenario(standin::WindowsPath(BRIMMALOCH_TEST_GREETING).c_str(), 1, 1), 0)
+        << driver->errorText();
+    EXPECT_EQ(driver->playScenario([](const char*, void*) {}, nullptr), 0) << driver->errorText();
+    ASSERT_NE(FreeLibrary(plugin), FALSE);
+
+    const fs::path log = path;
+    EXPECT_LE(static_cast<LONGLONG>(fs::file_size(log)), kBound);
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(kBefore);
+    Lines added;
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_EQ(line.back(), '\r');
+        line.pop_back();
+        added.push_back(line);
+    }
+    in.close();
+    fs::remove(log);
+    ASSERT_GE(added.size(), 2U);
+    EXPECT_EQ(added.front(), expected::HostReloadLog(2));
+    EXPECT_EQ(added.back(), expected::kFullLog);
+}
