@@ -145,6 +145,7 @@ endif()
 add_library(brimmaloch_standin_core STATIC
     ${BRIMMALOCH_SCENARIO_SOURCES}
     plugin/key_names.cpp
+    plugin/settings_text.cpp
     sim/host/standin/import_patch.cpp
     sim/host/standin/standin_host.cpp
     sim/host/standin/trace_capture.cpp

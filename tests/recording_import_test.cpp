@@ -35,7 +35,8 @@ constexpr const char* kEveryField = R"({
                "held": ["INPUT_HORSE_STOP"]},
      "inputs": {"pressed": ["INPUT_HORSE_SPRINT"], "released": ["INPUT_INTERACT_LOCKON_POS"],
                 "events": {"104": ["PlayerGreetedPed", "Bump"]},
-                "keys": [{"key": 120, "alt": true, "wasDown": true, "up": true}],
+                "keys": [{"key": 120, "alt": true, "wasDown": true, "up": true},
+                         {"key": 17, "up": true, "lost": true}],
                 "keyPresses": ["Ctrl+F8"], "draws": [{"bound": 4, "value": 3}]}},
     {"frame": 2, "restart": true,
      "state": {"settings": {"read": "tooLarge"}, "mountSpeed": "-Infinity", "clock": "07:05",
@@ -60,6 +61,8 @@ TEST(ScenarioFileTest, WritesEveryFieldSoThatItReadsBackTheSame) {
     EXPECT_EQ(first.hour, 31);
     EXPECT_EQ(first.minute, -1);
     EXPECT_EQ(first.keyPresses, std::vector<std::string>{"Ctrl+F8"});
+    ASSERT_EQ(first.keys.size(), 2U);
+    EXPECT_TRUE(first.keys[1].lost);
     EXPECT_TRUE(again.frames[1].restart);
     EXPECT_EQ(again.frames[1].settings->read, SettingsFileRead::TooLarge);
     EXPECT_EQ(again.settings->text, "[General]\nToggleKey = F8\n");

@@ -740,6 +740,9 @@ const std::vector<FrameField>& InputFields() {
                          message[name] = true;
                      }
                  }
+                 if (key.lost) {
+                     message["lost"] = true;
+                 }
                  object["keys"].push_back(std::move(message));
              }
          }},
