@@ -215,12 +215,17 @@ TEST(RecordingImportTest, KeepsWhatEachSettingsReadFoundTheKeysByNameAndTheResta
     recording::AddKeys(writer, 2);
     recording::AddSettingsFile(writer, 1, "", 0);
     recording::EndFrame(writer);  // 3: the reload key, and the file is gone
-    const std::string text = "[General]\nToggleKey = Shift+F5\n";
+    const std::string text = "[General]\nToggleKey = Shift+F5\nReloadKey = F6\n";
     recording::AddScriptStart(writer);
     recording::AddSettingsFile(writer, 0, text.data(), text.size());
     recording::EndFrame(writer);  // 4: the script starts again and reads a new file
     recording::AddKeys(writer, 1);
     recording::EndFrame(writer);  // 5: the new toggle key
+    recording::AddKeys(writer, 2);
+    recording::AddSettingsFile(writer, 2, "", 0);
+    recording::EndFrame(writer);  // 6: a reload finds a file too large to read
+    recording::AddKeys(writer, 1);
+    recording::EndFrame(writer);  // 7: which left the keys as they were
     const sim::ImportedScenario imported = recording.Import();
     EXPECT_EQ(imported.notes, std::vector<std::string>{});
 
@@ -241,6 +246,8 @@ TEST(RecordingImportTest, KeepsWhatEachSettingsReadFoundTheKeysByNameAndTheResta
         {{"F6"}, sim::SettingsFile{SettingsFileRead::Missing, ""}, 3, false},
         {{}, sim::SettingsFile{SettingsFileRead::Read, text}, 4, true},
         {{"Shift+F5"}, std::nullopt, 5, false},
+        {{"F6"}, sim::SettingsFile{SettingsFileRead::TooLarge, ""}, 6, false},
+        {{"Shift+F5"}, std::nullopt, 7, false},
     };
     ASSERT_EQ(scenario.frames.size(), std::size(expected));
     for (std::size_t index = 0; index < std::size(expected); ++index) {

@@ -654,11 +654,14 @@ private:
         frame_.draws.push_back(draw);
     }
 
-    // The settings the plugin runs with after reading `file`, for the names of its keys.
+    // The settings the plugin runs with after reading `file`, for the names of its keys: as the
+    // plugin takes a read, no file gives the defaults and a file it cannot use changes nothing.
     void Read(const SettingsFile& file) {
-        settings_ = file.read == SettingsFileRead::Read
-                        ? ParseSettings(file.text, Settings{}).settings
-                        : Settings{};
+        if (file.read == SettingsFileRead::Read) {
+            settings_ = ParseSettings(file.text, settings_).settings;
+        } else if (file.read == SettingsFileRead::Missing) {
+            settings_ = Settings{};
+        }
     }
 
     void SettingsRead(const RecordedEvent& event) {
