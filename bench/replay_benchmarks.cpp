@@ -101,7 +101,7 @@ const Session& SessionOf(int frames) {
         session->recording = game.Folder().recordings.at(0);
     }
     sim::RecordingReader reader(session->recording, "hour.bmrec");
-    session->imported = sim::ParseScenario(sim::ImportRecording(reader).scenario, "imported.json");
+    session->imported = sim::ImportRecording(reader).scenario;
     return *session;
 }
 

@@ -144,6 +144,8 @@ endif()
 # scenario files for the loader, with the same code as brimmaloch-sim on Linux.
 add_library(brimmaloch_standin_core STATIC
     ${BRIMMALOCH_SCENARIO_SOURCES}
+    plugin/key_names.cpp
+    plugin/settings_text.cpp
     sim/host/standin/import_patch.cpp
     sim/host/standin/standin_host.cpp
     sim/host/standin/trace_capture.cpp

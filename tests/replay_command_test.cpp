@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "game/record/recording_writer.h"
 #include "sim/replay/recording_reader.h"
 #include "tests/sim_command.h"
@@ -183,6 +185,46 @@ TEST_F(ImportCommandTest, AnImportedRecordingRunsWithTheRecordedRunsLines) {
     }
 }
 
+// A ride in which the player's own toggle key (F8 in the settings only) silences Sadie and
+// brings her back, and the game starts the script again from the top.
+constexpr const char* kKeyedSession = R"({"frameStep": 0.1, "frames": [
+  {"frame": 1, "state": {"riding": true, "mountSpeed": 14}},
+  {"frame": 2, "inputs": {"pressed": ["INPUT_HORSE_SPRINT"]}},
+  {"frame": 5, "inputs": {"keys": [{"key": 119}]}},
+  {"frame": 6, "inputs": {"keys": [{"key": 119, "wasDown": true, "up": true}]}},
+  {"frame": 200, "inputs": {"pressed": ["INPUT_HORSE_SPRINT"]}},
+  {"frame": 210, "inputs": {"keys": [{"key": 119}]}},
+  {"frame": 380, "inputs": {"pressed": ["INPUT_HORSE_SPRINT"]}},
+  {"frame": 400, "restart": true},
+  {"frame": 402, "inputs": {"pressed": ["INPUT_HORSE_SPRINT"]}}],
+ "lastFrame": 410})";
+
+TEST_F(ImportCommandTest, ASessionWithItsOwnSettingsKeysAndRestartImportsToItsLinesWithoutIni) {
+    const std::string session = Write("session.json", kKeyedSession);
+    const std::string ini = Write("own.ini", "[General]\nToggleKey = F8\n");
+    const std::string recording = Quoted(Path("session.bmrec"));
+    const Result run = Sim("run " + session + " --seed 1 --ini " + ini + " --record " + recording);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // The settings matter: without them the key does nothing and Sadie speaks at frame 200.
+    const Result unset = Sim("run " + session + " --seed 1");
+    ASSERT_NE(unset.out, run.out);
+
+    const Result import = Sim("import " + recording + " -o " + Quoted(Path("imported.json")));
+    ASSERT_EQ(import.exitCode, 0) << import.err;
+    EXPECT_TRUE(import.err.empty()) << import.err;
+    const nlohmann::json imported = nlohmann::json::parse(ReadWhole(Path("imported.json")));
+    EXPECT_NE(imported["settings"].get<std::string>().find("ToggleKey = F8"), std::string::npos);
+    const Result played = Sim("run " + Quoted(Path("imported.json")));
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_EQ(played.out, run.out);
+
+    // Its own settings and the player's would be two files for one game.
+    const Result both = Sim("run " + Quoted(Path("imported.json")) + " --ini " + ini);
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_NE(both.err.find("gives its own settings; run it without --ini"), std::string::npos)
+        << both.err;
+}
+
 TEST_F(ImportCommandTest, SaysWhatAScenarioCannotHoldAndNeverWritesOverTheRecording) {
     recording::StartRecord start;
     start.startedByKey = true;
@@ -206,10 +248,14 @@ TEST_F(ImportCommandTest, SaysWhatAScenarioCannotHoldAndNeverWritesOverTheRecord
         "recording's start",
         "brimmaloch-sim: import: the recording began with 1 per-ped records (greeting and insult "
         "stages); a scenario cannot hold them, and its run starts without them",
-        "brimmaloch-sim: import: the game clock read 31:0, which a scenario's clock cannot show",
     };
     EXPECT_EQ(Lines(import.err), expected);
-    EXPECT_NE(ReadWhole(Path("keyed.json")).find("\"player\": {\n"), std::string::npos);
+    const std::string imported = ReadWhole(Path("keyed.json"));
+    EXPECT_NE(imported.find("\"player\": {\n"), std::string::npos);
+    // A clock past 23:59 is kept as the game's two answers.
+    EXPECT_EQ(nlohmann::json::parse(imported)["frames"][0]["state"]["clock"],
+              (nlohmann::json{{"hours", 31}, {"minutes", 0}}))
+        << imported;
 
     const std::string before = ReadWhole(Path("keyed.bmrec"));
     const Result over = Sim("import " + file + " -o " + file);

@@ -240,7 +240,7 @@ TEST(ScenarioTest, BrokenFilesAreRefusedByLineAndField) {
         {"{\n  \"name\": \"x\",\n  \"frame\": []\n}",
          "bad.json:3: frame: unknown field \"frame\"; did you mean \"frames\"?"},
         {"{\"frames\": [\n {\"frame\": 1,\n  \"state\": {\"riding\": \"yes\"}}]}",
-         "bad.json:3: frames[0].state.riding: expected true or false, found a text"},
+         "bad.json:3: frames[0].state.riding: expected a whole number or true/false, found a text"},
         {"{\"frames\": [{\"frame\": 1, \"inputs\": {\"pressed\": [\n\"INPUT_HORSE_SPRIN\"]}}]}",
          "bad.json:2: frames[0].inputs.pressed[0]: unknown control \"INPUT_HORSE_SPRIN\"; did "
          "you mean \"INPUT_HORSE_SPRINT\"?"},
@@ -262,7 +262,7 @@ TEST(ScenarioTest, BrokenFilesAreRefusedByLineAndField) {
         {"{\"frames\": [{\"frame\": 1, \"state\": {\"nearby\": [-12345678901234567890123]}}]}",
          "bad.json:1: frames[0].state.nearby[0]: must be from -2147483648 to 2147483647"},
         {"{\"frames\": [{\"frame\": 1, \"state\": {\"riding\": 12345678901234567890123}}]}",
-         "bad.json:1: frames[0].state.riding: expected true or false, found a whole number"},
+         "bad.json:1: frames[0].state.riding: must be from -2147483648 to 2147483647"},
         {"{\"name\": \"ok\",\n \"description\": \"caf\xE9\"}",
          "bad.json:2:22: not valid JSON: a text that is not valid UTF-8; save the file as UTF-8"},
         {"\xEF\xBB\xBF{\"nam\": 1}",

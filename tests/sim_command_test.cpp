@@ -316,4 +316,42 @@ TEST_F(SimCommandTest, TimelineIsDrawnForAFailingRunAndRefusesAPathItCannotWrite
         << refused.err;
 }
 
+// Brimmaloch.ini as the scenario's game folder holds it: read at the start, read again on the
+// reload key (pressed by its name) and when the host starts the script again; changing the file
+// alone changes nothing until the plugin reads it.
+TEST_F(SimCommandTest, TheScenariosSettingsReachThePluginAtEachReadOfThem) {
+    const std::string scenario = Write("settings.json", R"({"frameStep": 0.1,
+ "settings": "[General]\nReloadKey = Ctrl+F6\n[Voice]\nRiding = false\n",
+ "frames": [
+  {"frame": 1, "state": {"riding": true, "mountSpeed": 14}},
+  {"frame": 2, "inputs": {"pressed": ["INPUT_HORSE_SPRINT"]}},
+  {"frame": 3, "state": {"settings": "[General]\nReloadKey = Ctrl+F6\n[Voice]\nRiding = true\n"}},
+  {"frame": 4, "inputs": {"pressed": ["INPUT_HORSE_SPRINT"]}},
+  {"frame": 5, "inputs": {"keyPresses": ["Ctrl+F6"]}},
+  {"frame": 180, "inputs": {"pressed": ["INPUT_HORSE_SPRINT"]}},
+  {"frame": 200, "state": {"settings": "[Voice]\nRiding = false\n"}, "restart": true},
+  {"frame": 400, "inputs": {"pressed": ["INPUT_HORSE_SPRINT"]}}],
+ "lastFrame": 400})");
+    struct Case {
+        const char* frames;
+        bool speaks;
+    };
+    const Case cases[] = {
+        {"1-179", false},    // riding lines off, and the new file not read yet
+        {"180-180", true},   // read on the reload key (the sprint after its cool-down)
+        {"181-400", false},  // off again since the restart read the file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        const Result run = Sim("run " + scenario + " --seed 1 --transcript --frames " + c.frames);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out.find("GIDDY_UP") != std::string::npos, c.speaks) << run.out;
+    }
+    // The restart starts the plugin from the top: it greets the game again as at frame 1.
+    const Result calls = Sim("run " + scenario + " --seed 1 --calls --frames 200-200");
+    EXPECT_NE(calls.out.find("MakeVarString(10, \"LITERAL_STRING\", \"Brimmaloch\")"),
+              std::string::npos)
+        << calls.out;
+}
+
 }  // namespace

@@ -152,12 +152,21 @@ int Run(const std::string& path, const RunOptions& options) {
                   << '\n';
         return kExitUnusable;
     }
+    if (!options.ini.empty() && scenario.settings) {
+        // Two settings files for one game: the scenario's is what its game held.
+        std::cerr << "brimmaloch-sim: --ini " << options.ini << ": " << scenario.file
+                  << " gives its own settings; run it without --ini, or take \"settings\" "
+                     "out of it\n";
+        return kExitUnusable;
+    }
     std::string iniText;
     if (!options.ini.empty()) {
         std::ifstream ini(options.ini, std::ios::binary);
         std::ostringstream text;
         text << ini.rdbuf();
         iniText = text.str();
+    } else if (scenario.settings) {
+        iniText = scenario.settings->text;  // the scenario's own, as its game's folder holds it
     }
     sim::ScenarioRun run = sim::StartRun(std::move(scenario), options.seed);
     if (run.seed.fresh) {
@@ -228,20 +237,6 @@ int Run(const std::string& path, const RunOptions& options) {
     return 0;
 }
 
-// What the transcript and the timeline tell a replay with: the recording's import, read from
-// the recording as it stands. Until the import builds its scenario in memory, its JSON is read
-// back; a recording whose answers no scenario file can hold is described with no world in view.
-sim::Scenario ImportForDescription(sim::RecordingReader reader, const std::string& path) {
-    try {
-        return sim::ParseScenario(sim::ImportRecording(reader).scenario, path);
-    } catch (const sim::ScenarioError& error) {
-        std::cerr << "brimmaloch-sim: warning: the recording's frames are told without the "
-                     "world in view: "
-                  << error.what() << '\n';
-        return sim::Scenario{};
-    }
-}
-
 // Plays the plugin against a recording made in the game. Exit 1 at the first call, reading or
 // frame end that differs from the recording; 2 for a file that is no sound recording.
 int Replay(const std::string& path, const RunOptions& options) {
@@ -263,7 +258,9 @@ int Replay(const std::string& path, const RunOptions& options) {
         sim::RecordingReader check = *reader;
         settings = sim::RecordedSettings(check.Start());
         if (described) {
-            scenario = ImportForDescription(check, path);
+            // The recording's import names what the game answered, frame by frame, read from a
+            // copy of the reader so that the replay reads the file from its start.
+            scenario = sim::ImportRecording(check).scenario;
         }
         while (check.SkipFrame()) {
         }
@@ -345,7 +342,7 @@ int Import(const std::string& path, const std::string& output) {
     for (const std::string& note : imported.notes) {
         std::cerr << "brimmaloch-sim: import: " << note << '\n';
     }
-    return Wrote({{files[1], imported.scenario}}) ? 0 : kExitUnusable;
+    return Wrote({{files[1], sim::ScenarioJson(imported.scenario)}}) ? 0 : kExitUnusable;
 }
 
 void PrintCatalogue() {

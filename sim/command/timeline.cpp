@@ -472,7 +472,7 @@ void DrawRiding(Canvas& canvas) {
     }
     float fastest = 0.0F;
     for (const TimelineFrame& frame : frames) {
-        fastest = std::max(fastest, frame.state.playerOnMount ? frame.state.mountSpeed : 0.0F);
+        fastest = std::max(fastest, frame.state.playerOnMount != 0 ? frame.state.mountSpeed : 0.0F);
     }
     const double top = canvas.Lane("riding", 40.0, "mounted; speed up to " + Num(fastest));
     for (const auto& span :
@@ -492,7 +492,7 @@ void DrawRiding(Canvas& canvas) {
     std::vector<std::pair<double, double>> changes;  // x, the new speed
     for (const TimelineFrame& frame : frames) {
         const double speed =
-            frame.state.playerOnMount ? static_cast<double>(frame.state.mountSpeed) : 0.0;
+            frame.state.playerOnMount != 0 ? static_cast<double>(frame.state.mountSpeed) : 0.0;
         if (changes.empty() || changes.back().second != speed) {
             changes.emplace_back(canvas.XOf(frame), speed);
         }
@@ -533,7 +533,7 @@ void DrawCooldown(Canvas& canvas, double top, const char* trigger, double second
             if (canvas.SecondsOf(frames[later]) >= until) {
                 break;
             }
-            if (!frames[later].state.playerOnMount) {
+            if (frames[later].state.playerOnMount == 0) {
                 until = canvas.SecondsOf(frames[later]);
                 label += ", ended on foot";
                 break;
@@ -807,7 +807,7 @@ void DrawOwnSpeech(Canvas& canvas) {
         return f.interaction && f.plugin.quietGameVoice;
     };
     const bool any = Any(frames, [&opensWindow](const TimelineFrame& f) {
-        return f.state.ambientSpeechPlaying || opensWindow(f) || !f.plugin.cuts.empty();
+        return f.state.ambientSpeechPlaying != 0 || opensWindow(f) || !f.plugin.cuts.empty();
     });
     if (!any) {
         return;

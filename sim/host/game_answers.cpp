@@ -6,8 +6,20 @@
 
 namespace sim {
 
-SettingsFileRead ScenarioAnswers::ReadSettingsFile(std::string& text, std::size_t maxBytes) {
+SettingsFileRead ScenarioAnswers::ReadSettingsFile(const World& world, std::string& text,
+                                                   std::size_t maxBytes) {
     text.clear();
+    // A scenario's Brimmaloch.ini, as the game's folder holds it now.
+    if (const std::optional<SettingsFile>& file = world.state.settingsFile) {
+        if (file->read != SettingsFileRead::Read) {
+            return file->read;
+        }
+        if (file->text.size() > maxBytes) {
+            return SettingsFileRead::TooLarge;
+        }
+        text = file->text;
+        return SettingsFileRead::Read;
+    }
     if (folder.settingsText) {
         if (folder.settingsText->size() > maxBytes) {
             return SettingsFileRead::TooLarge;

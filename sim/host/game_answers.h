@@ -46,7 +46,9 @@ public:
 
     // The plugin's own files beside its module, and the process's mark of the library's loads
     // (game/platform.h).
-    virtual SettingsFileRead ReadSettingsFile(std::string& text, std::size_t maxBytes) = 0;
+    // Brimmaloch.ini as the game's folder holds it now (a scenario may change it as it plays).
+    virtual SettingsFileRead ReadSettingsFile(const World& world, std::string& text,
+                                              std::size_t maxBytes) = 0;
     virtual uint32_t FindPluginModule() = 0;
     virtual PluginLogOpening OpenPluginLog() = 0;
     virtual void WritePluginLogLine(std::string_view line) = 0;
@@ -116,7 +118,8 @@ public:
     uint32_t ReadTickCount(const World& world) const override {
         return world.ReadTickCount() + static_cast<uint32_t>(stalledNanos_ / 1000000);
     }
-    SettingsFileRead ReadSettingsFile(std::string& text, std::size_t maxBytes) override;
+    SettingsFileRead ReadSettingsFile(const World& world, std::string& text,
+                                      std::size_t maxBytes) override;
     uint32_t FindPluginModule() override { return ++folder.loadsInProcess; }
     PluginLogOpening OpenPluginLog() override;
     void WritePluginLogLine(std::string_view line) override;
@@ -151,8 +154,9 @@ public:
     uint32_t ReadTickCount(const World& world) const override {
         return under_->ReadTickCount(world);
     }
-    SettingsFileRead ReadSettingsFile(std::string& text, std::size_t maxBytes) override {
-        return under_->ReadSettingsFile(text, maxBytes);
+    SettingsFileRead ReadSettingsFile(const World& world, std::string& text,
+                                      std::size_t maxBytes) override {
+        return under_->ReadSettingsFile(world, text, maxBytes);
     }
     uint32_t FindPluginModule() override { return under_->FindPluginModule(); }
     PluginLogOpening OpenPluginLog() override { return under_->OpenPluginLog(); }

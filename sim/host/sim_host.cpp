@@ -97,7 +97,7 @@ const char* PluginLogFolder() {
 }
 
 SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes) {
-    return Game().Answers().ReadSettingsFile(text, maxBytes);
+    return Game().Answers().ReadSettingsFile(Game().world(), text, maxBytes);
 }
 
 bool CreateRecordingFile(RecordingFileStatus& status) {

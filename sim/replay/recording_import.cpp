@@ -1,7 +1,6 @@
 #include "sim/replay/recording_import.h"
 
-#include <nlohmann/json.hpp>
-
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,23 +10,36 @@
 #include <set>
 
 #include "game/native_list.h"
-#include "sim/scenario/scenario.h"
+#include "plugin/settings.h"
+#include "sim/scenario/fields.h"
+#include "sim/scenario/scenario_reader.h"
 #include "sim/world/joaat.h"
+#include "sim/world/slot_values.h"
 
 namespace sim {
 namespace {
 
-using nlohmann::ordered_json;
 using recording::FrameOp;
 
-constexpr int kMaxScenarioFrames = 216000;
-// The scenario's default frame step, 1/60 s.
-constexpr int64_t kStepNanos = 16666667;
+// Each native's result word from the native list: how the plugin reads its result slot.
+template <NativeId Id>
+struct ResultWordOf;
+#define BRIMMALOCH_RESULT_WORD(name, hash, args, result) \
+    template <>                                          \
+    struct ResultWordOf<NativeId::name> {                \
+        using type = native_words::result;               \
+    };
+BRIMMALOCH_NATIVES(BRIMMALOCH_RESULT_WORD)
+#undef BRIMMALOCH_RESULT_WORD
 
-int32_t Low32(uint64_t value) {
-    return static_cast<int32_t>(static_cast<uint32_t>(value));
+// A recorded answer as the plugin reads it: a bool, a handle or a number is the slot's low half,
+// whatever the game left in the high half.
+template <NativeId Id>
+auto AnswerOf(const RecordedCall& call) {
+    return ResultWordOf<Id>::type::Read(&call.result);
 }
 
+// A pushed 32-bit argument, as the game reads it.
 int32_t ArgValue(const RecordedCall& call, std::size_t index) {
     return index < call.args.size() ? Low32(call.args[index].value) : 0;
 }
@@ -45,52 +57,93 @@ std::string Hex(uint64_t value) {
     return text;
 }
 
-// What the scenario's world holds at a frame's start, as the import has written it so far.
-struct WorldView {
-    int32_t playerPed = 1;
-    int32_t playerId = 0;
-    bool riding = false;
-    int32_t mount = 900;
-    float mountSpeed = 0.0F;
-    bool inCombat = false;
-    bool ambientSpeech = false;
-    bool scriptedSpeech = false;
-    int32_t hour = 12;
-    int32_t minute = 0;
-    std::vector<int32_t> nearby;
-    std::set<std::string> held;
-    ordered_json lockOn = 0;
-    ordered_json freeAim = 0;
-    std::map<int32_t, std::map<std::string, ordered_json>> peds;
+bool SameTarget(const Target& left, const Target& right) {
+    return left.entity == right.entity && left.writesSlot == right.writesSlot;
+}
+
+// The world-state rows by number, for what a frame has asked already.
+enum WorldRow : std::size_t {
+#define BRIMMALOCH_ROW_NUMBER(member, ...) kWorldRow_##member,
+#define BRIMMALOCH_PLAYER_ROW_NUMBERS(...) BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_ROW_NUMBER)
+    BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_PLAYER_ROW_NUMBERS, BRIMMALOCH_ROW_NUMBER,
+                            BRIMMALOCH_ROW_NUMBER, BRIMMALOCH_ROW_NUMBER, BRIMMALOCH_ROW_NUMBER,
+                            BRIMMALOCH_ROW_NUMBER, BRIMMALOCH_ROW_NUMBER, BRIMMALOCH_ROW_NUMBER)
+#undef BRIMMALOCH_ROW_NUMBER
+#undef BRIMMALOCH_PLAYER_ROW_NUMBERS
+        kWorldRowCount
 };
+
+// The row of a yes or no in the world's fields.
+std::size_t RowOf(YesNo WorldFields::*member) {
+#define BRIMMALOCH_FLAG_ROW_OF(field, ...) \
+    if (member == &WorldFields::field) {   \
+        return kWorldRow_##field;          \
+    }
+    BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_FLAG_ROW_OF,
+                            BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
+                            BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
+                            BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE)
+#undef BRIMMALOCH_FLAG_ROW_OF
+    return kWorldRowCount;
+}
+
+// Settings as the start of a recording keeps them (section, key and value in force), as the
+// text of a file that gives them.
+std::string SettingsText(const std::vector<RecordedSetting>& settings) {
+    std::string text;
+    std::string section;
+    for (const RecordedSetting& setting : settings) {
+        if (setting.section != section) {
+            section = setting.section;
+            text += (text.empty() ? "[" : "\n[") + section + "]\n";
+        }
+        text += setting.key + " = " + setting.value + "\n";
+    }
+    return text;
+}
+
+class Importer;
+using CallReader = void (*)(Importer& importer, const RecordedCall& call);
 
 class Importer {
 public:
-    Importer() {
-        for (const std::string& name : SocialEventNames()) {
-            eventNames_[*SocialEventByName(name)] = name;
-        }
+    explicit Importer(const RecordingReader& reader) {
         for (const std::string& name : KnownControlNames()) {
             names_[JoaatHash(name)] = name;
         }
+        scenario_.file = reader.Name();
+        scenario_.name = "Imported from " + reader.Name();
+        scenario_.description = "Recorded with Brimmaloch " + reader.Start().pluginVersion +
+                                "; the game's answers as brimmaloch-sim import read them.";
+        // The scenario's world before frame 1, as a run sets it up.
+        World world;
+        ApplyScenarioStart(scenario_, world);
+        written_ = static_cast<const WorldFields&>(world.state);  // the rows' part alone
+        if (!reader.Start().settings.empty()) {
+            scenario_.settings =
+                SettingsFile{SettingsFileRead::Read, SettingsText(reader.Start().settings)};
+            Read(*scenario_.settings);
+        }
+        folder_ = scenario_.settings;
+        MakeReaders();
     }
 
-    void Frame(const RecordedFrame& frame) {
+    void Frame(const RecordedFrame& recorded) {
         observed_ = written_;
-        ambientAsked_ = false;
-        scriptedAsked_ = false;
-        inputs_ = ordered_json::object();
-        pedChanges_.clear();
+        asked_.fill(false);
+        stopped_.fill(false);
+        touched_.clear();
+        frame_ = ScenarioFrame{};
+        frame_.number = recorded.number;
         std::optional<int64_t> firstClock;
         bool clockVaries = false;
-        for (const RecordedEvent& event : frame.events) {
+        for (const RecordedEvent& event : recorded.events) {
             switch (event.kind) {
                 case FrameOp::Call:
-                    Call(frame.number, frame.calls[event.call]);
+                    Call(recorded.calls[event.call]);
                     break;
                 case FrameOp::Random:
-                    inputs_["draws"].push_back(
-                        {{"bound", event.bound}, {"value", DrawOf(event.value, event.bound)}});
+                    Draw(event);
                     break;
                 case FrameOp::Clock:
                     if (!firstClock) {
@@ -100,450 +153,636 @@ public:
                     }
                     break;
                 case FrameOp::Key:
-                    Note("frame " + std::to_string(frame.number) +
-                         ": the player pressed the plugin's own keys (" +
-                         std::to_string(event.presses) +
-                         "); a scenario's keys reach them only with the recording's settings "
-                         "as --ini");
+                    KeyPresses(event.presses);
                     break;
                 case FrameOp::SettingsFile:
-                    Note(
-                        "frame " + std::to_string(frame.number) +
-                        ": the plugin read Brimmaloch.ini again (a reload); a scenario plays under "
-                        "one settings file, given with --ini");
+                    SettingsRead(event);
                     break;
                 case FrameOp::ScriptStart:
-                    Note("frame " + std::to_string(frame.number) +
-                         ": the host started the script again (a story load), which a scenario "
-                         "does not say");
+                    frame_.restart = true;  // the host started the script again: a story load
                     break;
                 case FrameOp::Repeat:
                     break;
             }
         }
         clockVariesIn_ += clockVaries ? 1 : 0;
-        ordered_json entry = {{"frame", frame.number}};
-        // The scenario's clock goes on by the frame step; where the game's did not, the frame
-        // says its time.
-        if (firstClock) {
-            if (!lastTime_ || *firstClock != *lastTime_ + kStepNanos) {
-                entry["time"] = static_cast<double>(*firstClock) / 1e9;
-            }
-            lastTime_ = *firstClock;
-        } else if (lastTime_) {
-            *lastTime_ += kStepNanos;
-        }
-        ordered_json state = StateChanges();
-        if (!state.empty()) {
-            entry["state"] = std::move(state);
-        }
-        if (!inputs_.empty()) {
-            entry["inputs"] = inputs_;
-        }
-        if (entry.size() > 1) {
-            frames_.push_back(std::move(entry));
+        FrameTime(firstClock);
+        StateChanges();
+        if (Gives(frame_)) {
+            scenario_.frames.push_back(std::move(frame_));
         }
         written_ = observed_;
-        // The plugin's stop calls end the speech in the scenario's world, as in the game.
-        written_.ambientSpeech = ambientAfter_.value_or(written_.ambientSpeech);
-        written_.scriptedSpeech = scriptedAfter_.value_or(written_.scriptedSpeech);
-        ambientAfter_.reset();
-        scriptedAfter_.reset();
-        // A released control leaves the scenario world's held set.
-        if (inputs_.contains("released")) {
-            for (const auto& name : inputs_["released"]) {
-                written_.held.erase(name.get<std::string>());
+        // The plugin's stop calls end the speech in the scenario's world, as in the game; a
+        // released control leaves the held set.
+        for (const auto& [native, member] : kStops) {
+            if (stopped_[static_cast<std::size_t>(native)]) {
+                written_.*member = 0;
             }
         }
-        lastFrame_ = frame.number;
+        if (const ScenarioFrame* last = LastFrameGiven(recorded.number)) {
+#define BRIMMALOCH_RELEASED_LEAVE(member, ...)          \
+    for (const std::string& control : last->released) { \
+        written_.member.erase(control);                 \
+    }
+            BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
+                                    BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
+                                    BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
+                                    BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_RELEASED_LEAVE)
+#undef BRIMMALOCH_RELEASED_LEAVE
+        }
+        lastFrame_ = recorded.number;
     }
 
-    ImportedScenario Finish(const RecordingReader& reader, const std::string& name) {
-        ImportedScenario imported;
-        ordered_json scenario;
-        scenario["$schema"] = "scenario.schema.json";
-        scenario["name"] = "Imported from " + name;
-        scenario["description"] = "Recorded with Brimmaloch " + reader.Start().pluginVersion +
-                                  "; the game's answers as brimmaloch-sim import read them.";
-        ordered_json peds = ordered_json::object();
-        ordered_json objects = ordered_json::object();
-        for (const auto& [handle, isPed] : entityIsPed_) {
-            if (!isPed) {
-                objects[std::to_string(handle)] = "entity " + std::to_string(handle);
-            }
-        }
+    ImportedScenario Finish() {
         for (const int32_t handle : pedHandles_) {
-            if (entityIsPed_.count(handle) == 0 || entityIsPed_[handle]) {
-                peds[std::to_string(handle)] = ordered_json::object();
+            if (scenario_.objects.count(handle) == 0) {
+                PedChange ped;
+                ped.handle = handle;
+                scenario_.peds.push_back(ped);
             }
         }
-        scenario["peds"] = std::move(peds);
-        if (!objects.empty()) {
-            scenario["objects"] = std::move(objects);
-        }
-        scenario["frames"] = frames_;
-        scenario["lastFrame"] = lastFrame_ < 1 ? 1 : lastFrame_;
-        imported.scenario = scenario.dump(2) + "\n";
-        imported.notes = notes_;
+        scenario_.lastFrame = lastFrame_ < 1 ? 1 : lastFrame_;
         if (clockVariesIn_ > 0) {
-            imported.notes.push_back(std::to_string(clockVariesIn_) +
-                                     " frames read the clock more than once with different "
-                                     "readings; a scenario's clock holds one reading a frame, "
-                                     "and the import keeps each frame's first");
+            notes_.push_back(std::to_string(clockVariesIn_) +
+                             " frames read the clock more than once with different readings; a "
+                             "scenario's clock holds one reading a frame, and the import keeps "
+                             "each frame's first");
         }
-        return imported;
+        return ImportedScenario{std::move(scenario_), std::move(notes_)};
     }
 
-    void Note(const std::string& note) {
-        if (noted_.insert(note).second) {
+    // Once per kind of value and field: `kind` names it, `note` says it with the first case.
+    void Note(const std::string& kind, const std::string& note) {
+        if (noted_.insert(kind).second) {
             notes_.push_back(note);
         }
     }
+    void Note(const std::string& note) {
+        Note(note, note);
+    }
 
 private:
-    void Ped(int32_t handle, const std::string& field, const ordered_json& value) {
-        if (handle == 0) {
+    // The stop natives, and the speech each ends for the player's ped.
+    static constexpr std::pair<NativeId, YesNo WorldFields::*> kStops[] = {
+#define BRIMMALOCH_IMPORT_STOP(member, native) {NativeId::native, &WorldFields::member},
+        BRIMMALOCH_SPEECH_STOPS(BRIMMALOCH_IMPORT_STOP)
+#undef BRIMMALOCH_IMPORT_STOP
+    };
+
+    // The scenario's clock goes on by the frame step, the game's first; where the game's did not,
+    // the frame says its time.
+    void FrameTime(const std::optional<int64_t>& reading) {
+        if (!reading) {
+            if (lastTime_) {
+                *lastTime_ += scenario_.stepNanos;
+            }
             return;
         }
-        pedHandles_.insert(handle);
-        auto& known = observed_.peds[handle];
-        const auto found = known.find(field);
-        if (found == known.end() || found->second != value) {
-            known[field] = value;
-            pedChanges_[handle][field] = value;
+        if (*reading < 0) {
+            Note(
+                "the clock read below 0 ns, which a scenario's time cannot be; the frame goes on "
+                "from the last time by the frame step");
+            return;
+        }
+        if (lastTime_ && !stepChosen_) {
+            stepChosen_ = true;
+            const int64_t step = *reading - *lastTime_;
+            if (step >= kScenarioMinStepNanos && step <= kScenarioMaxStepNanos) {
+                scenario_.stepNanos = step;
+            }
+        }
+        if (!lastTime_ || *reading != *lastTime_ + scenario_.stepNanos) {
+            frame_.clockNanos = *reading;
+        }
+        lastTime_ = *reading;
+    }
+
+    // Whether the frame says anything: a sticky field, an input, a restart or a time.
+    static bool Gives(const ScenarioFrame& frame) {
+        bool gives = frame.restart || frame.clockNanos.has_value() || frame.settings.has_value() ||
+                     !frame.peds.empty() || frame.HasInputs() || !frame.draws.empty();
+#define BRIMMALOCH_GIVEN_HANDLE(member, key, frameMember, ...) \
+    gives = gives || frame.frameMember.has_value();
+#define BRIMMALOCH_GIVEN_PLAYER(...) BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_GIVEN_HANDLE)
+#define BRIMMALOCH_GIVEN(member, key, frameMember, ...) \
+    gives = gives || frame.frameMember.has_value();
+#define BRIMMALOCH_GIVEN_CLOCK(hour, ...) gives = gives || frame.hour.has_value();
+        BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_GIVEN_PLAYER, BRIMMALOCH_GIVEN, BRIMMALOCH_GIVEN,
+                                BRIMMALOCH_GIVEN, BRIMMALOCH_GIVEN_CLOCK, BRIMMALOCH_GIVEN,
+                                BRIMMALOCH_GIVEN, BRIMMALOCH_GIVEN)
+#undef BRIMMALOCH_GIVEN_HANDLE
+#undef BRIMMALOCH_GIVEN_PLAYER
+#undef BRIMMALOCH_GIVEN
+#undef BRIMMALOCH_GIVEN_CLOCK
+        return gives;
+    }
+
+    const ScenarioFrame* LastFrameGiven(int number) const {
+        return !scenario_.frames.empty() && scenario_.frames.back().number == number
+                   ? &scenario_.frames.back()
+                   : nullptr;
+    }
+
+    // The readers of each native's answers, from the rows and for the frame's inputs.
+    void MakeReaders() {
+        readers_.fill(nullptr);
+        const auto reads = [this](NativeId id, CallReader reader) {
+            readers_[static_cast<std::size_t>(id)] = reader;
+        };
+        // The player's handles.
+#define BRIMMALOCH_IMPORT_HANDLE(member, key, frameMember, native, byDefault)                 \
+    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                      \
+        in.Observe(kWorldRow_##member, in.observed_.member, AnswerOf<NativeId::native>(call), \
+                   #key);                                                                     \
+    });
+#define BRIMMALOCH_IMPORT_PLAYER(...) BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_IMPORT_HANDLE)
+        // A yes or no that a native asks of the player's own ped alone (the others come from the
+        // ped rows).
+#define BRIMMALOCH_IMPORT_FLAG_Player(member, key, native)               \
+    reads(NativeId::native, [](Importer& in, const RecordedCall& call) { \
+        in.PlayerFlag(kWorldRow_##member, call, in.observed_.member,     \
+                      AnswerOf<NativeId::native>(call), #key);           \
+    });
+#define BRIMMALOCH_IMPORT_FLAG_PedRow(member, key, native)
+#define BRIMMALOCH_IMPORT_FLAG(member, key, frameMember, native, answer, ...) \
+    BRIMMALOCH_IMPORT_FLAG_##answer(member, key, native)
+#define BRIMMALOCH_IMPORT_REFERENCE(member, key, frameMember, native)          \
+    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {       \
+        const int32_t handle = AnswerOf<NativeId::native>(call);               \
+        if (handle != 0) { /* 0: the player is on foot, which riding says */   \
+            in.Observe(kWorldRow_##member, in.observed_.member, handle, #key); \
+        }                                                                      \
+    });
+#define BRIMMALOCH_IMPORT_SPEED(member, key, frameMember, native, words)                      \
+    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                      \
+        in.Observe(kWorldRow_##member, in.observed_.member, AnswerOf<NativeId::native>(call), \
+                   #key);                                                                     \
+    });
+#define BRIMMALOCH_IMPORT_CLOCK(hour, minute, key, hourNative, minuteNative, ...)             \
+    reads(NativeId::hourNative, [](Importer& in, const RecordedCall& call) {                  \
+        in.Observe(kWorldRow_##hour, in.observed_.hour, AnswerOf<NativeId::hourNative>(call), \
+                   #key);                                                                     \
+    });                                                                                       \
+    reads(NativeId::minuteNative, [](Importer& in, const RecordedCall& call) {                \
+        in.observed_.minute = AnswerOf<NativeId::minuteNative>(call);                         \
+    });
+#define BRIMMALOCH_IMPORT_HANDLES(member, key, frameMember, native, most, ...)             \
+    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                   \
+        in.Observe(kWorldRow_##member, in.observed_.member, in.Handles(call, most), #key); \
+    });
+#define BRIMMALOCH_IMPORT_TARGET(member, key, frameMember, native, ...)                 \
+    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                \
+        in.Observe(kWorldRow_##member, in.observed_.member,                             \
+                   in.TargetOf(call, AnswerOf<NativeId::native>(call), #native), #key); \
+    });
+#define BRIMMALOCH_IMPORT_CONTROLS(member, key, frameMember, native, ...) \
+    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {  \
+        if (const std::string* name = in.ControlName(call)) {             \
+            if (AnswerOf<NativeId::native>(call) != 0) {                  \
+                in.observed_.member.insert(*name);                        \
+            } else {                                                      \
+                in.observed_.member.erase(*name);                         \
+            }                                                             \
+        }                                                                 \
+    });
+        BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_IMPORT_PLAYER, BRIMMALOCH_IMPORT_FLAG,
+                                BRIMMALOCH_IMPORT_REFERENCE, BRIMMALOCH_IMPORT_SPEED,
+                                BRIMMALOCH_IMPORT_CLOCK, BRIMMALOCH_IMPORT_HANDLES,
+                                BRIMMALOCH_IMPORT_TARGET, BRIMMALOCH_IMPORT_CONTROLS)
+#undef BRIMMALOCH_IMPORT_HANDLE
+#undef BRIMMALOCH_IMPORT_PLAYER
+#undef BRIMMALOCH_IMPORT_FLAG_Player
+#undef BRIMMALOCH_IMPORT_FLAG_PedRow
+#undef BRIMMALOCH_IMPORT_FLAG
+#undef BRIMMALOCH_IMPORT_REFERENCE
+#undef BRIMMALOCH_IMPORT_SPEED
+#undef BRIMMALOCH_IMPORT_CLOCK
+#undef BRIMMALOCH_IMPORT_HANDLES
+#undef BRIMMALOCH_IMPORT_TARGET
+#undef BRIMMALOCH_IMPORT_CONTROLS
+
+        // What the game says of one ped, the player's own ped's flags into its world fields.
+#define BRIMMALOCH_IMPORT_PED_TEXT(member, native, ...)                  \
+    reads(NativeId::native, [](Importer& in, const RecordedCall& call) { \
+        if (AnswerOf<NativeId::native>(call) != 0) {                     \
+            in.PedText(call, &Ped::member);                              \
+        }                                                                \
+    });
+#define BRIMMALOCH_IMPORT_PED_FLAG(member, byDefault, native, player, ...)                   \
+    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                     \
+        in.PedAnswer(call, &Ped::member, player, AnswerOf<NativeId::native>(call), #member); \
+    });
+#define BRIMMALOCH_IMPORT_PED_ANSWER(member, native)                                          \
+    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                      \
+        in.PedAnswer(call, &Ped::member, nullptr, AnswerOf<NativeId::native>(call), #member); \
+    });
+        BRIMMALOCH_PED_FIELDS(BRIMMALOCH_PED_FIELD_NONE, BRIMMALOCH_IMPORT_PED_TEXT,
+                              BRIMMALOCH_IMPORT_PED_FLAG, BRIMMALOCH_IMPORT_PED_ANSWER,
+                              BRIMMALOCH_PED_FIELD_NONE)
+#undef BRIMMALOCH_IMPORT_PED_TEXT
+#undef BRIMMALOCH_IMPORT_PED_FLAG
+#undef BRIMMALOCH_IMPORT_PED_ANSWER
+
+        // The frame's inputs, the names behind the hashes, and what the plugin does to the
+        // game's speech.
+        reads(NativeId::HashOfName, [](Importer& in, const RecordedCall& call) {
+            in.LearnName(call, static_cast<uint32_t>(AnswerOf<NativeId::HashOfName>(call)));
+        });
+        reads(NativeId::ControlPressedThisFrame, [](Importer& in, const RecordedCall& call) {
+            in.Control(call, AnswerOf<NativeId::ControlPressedThisFrame>(call), in.frame_.pressed);
+        });
+        reads(NativeId::ControlReleasedThisFrame, [](Importer& in, const RecordedCall& call) {
+            in.Control(call, AnswerOf<NativeId::ControlReleasedThisFrame>(call),
+                       in.frame_.released);
+        });
+        reads(NativeId::HasSocialEvent, [](Importer& in, const RecordedCall& call) {
+            in.Event(call, AnswerOf<NativeId::HasSocialEvent>(call) != 0);
+        });
+        reads(NativeId::IsEntityPed, [](Importer& in, const RecordedCall& call) {
+            in.EntityKind(ArgValue(call, 0), AnswerOf<NativeId::IsEntityPed>(call));
+        });
+        reads(NativeId::PedFromEntity, [](Importer& in, const RecordedCall& call) {
+            const int32_t ped = AnswerOf<NativeId::PedFromEntity>(call);
+            if (ped != ArgValue(call, 0) && ped != 0) {
+                in.Note(
+                    "the ped of an entity is another handle; in a scenario an entity that is "
+                    "a ped is its own ped");
+            }
+        });
+        for (const auto& stop : kStops) {
+            reads(stop.first, [](Importer& in, const RecordedCall& call) {
+                if (ArgValue(call, 0) == in.observed_.playerPed) {
+                    in.stopped_[static_cast<std::size_t>(*NativeIdOf(call.hash))] = true;
+                }
+            });
         }
     }
 
-    void Flag(int number, const RecordedCall& call, const char* what) {
-        if (call.result > 1) {
-            Note("frame " + std::to_string(number) + ": " + what + " answered " +
-                 std::to_string(call.result) + "; a scenario answers 0 or 1");
+    void Call(const RecordedCall& call) {
+        const std::optional<NativeId> id = NativeIdOf(call.hash);
+        if (!id) {
+            Note("native", "a call of native " + Hex(call.hash) +
+                               ", which a scenario's game does not know (and maybe others)");
+            return;
+        }
+        if (const CallReader reader = readers_[static_cast<std::size_t>(*id)]) {
+            reader(*this, call);
         }
     }
 
-    ordered_json Target(int number, const RecordedCall& call, const char* which) {
+    // The first answer of a frame is the field's value at the frame's start; a later one must be
+    // what the scenario's world answers then, the same, as a scenario changes only there.
+    template <class T>
+    void Observe(std::size_t row, T& field, const T& answer, const char* key) {
+        if (!asked_[row]) {
+            asked_[row] = true;
+            field = answer;
+        } else if (!Same(field, answer)) {
+            Note(std::string("the game's ") + key +
+                 " changed in the middle of a frame; a scenario's changes at the frame's start, "
+                 "and the import keeps the first answer");
+        }
+    }
+    static bool Same(const Target& left, const Target& right) {
+        return SameTarget(left, right);
+    }
+    static bool Same(float left, float right) {
+        return left == right || (std::isnan(left) && std::isnan(right));
+    }
+    template <class T>
+    static bool Same(const T& left, const T& right) {
+        return left == right;
+    }
+
+    // Speech asked of the player's ped: after the plugin's stop, not playing is the world's
+    // answer too.
+    void PlayerFlag(std::size_t row, const RecordedCall& call, YesNo& field, YesNo answer,
+                    const char* key) {
+        if (ArgValue(call, 0) != observed_.playerPed) {
+            if (answer != 0) {
+                Note(std::string("the game's ") + key +
+                     " answered yes of a ped other than the player's; a scenario's game answers it "
+                     "for the player alone");
+            }
+            return;
+        }
+        for (const auto& [stop, member] : kStops) {
+            if (&(observed_.*member) == &field && stopped_[static_cast<std::size_t>(stop)] &&
+                answer == 0) {
+                return;
+            }
+        }
+        Observe(row, field, answer, key);
+    }
+
+    std::vector<int32_t> Handles(const RecordedCall& call, std::size_t most) {
+        // The plugin reads the block in 32-bit slots after the capacity in slot 0.
+        std::vector<int32_t> handles;
+        const std::vector<uint8_t>* block = call.args.size() > 1 ? &call.args[1].written : nullptr;
+        for (std::size_t slot = 1; slot <= most; ++slot) {
+            int32_t handle = 0;
+            if (block != nullptr && block->size() >= (slot + 1) * sizeof handle) {
+                std::memcpy(&handle, block->data() + slot * sizeof handle, sizeof handle);
+            }
+            handles.push_back(handle);
+            if (handle != 0) {
+                pedHandles_.insert(handle);
+            }
+        }
+        while (!handles.empty() && handles.back() == 0) {
+            handles.pop_back();
+        }
+        return handles;
+    }
+
+    Target TargetOf(const RecordedCall& call, int32_t report, const char* which) {
         const RecordedArg* slot = call.args.size() > 1 ? &call.args[1] : nullptr;
         const bool wrote = slot != nullptr && slot->written != slot->block;
-        int64_t entity = 0;
-        if (slot != nullptr && slot->written.size() >= 8) {
-            std::memcpy(&entity, slot->written.data(), sizeof entity);
+        uint64_t written = 0;
+        if (slot != nullptr && slot->written.size() >= sizeof written) {
+            std::memcpy(&written, slot->written.data(), sizeof written);
         }
-        if (call.result == 0) {
+        // The plugin takes the slot's low half as the handle.
+        const int32_t entity = Low32(written);
+        Target target;
+        if (report == 0) {
             if (wrote) {
-                Note("frame " + std::to_string(number) + ": " + which +
+                Note(std::string(which) +
                      " wrote a target but reported none; a scenario's game writes only a target "
                      "it reports");
             }
-            return 0;
+            return target;
         }
-        Flag(number, call, which);
-        if (entity != static_cast<int32_t>(entity)) {
-            Note("frame " + std::to_string(number) + ": " + which + " wrote " +
-                 Hex(static_cast<uint64_t>(entity)) +
-                 ", more than a 32-bit handle; the scenario keeps its low half");
-        }
-        const int32_t handle = static_cast<int32_t>(entity);
         if (!wrote) {
-            return {{"entity", handle != 0 ? handle : 1}, {"writesSlot", false}};
+            target.entity = 1;  // any entity: the slot keeps what the plugin put there
+            target.writesSlot = false;
+            return target;
         }
+        if (entity == 0) {
+            Note(std::string(which) +
+                 " reported a target and wrote entity 0; a scenario's target 0 is none");
+            return target;
+        }
+        target.entity = entity;
+        pedHandles_.insert(entity);
+        return target;
+    }
+
+    const std::string* ControlName(const RecordedCall& call) {
+        const auto hash = static_cast<uint32_t>(ArgValue(call, 1));
+        const auto found = names_.find(hash);
+        if (found == names_.end()) {
+            Note("control", "a control by the hash " + Hex(hash) +
+                                " of no name the plugin hashed (and maybe others)");
+            return nullptr;
+        }
+        return &found->second;
+    }
+
+    void Control(const RecordedCall& call, int32_t answer, std::vector<std::string>& list) {
+        const std::string* name = ControlName(call);
+        if (name != nullptr && answer != 0) {
+            list.push_back(*name);
+        }
+    }
+
+    void LearnName(const RecordedCall& call, uint32_t hash) {
+        const std::string text = call.args.empty() ? std::string() : call.args[0].text;
+        names_[hash] = text;
+        if (JoaatHash(text) != hash) {
+            Note("hash", "the game's hash of \"" + text + "\" is " + Hex(hash) +
+                             ", a scenario's game's " + Hex(JoaatHash(text)) +
+                             " (and maybe other names'); the scenario's game answers by its own");
+        }
+    }
+
+    // The game's answer whether a ped reported an event of a kind to the player.
+    void Event(const RecordedCall& call, bool reported) {
+        const int32_t ped = ArgValue(call, 0);
+        const int32_t kind = ArgValue(call, 2);
+        // Kept from frame to frame, so that a long recording's queries allocate nothing new.
+        EventAnswer& answer = eventAnswers_[std::make_pair(ped, kind)];
+        const bool first = answer.frame != frame_.number;
+        if (first) {
+            answer = EventAnswer{frame_.number, reported};
+        } else if (answer.reported != reported) {
+            Note("event answers",
+                 "the game answered both yes and no whether ped " + std::to_string(ped) +
+                     " reported " + SocialEventName(kind) +
+                     " in one frame (and maybe others); a scenario's events are per ped and "
+                     "frame, and the import keeps the yes");
+        }
+        if (!reported || (!first && answer.reported)) {
+            return;
+        }
+        answer.reported = true;
+        if (ArgValue(call, 1) != observed_.playerId) {
+            Note("event player",
+                 "the game reported an event to a player other than the player's "
+                 "id; a scenario's events are reported to the player alone");
+            return;
+        }
+        if (FindSocialEvent(kind) == nullptr) {
+            Note("event kind", "a social event of kind " + std::to_string(kind) +
+                                   ", which a scenario cannot name (and maybe others)");
+            return;
+        }
+        frame_.events[ped].push_back(kind);
+        if (ped != 0) {  // the plugin asks of the empty slots too
+            pedHandles_.insert(ped);
+        }
+    }
+
+    // An entity the plugin asked about: a ped when the game answers 1, as the plugin reads it.
+    void EntityKind(int32_t entity, int32_t answer) {
+        if (entity == 0 || entity == observed_.playerPed) {
+            return;
+        }
+        pedHandles_.insert(entity);
+        if (answer == 1) {
+            scenario_.objects.erase(entity);
+        } else {
+            scenario_.objects[entity] = "entity " + std::to_string(entity);
+        }
+    }
+
+    Ped& ObservedPed(int32_t handle) {
         pedHandles_.insert(handle);
-        return handle;
+        touched_.insert(handle);
+        const auto found = observedPeds_.find(handle);
+        if (found != observedPeds_.end()) {
+            return found->second;
+        }
+        Ped& ped = observedPeds_[handle];
+        ped.handle = handle;
+        writtenPeds_[handle] = ped;
+        return ped;
     }
 
-    void Call(int number, const RecordedCall& call) {
-        const std::optional<NativeId> id = NativeIdOf(call.hash);
-        if (!id) {
-            Note("frame " + std::to_string(number) + ": a call of native " + Hex(call.hash) +
-                 ", which a scenario's game does not know");
+    void PedText(const RecordedCall& call, std::string Ped::*member) {
+        const int32_t handle = ArgValue(call, 0);
+        const auto name = names_.find(static_cast<uint32_t>(ArgValue(call, 1)));
+        if (name == names_.end()) {
+            Note("a ped is of a model by a hash of no name the plugin hashed");
+        } else if (handle != 0) {
+            ObservedPed(handle).*member = name->second;
+        }
+    }
+
+    void PedAnswer(const RecordedCall& call, YesNo Ped::*member, YesNo WorldFields::*player,
+                   int32_t answer, const char* key) {
+        const int32_t handle = ArgValue(call, 0);
+        if (player != nullptr && handle == observed_.playerPed) {
+            Observe(RowOf(player), observed_.*player, answer, key);
             return;
         }
-        const int32_t first = ArgValue(call, 0);
-        const int32_t result = Low32(call.result);
-        const bool ofPlayer = first == observed_.playerPed;
-        switch (*id) {
-            case NativeId::GetPlayerPed:
-                observed_.playerPed = result;
-                break;
-            case NativeId::GetPlayerId:
-                observed_.playerId = result;
-                break;
-            case NativeId::HashOfName: {
-                const std::string& text = call.args.empty() ? std::string() : call.args[0].text;
-                names_[static_cast<uint32_t>(result)] = text;
-                if (JoaatHash(text) != static_cast<uint32_t>(result)) {
-                    Note("the game's hash of \"" + text + "\" is " +
-                         Hex(static_cast<uint32_t>(result)) + ", a scenario's game's " +
-                         Hex(JoaatHash(text)));
-                }
-                break;
-            }
-            case NativeId::GetNearbyPeds: {
-                std::vector<int32_t> nearby;
-                if (call.args.size() > 1 && call.args[1].written.size() >= std::size_t{4} * 32) {
-                    for (std::size_t slot = 1; slot <= 31; ++slot) {
-                        int32_t handle = 0;
-                        std::memcpy(&handle, call.args[1].written.data() + slot * 4, sizeof handle);
-                        nearby.push_back(handle);
-                        pedHandles_.insert(handle);
-                    }
-                }
-                while (!nearby.empty() && nearby.back() == 0) {
-                    nearby.pop_back();
-                }
-                pedHandles_.erase(0);
-                observed_.nearby = nearby;
-                break;
-            }
-            case NativeId::IsPedOnMount:
-                Flag(number, call, "IsPedOnMount");
-                if (ofPlayer) {
-                    observed_.riding = result != 0;
-                } else {
-                    Ped(first, "onMount", result != 0);
-                }
-                break;
-            case NativeId::GetMountOf:
-                if (result != 0) {
-                    observed_.mount = result;
-                }
-                break;
-            case NativeId::GetEntitySpeed: {
-                float speed = 0.0F;
-                const auto bits = static_cast<uint32_t>(call.result);
-                std::memcpy(&speed, &bits, sizeof speed);
-                observed_.mountSpeed = speed;
-                break;
-            }
-            case NativeId::ControlPressedThisFrame:
-            case NativeId::ControlHeld:
-            case NativeId::ControlReleasedThisFrame: {
-                const auto hash = static_cast<uint32_t>(ArgValue(call, 1));
-                const auto found = names_.find(hash);
-                if (found == names_.end()) {
-                    Note("frame " + std::to_string(number) + ": a control by the hash " +
-                         Hex(hash) + " of no name the plugin hashed");
-                    break;
-                }
-                Flag(number, call, "a control test");
-                if (*id == NativeId::ControlHeld) {
-                    if (result != 0) {
-                        observed_.held.insert(found->second);
-                    } else {
-                        observed_.held.erase(found->second);
-                    }
-                } else if (result != 0) {
-                    const char* list =
-                        *id == NativeId::ControlPressedThisFrame ? "pressed" : "released";
-                    inputs_[list].push_back(found->second);
-                }
-                break;
-            }
-            case NativeId::StopScriptedSpeech:
-                if (ofPlayer) {
-                    scriptedAfter_ = false;
-                }
-                break;
-            case NativeId::StopAmbientSpeech:
-                if (ofPlayer) {
-                    ambientAfter_ = false;
-                }
-                break;
-            case NativeId::IsAmbientSpeechPlaying:
-                if (ofPlayer) {
-                    Speech(number, result != 0, observed_.ambientSpeech, ambientAsked_,
-                           ambientAfter_, "ambient");
-                }
-                break;
-            case NativeId::IsScriptedSpeechPlaying:
-                if (ofPlayer) {
-                    Speech(number, result != 0, observed_.scriptedSpeech, scriptedAsked_,
-                           scriptedAfter_, "scripted");
-                }
-                break;
-            case NativeId::GetLockOnEntity:
-                observed_.lockOn = Target(number, call, "GetLockOnEntity");
-                break;
-            case NativeId::GetFreeAimEntity:
-                observed_.freeAim = Target(number, call, "GetFreeAimEntity");
-                break;
-            case NativeId::IsEntityPed:
-                if (first != 0 && first != observed_.playerPed) {
-                    entityIsPed_[first] = result == 1;
-                    pedHandles_.insert(first);
-                }
-                break;
-            case NativeId::PedFromEntity:
-                if (result != first && result != 0) {
-                    Note("frame " + std::to_string(number) + ": the ped of entity " +
-                         std::to_string(first) + " is " + std::to_string(result) +
-                         "; in a scenario an entity that is a ped is its own ped");
-                }
-                break;
-            case NativeId::IsPedHuman:
-                Ped(first, "human", result == 1);
-                break;
-            case NativeId::IsPedInCombat:
-                if (ofPlayer) {
-                    observed_.inCombat = result != 0;
-                } else {
-                    Ped(first, "inCombat", result != 0);
-                }
-                break;
-            case NativeId::GetClockHours:
-                observed_.hour = result;
-                break;
-            case NativeId::GetClockMinutes:
-                observed_.minute = result;
-                break;
-            case NativeId::IsPedModel: {
-                const auto hash = static_cast<uint32_t>(ArgValue(call, 1));
-                const auto found = names_.find(hash);
-                if (result != 0 && found != names_.end()) {
-                    Ped(first, "model", found->second);
-                } else if (result != 0) {
-                    Note("frame " + std::to_string(number) + ": ped " + std::to_string(first) +
-                         " is of the model " + Hex(hash) + ", of no name the plugin hashed");
-                }
-                break;
-            }
-            case NativeId::HasSocialEvent:
-                if (result != 0) {
-                    const auto found = eventNames_.find(ArgValue(call, 2));
-                    if (found == eventNames_.end()) {
-                        Note("frame " + std::to_string(number) + ": a social event of kind " +
-                             std::to_string(ArgValue(call, 2)) + ", which a scenario cannot name");
-                    } else {
-                        inputs_["events"][std::to_string(first)].push_back(found->second);
-                        pedHandles_.insert(first);
-                    }
-                }
-                break;
-            case NativeId::IsPedFleeing:
-                Ped(first, "fleeing", result != 0);
-                break;
-            case NativeId::IsPedInAnyVehicle:
-                Ped(first, "inVehicle", result != 0);
-                break;
-            case NativeId::PedTest57779B55:
-                Ped(first, "test57779B55", result);
-                break;
-            case NativeId::PedPlayerTestA454D234:
-                Ped(first, "testA454D234", result);
-                break;
-            case NativeId::PedTest331550B2:
-                Ped(first, "test331550B2", result);
-                break;
-            case NativeId::PedTest77525BBF:
-                Ped(first, "test77525BBF", result);
-                break;
-            case NativeId::PedTest6D9F5FAA:
-                Ped(first, "test6D9F5FAA", result);
-                break;
-            case NativeId::PedPlayerTestE33F98BD:
-                Ped(first, "testE33F98BD", result);
-                break;
-            case NativeId::MakeVarString:
-            case NativeId::ShowTitleCard:
-            case NativeId::PedCall77FF8D35:
-            case NativeId::PlayAmbientSpeech:
-            case NativeId::SetAmbientVoiceName:
-                break;
+        if (handle != 0) {
+            ObservedPed(handle).*member = answer;
         }
     }
 
-    // The first answer of a frame is the speech's state at the frame's start; the later ones must
-    // be what the scenario's world answers then: the same, or not playing after a stop.
-    void Speech(int number, bool playing, bool& atStart, bool& asked, std::optional<bool>& after,
-                const char* which) {
-        if (!asked) {
-            asked = true;
-            atStart = playing;
+    void Draw(const RecordedEvent& event) {
+        if (event.bound == 0 || event.bound > kScenarioMaxDrawBound) {
+            Note("draw", "a draw below " + std::to_string(event.bound) +
+                             ", which a scenario cannot force (and maybe others)");
             return;
         }
-        const bool expected = after.value_or(atStart);
-        if (playing != expected) {
-            Note("frame " + std::to_string(number) + ": the game's " + which +
-                 " speech started or ended in the middle of the frame; a scenario's changes at "
-                 "the frame's start");
+        ForcedDraw draw;
+        draw.bound = event.bound;
+        draw.value = DrawOf(event.value, event.bound);
+        draw.frame = frame_.number;
+        frame_.draws.push_back(draw);
+    }
+
+    // The settings the plugin runs with after reading `file`, for the names of its keys: as the
+    // plugin takes a read, no file gives the defaults and a file it cannot use changes nothing.
+    void Read(const SettingsFile& file) {
+        if (file.read == SettingsFileRead::Read) {
+            settings_ = ParseSettings(file.text, settings_).settings;
+        } else if (file.read == SettingsFileRead::Missing) {
+            settings_ = Settings{};
         }
     }
 
-    ordered_json StateChanges() {
-        ordered_json state = ordered_json::object();
-        ordered_json peds = ordered_json::object();
-        for (const auto& [handle, fields] : pedChanges_) {
-            ordered_json& ped = peds[std::to_string(handle)];
-            for (const auto& [field, value] : fields) {
-                ped[field] = value;
+    void SettingsRead(const RecordedEvent& event) {
+        SettingsFile file;
+        file.read = static_cast<SettingsFileRead>(event.settingsOutcome);
+        if (file.read == SettingsFileRead::Read) {
+            file.text = event.settingsText;
+        }
+        Read(file);
+        if (folder_ != file) {
+            frame_.settings = file;
+            folder_ = file;
+        }
+    }
+
+    void KeyPresses(uint32_t presses) {
+        const std::pair<uint32_t, const HotKey*> keys[] = {
+            {recording::kToggleKeyBit, &settings_.toggleKey},
+            {recording::kReloadKeyBit, &settings_.reloadKey},
+            {recording::kRecordKeyBit, &settings_.recordKey}};
+        for (const auto& [bit, key] : keys) {
+            if ((presses & bit) == 0) {
+                continue;
             }
-        }
-        if (!peds.empty()) {
-            state["peds"] = std::move(peds);
-        }
-        if (observed_.playerPed != written_.playerPed || observed_.playerId != written_.playerId) {
-            state["player"] = {{"ped", observed_.playerPed}, {"id", observed_.playerId}};
-        }
-        if (observed_.riding != written_.riding) {
-            state["riding"] = observed_.riding;
-        }
-        if (observed_.mount != written_.mount) {
-            state["mount"] = observed_.mount;
-        }
-        if (observed_.mountSpeed != written_.mountSpeed) {
-            state["mountSpeed"] = observed_.mountSpeed;
-        }
-        if (observed_.inCombat != written_.inCombat) {
-            state["inCombat"] = observed_.inCombat;
-        }
-        if (observed_.ambientSpeech != written_.ambientSpeech) {
-            state["ambientSpeech"] = observed_.ambientSpeech;
-        }
-        if (observed_.scriptedSpeech != written_.scriptedSpeech) {
-            state["scriptedSpeech"] = observed_.scriptedSpeech;
-        }
-        if (observed_.hour != written_.hour || observed_.minute != written_.minute) {
-            if (observed_.hour < 0 || observed_.hour > 23 || observed_.minute < 0 ||
-                observed_.minute > 59) {
-                Note("the game clock read " + std::to_string(observed_.hour) + ":" +
-                     std::to_string(observed_.minute) + ", which a scenario's clock cannot show");
-                observed_.hour = written_.hour;
-                observed_.minute = written_.minute;
+            const std::string name = HotKeyName(*key);
+            if (name.empty()) {
+                Note("the player pressed one of the plugin's keys that the settings leave unset");
             } else {
-                char clock[8];
-                std::snprintf(clock, sizeof clock, "%02d:%02d", static_cast<int>(observed_.hour),
-                              static_cast<int>(observed_.minute));
-                state["clock"] = clock;
+                frame_.keyPresses.push_back(name);
             }
         }
-        if (observed_.nearby != written_.nearby) {
-            state["nearby"] = observed_.nearby;
-        }
-        if (observed_.held != written_.held) {
-            state["held"] = observed_.held;
-        }
-        if (observed_.lockOn != written_.lockOn) {
-            state["lockOn"] = observed_.lockOn;
-        }
-        if (observed_.freeAim != written_.freeAim) {
-            state["freeAim"] = observed_.freeAim;
-        }
-        return state;
     }
 
+    void StateChanges() {
+#define BRIMMALOCH_CHANGED_HANDLE(member, key, frameMember, ...) \
+    if (observed_.member != written_.member) {                   \
+        frame_.frameMember = observed_.member;                   \
+    }
+#define BRIMMALOCH_CHANGED_PLAYER(...) BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_CHANGED_HANDLE)
+#define BRIMMALOCH_CHANGED(member, key, frameMember, ...) \
+    if (!Same(observed_.member, written_.member)) {       \
+        frame_.frameMember = observed_.member;            \
+    }
+#define BRIMMALOCH_CHANGED_CLOCK(hour, minute, ...)                               \
+    if (observed_.hour != written_.hour || observed_.minute != written_.minute) { \
+        frame_.hour = observed_.hour;                                             \
+        frame_.minute = observed_.minute;                                         \
+    }
+#define BRIMMALOCH_CHANGED_CONTROLS(member, key, frameMember, ...)                      \
+    if (observed_.member != written_.member) {                                          \
+        frame_.frameMember =                                                            \
+            std::vector<std::string>(observed_.member.begin(), observed_.member.end()); \
+    }
+        BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_CHANGED_PLAYER, BRIMMALOCH_CHANGED, BRIMMALOCH_CHANGED,
+                                BRIMMALOCH_CHANGED, BRIMMALOCH_CHANGED_CLOCK, BRIMMALOCH_CHANGED,
+                                BRIMMALOCH_CHANGED, BRIMMALOCH_CHANGED_CONTROLS)
+#undef BRIMMALOCH_CHANGED_HANDLE
+#undef BRIMMALOCH_CHANGED_PLAYER
+#undef BRIMMALOCH_CHANGED
+#undef BRIMMALOCH_CHANGED_CLOCK
+#undef BRIMMALOCH_CHANGED_CONTROLS
+        for (const int32_t handle : touched_) {
+            Ped& written = writtenPeds_[handle];
+            const Ped& observed = observedPeds_[handle];
+            PedChange change;
+            change.handle = handle;
+            for (const PedField& field : PedFields()) {
+                bool differs = false;
+                switch (field.kind) {
+                    case PedValue::Text:
+                        differs = observed.*field.text != written.*field.text;
+                        change.values.*field.text = observed.*field.text;
+                        break;
+                    case PedValue::Flag:
+                        differs = observed.*field.flag != written.*field.flag;
+                        change.values.*field.flag = observed.*field.flag;
+                        break;
+                    case PedValue::TestAnswer:
+                        differs = observed.*field.answer != written.*field.answer;
+                        change.values.*field.answer = observed.*field.answer;
+                        break;
+                    case PedValue::Name:
+                    case PedValue::Note:
+                        break;
+                }
+                if (differs) {
+                    change.given |= PedFieldBit(field);
+                }
+            }
+            written = observed;
+            if (change.given != 0) {
+                frame_.peds.push_back(change);
+            }
+        }
+    }
+
+    Scenario scenario_;
+    ScenarioFrame frame_;
+    std::array<CallReader, kNativeCount> readers_{};
     std::map<uint32_t, std::string> names_;
-    std::map<int32_t, std::string> eventNames_;
-    WorldView written_;
-    WorldView observed_;
-    ordered_json inputs_;
-    std::map<int32_t, std::map<std::string, ordered_json>> pedChanges_;
-    std::optional<bool> ambientAfter_;
-    bool ambientAsked_ = false;
-    bool scriptedAsked_ = false;
-    std::optional<bool> scriptedAfter_;
+    // The scenario world's fields at the frame's start as written so far, and as the game's
+    // answers in the frame show them.
+    WorldFields written_;
+    WorldFields observed_;
+    std::array<bool, kWorldRowCount> asked_{};
+    std::array<bool, kNativeCount> stopped_{};
+    std::map<int32_t, Ped> writtenPeds_;
+    std::map<int32_t, Ped> observedPeds_;
+    std::set<int32_t> touched_;
+    // The game's last answer whether a ped reported a kind of event, and in which frame.
+    struct EventAnswer {
+        int frame = 0;
+        bool reported = false;
+    };
+    std::map<std::pair<int32_t, int32_t>, EventAnswer> eventAnswers_;
     std::set<int32_t> pedHandles_;
-    std::map<int32_t, bool> entityIsPed_;
-    ordered_json frames_ = ordered_json::array();
+    // Brimmaloch.ini as the scenario's folder holds it, and the settings it gives.
+    std::optional<SettingsFile> folder_;
+    Settings settings_;
     std::optional<int64_t> lastTime_;
+    bool stepChosen_ = false;
     int lastFrame_ = 0;
     int clockVariesIn_ = 0;
     std::vector<std::string> notes_;
@@ -553,7 +792,7 @@ private:
 }  // namespace
 
 ImportedScenario ImportRecording(RecordingReader& reader) {
-    Importer importer;
+    Importer importer(reader);
     const RecordingStartInfo& start = reader.Start();
     if (start.startedByKey) {
         importer.Note(
@@ -567,14 +806,14 @@ ImportedScenario ImportRecording(RecordingReader& reader) {
     }
     RecordedFrame frame;
     while (reader.NextFrame(frame)) {
-        if (frame.number > kMaxScenarioFrames) {
+        if (frame.number > kScenarioMaxFrames) {
             importer.Note("the recording is longer than a scenario may be: it is cut at frame " +
-                          std::to_string(kMaxScenarioFrames));
+                          std::to_string(kScenarioMaxFrames));
             break;
         }
         importer.Frame(frame);
     }
-    return importer.Finish(reader, reader.Name());
+    return importer.Finish();
 }
 
 }  // namespace sim

@@ -317,7 +317,8 @@ uint32_t RecordedGame::ReadEntropy(World& world, std::optional<uint32_t> drawBou
 
 // A reload or a script start while recording reads the file the game's folder held then; the
 // read at the script's start before the recording began has the recording's starting settings.
-SettingsFileRead RecordedGame::ReadSettingsFile(std::string& text, std::size_t /*maxBytes*/) {
+SettingsFileRead RecordedGame::ReadSettingsFile(const World& /*world*/, std::string& text,
+                                                std::size_t /*maxBytes*/) {
     if (!divergence_ && next_ < frame_.events.size() &&
         frame_.events[next_].kind == FrameOp::SettingsFile) {
         const RecordedEvent& read = frame_.events[next_++];

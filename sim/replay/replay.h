@@ -50,7 +50,8 @@ public:
     bool AnswersTeachTheLog() const override { return true; }
     int64_t ReadClock(const World& world) override;
     uint32_t ReadEntropy(World& world, std::optional<uint32_t> drawBound) override;
-    SettingsFileRead ReadSettingsFile(std::string& text, std::size_t maxBytes) override;
+    SettingsFileRead ReadSettingsFile(const World& world, std::string& text,
+                                      std::size_t maxBytes) override;
     // The replayed plugin may record as it did in the game: its recordings' folder takes the
     // files and keeps nothing, so that the replay writes no file.
     bool CreateRecordingFile(RecordingFileStatus& /*status*/) override { return true; }

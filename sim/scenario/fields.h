@@ -47,6 +47,9 @@ struct FrameField {
     // Adds the transcript's words for the frame's value, when it gives one; nullptr: untold.
     void (*describe)(const Scenario& scenario, const ScenarioFrame& frame, Words& words);
     FieldSchema schema;
+    // Writes the frame's value under `key` into the state or inputs object, when the frame gives
+    // one, as `read` reads it back.
+    void (*write)(const ScenarioFrame& frame, nlohmann::ordered_json& object);
     static constexpr bool required = false;  // a frame's state and inputs give what changes
 };
 
@@ -57,7 +60,7 @@ struct PedField {
     const char* key = nullptr;
     PedValue kind = PedValue::Note;
     std::string Ped::*text = nullptr;  // Name, Text
-    bool Ped::*flag = nullptr;         // Flag
+    YesNo Ped::*flag = nullptr;        // Flag
     int32_t Ped::*answer = nullptr;    // TestAnswer
     const char* whenTrue = nullptr;    // a flag's words; a text's prefix ("model CS_dutch")
     const char* whenFalse = nullptr;
@@ -82,6 +85,20 @@ std::vector<PedChange> ReadPeds(ScenarioReader& reader, const Where& where,
 void ApplyPedChange(const PedChange& change, WorldState& state);
 // "Dutch (CS_dutch) is on a mount, testE33F98BD 1", or "... arrives" when nothing is given.
 std::string DescribePedChange(const Scenario& scenario, const PedChange& change);
+// The bit of PedChange::given that marks the field.
+uint32_t PedFieldBit(const PedField& field);
+// The change's given fields as a scenario file writes them.
+nlohmann::ordered_json PedChangeJson(const PedChange& change);
+
+// Values as a scenario file writes them, each read back by the reader as it was.
+// A yes or no: true, false, or the game's other number.
+nlohmann::ordered_json YesNoJson(YesNo value);
+// A yes or no in words; another number the game answered is told with them.
+std::string YesNoWords(YesNo value, const char* whenTrue, const char* whenFalse);
+// Brimmaloch.ini: its text, or {"read": "missing"} (or "tooLarge", "unreadable").
+nlohmann::ordered_json SettingsFileJson(const SettingsFile& file);
+SettingsFile ReadSettingsFile(ScenarioReader& reader, const Where& at, const nlohmann::json& value);
+nlohmann::ordered_json SettingsFileSchema();
 
 // The schema's words for a value, for the tables' rows.
 namespace schema {

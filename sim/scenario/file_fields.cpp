@@ -10,8 +10,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kFrameStepMin = 0.0001;
-constexpr double kFrameStepMax = 60.0;
+constexpr double kFrameStepMin = static_cast<double>(kScenarioMinStepNanos) / 1e9;
+constexpr double kFrameStepMax = static_cast<double>(kScenarioMaxStepNanos) / 1e9;
 // A frame's time: the clock's reading in seconds (a machine up for thirty years).
 constexpr double kFrameTimeMax = 1e9;
 constexpr const char* kNearbyLayouts[] = {"slots32", "game64"};
@@ -26,7 +26,72 @@ void ReadFrameInputs(ScenarioReader& reader, const Where& at, const json& value,
     reader.ReadFields(at, value, InputFields(), frame);
 }
 
+// Why a read of Brimmaloch.ini gives no text, by the words a scenario file uses.
+struct SettingsReadName {
+    SettingsFileRead read;
+    const char* name;
+};
+constexpr SettingsReadName kSettingsReads[] = {
+    {SettingsFileRead::Missing, "missing"},
+    {SettingsFileRead::TooLarge, "tooLarge"},
+    {SettingsFileRead::Unreadable, "unreadable"},
+};
+constexpr const char* kSettingsReadKey = "read";
+
 }  // namespace
+
+SettingsFile ReadSettingsFile(ScenarioReader& reader, const Where& at, const json& value) {
+    SettingsFile file;
+    if (value.is_string()) {
+        file.text = value.get<std::string>();
+        return file;
+    }
+    reader.Object(at, value);
+    reader.OnlyFields(at, value, {kSettingsReadKey});
+    std::vector<std::string> names;
+    for (const SettingsReadName& read : kSettingsReads) {
+        names.emplace_back(read.name);
+    }
+    const auto given = value.find(kSettingsReadKey);
+    if (given == value.end()) {
+        reader.Fail(at,
+                    "Brimmaloch.ini is its text, or {\"read\": \"missing\"} (or \"tooLarge\", "
+                    "\"unreadable\")");
+    }
+    const Where readAt = at.Member(kSettingsReadKey);
+    const std::string name = reader.Text(readAt, *given);
+    for (const SettingsReadName& read : kSettingsReads) {
+        if (name == read.name) {
+            file.read = read.read;
+            return file;
+        }
+    }
+    reader.Fail(readAt, "unknown read \"" + name + "\"" + Suggest(name, names));
+}
+
+nlohmann::ordered_json SettingsFileJson(const SettingsFile& file) {
+    for (const SettingsReadName& read : kSettingsReads) {
+        if (file.read == read.read) {
+            return {{kSettingsReadKey, read.name}};
+        }
+    }
+    return file.text;
+}
+
+nlohmann::ordered_json SettingsFileSchema() {
+    nlohmann::ordered_json names = nlohmann::ordered_json::array();
+    for (const SettingsReadName& read : kSettingsReads) {
+        names.push_back(read.name);
+    }
+    return {{"description",
+             "Brimmaloch.ini beside the plugin: its text, or why a read of it finds none."},
+            {"oneOf",
+             {schema::Text(),
+              {{"type", "object"},
+               {"additionalProperties", false},
+               {"required", {kSettingsReadKey}},
+               {"properties", {{kSettingsReadKey, {{"enum", names}}}}}}}}};
+}
 
 const std::vector<Field<ScenarioFrame>>& FrameEntryFields() {
     static const std::vector<Field<ScenarioFrame>> fields = {
@@ -52,6 +117,15 @@ const std::vector<Field<ScenarioFrame>>& FrameEntryFields() {
              return schema::Number(0.0, kFrameTimeMax,
                                    "The monotonic clock's reading in this frame, in seconds; "
                                    "later frames go on from it by frameStep.");
+         }},
+        {"restart",
+         [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
+             f.restart = r.Flag(at, v);
+         },
+         [] {
+             return schema::Boolean(
+                 "The host starts the script again from the top as this frame begins, as the "
+                 "game does on a story load.");
          }},
         {"state", ReadFrameState, [] { return schema::Ref("state"); }},
         {"inputs", ReadFrameInputs, [] { return schema::Ref("inputs"); }},
@@ -320,6 +394,18 @@ const std::vector<Field<Scenario>>& TopLevelFields() {
              return nlohmann::ordered_json{
                  {"enum", {kNearbyLayouts[0], kNearbyLayouts[1]}},
                  {"description", "How the game fills the nearby-peds block (default slots32)."}};
+         }},
+        {"settings",
+         [](ScenarioReader& r, const Where& at, const json& v, Scenario& s) {
+             s.settings = ReadSettingsFile(r, at, v);
+         },
+         [] {
+             nlohmann::ordered_json settings = SettingsFileSchema();
+             settings["description"] =
+                 "Brimmaloch.ini at the start, as the plugin's first read finds it; a frame's "
+                 "state may change it for later reads. A scenario that gives it is played "
+                 "without --ini.";
+             return settings;
          }},
         {"objects", ReadObjects,
          [] {

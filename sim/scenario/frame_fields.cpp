@@ -4,18 +4,35 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <set>
 
+#include "plugin/key_names.h"
 #include "sim/scenario/fields.h"
 #include "sim/scenario/scenario_reader.h"
 
 namespace sim {
+
+std::string YesNoWords(YesNo value, const char* whenTrue, const char* whenFalse) {
+    if (value == 0 || value == 1) {
+        return value == 1 ? whenTrue : whenFalse;
+    }
+    return std::string(whenTrue) + " (the game answers " + std::to_string(value) + ")";
+}
+
+nlohmann::ordered_json YesNoJson(YesNo value) {
+    if (value == 0 || value == 1) {
+        return value == 1;
+    }
+    return value;
+}
+
 namespace {
 
 using nlohmann::json;
 
 constexpr int64_t kKeyCodeMax = 0xFFFF;
-constexpr int64_t kDrawBoundMax = 1000;
+constexpr int64_t kDrawBoundMax = kScenarioMaxDrawBound;
 
 std::string Join(const std::vector<std::string>& parts, const char* separator) {
     std::string text;
@@ -33,15 +50,30 @@ void Keep(const ScenarioFrame& frame, World& world) {
     }
 }
 
-template <std::optional<bool> ScenarioFrame::*Member>
+template <std::optional<YesNo> ScenarioFrame::*Member>
 void ReadFlag(ScenarioReader& reader, const Where& at, const json& value, ScenarioFrame& frame) {
-    frame.*Member = reader.Flag(at, value);
+    frame.*Member = reader.TestValue(at, value);
 }
 
-void TellFlag(Words& words, const std::optional<bool>& value, const char* whenTrue,
+void TellFlag(Words& words, const std::optional<YesNo>& value, const char* whenTrue,
               const char* whenFalse) {
     if (value) {
-        words.emplace_back(*value ? whenTrue : whenFalse);
+        words.push_back(YesNoWords(*value, whenTrue, whenFalse));
+    }
+}
+
+// A sticky value, written when the frame gives it.
+template <class T>
+void Put(nlohmann::ordered_json& object, const char* key, const std::optional<T>& value) {
+    if (value) {
+        object[key] = *value;
+    }
+}
+
+void PutList(nlohmann::ordered_json& object, const char* key,
+             const std::vector<std::string>& values) {
+    if (!values.empty()) {
+        object[key] = values;
     }
 }
 
@@ -75,6 +107,16 @@ void ApplyPlayer(const ScenarioFrame& frame, World& world) {
 #undef BRIMMALOCH_HANDLE_KEEP
 }
 
+void WritePlayer(const ScenarioFrame& frame, nlohmann::ordered_json& object) {
+    nlohmann::ordered_json player = nlohmann::ordered_json::object();
+#define BRIMMALOCH_HANDLE_PUT(member, key, frameMember, ...) Put(player, #key, frame.frameMember);
+    BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_HANDLE_PUT)
+#undef BRIMMALOCH_HANDLE_PUT
+    if (!player.empty()) {
+        object["player"] = std::move(player);
+    }
+}
+
 bool GivesPlayer(const ScenarioFrame& frame) {
     bool gives = false;
 #define BRIMMALOCH_HANDLE_GIVEN(member, key, frameMember, ...) \
@@ -84,8 +126,25 @@ bool GivesPlayer(const ScenarioFrame& frame) {
     return gives;
 }
 
+// The clock's two numbers, for a game that answers what "HH:MM" cannot show (hour 31, minute -1).
+constexpr const char* kClockHours = "hours";
+constexpr const char* kClockMinutes = "minutes";
+
+bool ClockShowable(int32_t hour, int32_t minute) {
+    return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59;
+}
+
 void ReadClock(ScenarioReader& reader, const Where& at, const json& value,
                std::optional<int32_t>& hourRead, std::optional<int32_t>& minuteRead) {
+    if (value.is_object()) {
+        reader.OnlyFields(at, value, {kClockHours, kClockMinutes});
+        if (!value.contains(kClockHours) || !value.contains(kClockMinutes)) {
+            reader.Fail(at, "the game's clock answers as an object need \"hours\" and \"minutes\"");
+        }
+        hourRead = reader.Handle(at.Member(kClockHours), value[kClockHours]);
+        minuteRead = reader.Handle(at.Member(kClockMinutes), value[kClockMinutes]);
+        return;
+    }
     const std::string text = reader.Text(at, value);
     const bool shaped = text.size() == 5 && text[2] == ':' &&
                         std::isdigit(static_cast<unsigned char>(text[0])) != 0 &&
@@ -100,6 +159,16 @@ void ReadClock(ScenarioReader& reader, const Where& at, const json& value,
     }
     hourRead = hour;
     minuteRead = minute;
+}
+
+nlohmann::ordered_json ClockJson(int32_t hour, int32_t minute) {
+    if (!ClockShowable(hour, minute)) {
+        return {{kClockHours, hour}, {kClockMinutes, minute}};
+    }
+    char clock[8];
+    std::snprintf(clock, sizeof clock, "%02d:%02d", static_cast<int>(hour),
+                  static_cast<int>(minute));
+    return clock;
 }
 
 // A list of at most `most` handles or names, as the key's `words` say it in a message.
@@ -131,12 +200,20 @@ void TellHandles(const Scenario& scenario, const std::optional<std::vector<int32
     }
 }
 
-// "07:05"; a frame that gives the clock gives both.
+// "07:05", or "31:-1" as the game answered; a frame that gives the clock gives both.
 std::string ClockWords(int32_t hour, const std::optional<int32_t>& minute) {
-    char clock[16];
-    std::snprintf(clock, sizeof clock, "%02d:%02d", static_cast<int>(hour),
-                  static_cast<int>(minute.value_or(0)));
+    char clock[32];
+    std::snprintf(clock, sizeof clock,
+                  ClockShowable(hour, minute.value_or(0)) ? "%02d:%02d" : "%d:%d",
+                  static_cast<int>(hour), static_cast<int>(minute.value_or(0)));
     return clock;
+}
+
+nlohmann::ordered_json TargetJson(const Target& target) {
+    if (target.writesSlot || target.entity == 0) {
+        return target.entity;
+    }
+    return {{"entity", target.entity}, {"writesSlot", false}};
 }
 
 std::string TargetWords(const Scenario& scenario, const Target& target, const char* verb,
@@ -151,12 +228,38 @@ std::string TargetWords(const Scenario& scenario, const Target& target, const ch
     return text;
 }
 
+// The speeds JSON has no number for, by name, as the game may answer them.
+constexpr const char* kNotANumber = "NaN";
+constexpr const char* kInfinity = "Infinity";
+constexpr const char* kMinusInfinity = "-Infinity";
+
 float ReadSpeed(ScenarioReader& reader, const Where& at, const json& value) {
+    if (value.is_string()) {
+        const std::string name = value.get<std::string>();
+        if (name == kNotANumber) {
+            return std::numeric_limits<float>::quiet_NaN();
+        }
+        if (name == kInfinity || name == kMinusInfinity) {
+            return name == kInfinity ? std::numeric_limits<float>::infinity()
+                                     : -std::numeric_limits<float>::infinity();
+        }
+        reader.Fail(at, "a speed is a number, or \"NaN\", \"Infinity\" or \"-Infinity\"");
+    }
     const double speed = reader.Number(at, value);
     if (!(std::fabs(speed) <= kMountSpeedMax)) {
-        reader.Fail(at, "a speed from -1000000 to 1000000");
+        reader.Fail(at, "a speed beyond the largest float");
     }
     return static_cast<float>(speed);
+}
+
+nlohmann::ordered_json SpeedJson(float speed) {
+    if (std::isnan(speed)) {
+        return kNotANumber;
+    }
+    if (std::isinf(speed)) {
+        return speed > 0 ? kInfinity : kMinusInfinity;
+    }
+    return static_cast<double>(speed);
 }
 
 std::string SpeedWords(float speed) {
@@ -248,6 +351,22 @@ void ReadKeys(ScenarioReader& reader, const Where& where, const json& value, Sce
                              "a keyboard message needs \"key\" (the virtual key code)");
         reader.ReadFields(at, entry, fields, key);
         frame.keys.push_back(key);
+    }
+}
+
+void ReadKeyPresses(ScenarioReader& reader, const Where& where, const json& value,
+                    ScenarioFrame& frame) {
+    reader.List(where, value);
+    for (size_t index = 0; index < value.size(); ++index) {
+        const Where at = where.Element(index);
+        const std::string name = reader.Text(at, value[index]);
+        std::string problem;
+        const std::optional<HotKey> key = ParseHotKey(name, problem);
+        if (!key || key->key == 0) {
+            reader.Fail(at, "\"" + name + "\" names no key" +
+                                (problem.empty() ? std::string() : ": " + problem));
+        }
+        frame.keyPresses.push_back(name);
     }
 }
 
@@ -349,60 +468,120 @@ const std::vector<FrameField>& StateFields() {
                  {"type", "object"},
                  {"description", "Changes to peds, keyed by handle or name."},
                  {"additionalProperties", schema::Ref("ped")}};
+         },
+         [](const ScenarioFrame& f, nlohmann::ordered_json& object) {
+             for (const PedChange& ped : f.peds) {
+                 object["peds"][std::to_string(ped.handle)] = PedChangeJson(ped);
+             }
+         }},
+        {"settings",  // what a reload or a restart in this frame or later reads
+         [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
+             f.settings = ReadSettingsFile(r, at, v);
+         },
+         [](const ScenarioFrame& f, World& world) {
+             if (f.settings) {
+                 world.state.settingsFile = f.settings;
+             }
+         },
+         [](const Scenario&, const ScenarioFrame& f, Words& words) {
+             if (f.settings) {
+                 words.emplace_back("Brimmaloch.ini changes");
+             }
+         },
+         SettingsFileSchema,
+         [](const ScenarioFrame& f, nlohmann::ordered_json& object) {
+             if (f.settings) {
+                 object["settings"] = SettingsFileJson(*f.settings);
+             }
          }},
     // The player's handles, riding, the mount, its speed, a fight, speech playing, the clock,
     // the nearby peds, the two targets and the held controls (sim/world/world_fields.h).
 #define BRIMMALOCH_PLAYER_ROW(key, told)                         \
-    {#key, ReadPlayer, ApplyPlayer,                              \
+    {#key,                                                       \
+     ReadPlayer,                                                 \
+     ApplyPlayer,                                                \
      [](const Scenario&, const ScenarioFrame& f, Words& words) { \
          if (GivesPlayer(f)) {                                   \
              words.emplace_back(told);                           \
          }                                                       \
      },                                                          \
-     [] { return ObjectSchema(PlayerFields()); }},
+     [] { return ObjectSchema(PlayerFields()); },                \
+     WritePlayer},
 #define BRIMMALOCH_FLAG_ROW(member, key, frameMember, native, answer, whenTrue, whenFalse) \
-    {#key, ReadFlag<&ScenarioFrame::frameMember>,                                          \
-     Keep<bool, &ScenarioFrame::frameMember, &WorldFields::member>,                        \
+    {#key,                                                                                 \
+     ReadFlag<&ScenarioFrame::frameMember>,                                                \
+     Keep<YesNo, &ScenarioFrame::frameMember, &WorldFields::member>,                       \
      [](const Scenario&, const ScenarioFrame& f, Words& words) {                           \
          TellFlag(words, f.frameMember, whenTrue, whenFalse);                              \
      },                                                                                    \
-     [] { return schema::Boolean(); }},
-#define BRIMMALOCH_REFERENCE_ROW(member, key, frameMember, native)              \
-    {#key,                                                                      \
-     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {  \
-         f.frameMember = r.Reference(at, v);                                    \
-     },                                                                         \
-     Keep<int32_t, &ScenarioFrame::frameMember, &WorldFields::member>, nullptr, \
-     [] { return schema::Ref("reference"); }},
-#define BRIMMALOCH_SPEED_ROW(member, key, frameMember, native, words)               \
-    {#key,                                                                          \
-     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {      \
-         f.frameMember = ReadSpeed(r, at, v);                                       \
-     },                                                                             \
-     Keep<float, &ScenarioFrame::frameMember, &WorldFields::member>,                \
-     [](const Scenario&, const ScenarioFrame& f, Words& told) {                     \
-         if (f.frameMember) {                                                       \
-             told.push_back(std::string(words) + " " + SpeedWords(*f.frameMember)); \
-         }                                                                          \
-     },                                                                             \
-     [] { return schema::Number(-kMountSpeedMax, kMountSpeedMax); }},
-#define BRIMMALOCH_CLOCK_ROW(hour, minute, key, hourNative, minuteNative, startHour, words) \
-    {#key,                                                                                  \
-     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {              \
-         ReadClock(r, at, v, f.hour, f.minute);                                             \
-     },                                                                                     \
-     [](const ScenarioFrame& f, World& world) {                                             \
-         Keep<int32_t, &ScenarioFrame::hour, &WorldFields::hour>(f, world);                 \
-         Keep<int32_t, &ScenarioFrame::minute, &WorldFields::minute>(f, world);             \
-     },                                                                                     \
-     [](const Scenario&, const ScenarioFrame& f, Words& told) {                             \
-         if (f.hour && f.number > 1) { /* frame 1's clock is where the story starts */      \
-             told.push_back(std::string(words) + " " + ClockWords(*f.hour, f.minute));      \
-         }                                                                                  \
-     },                                                                                     \
-     [] {                                                                                   \
-         return nlohmann::ordered_json{{"type", "string"},                                  \
-                                       {"pattern", "^([01][0-9]|2[0-3]):[0-5][0-9]$"}};     \
+     [] { return schema::Ref("yesNo"); },                                                  \
+     [](const ScenarioFrame& f, nlohmann::ordered_json& object) {                          \
+         if (f.frameMember) {                                                              \
+             object[#key] = YesNoJson(*f.frameMember);                                     \
+         }                                                                                 \
+     }},
+#define BRIMMALOCH_REFERENCE_ROW(member, key, frameMember, native)             \
+    {#key,                                                                     \
+     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) { \
+         f.frameMember = r.Reference(at, v);                                   \
+     },                                                                        \
+     Keep<int32_t, &ScenarioFrame::frameMember, &WorldFields::member>,         \
+     nullptr,                                                                  \
+     [] { return schema::Ref("reference"); },                                  \
+     [](const ScenarioFrame& f, nlohmann::ordered_json& object) {              \
+         Put(object, #key, f.frameMember);                                     \
+     }},
+#define BRIMMALOCH_SPEED_ROW(member, key, frameMember, native, words)                             \
+    {#key,                                                                                        \
+     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {                    \
+         f.frameMember = ReadSpeed(r, at, v);                                                     \
+     },                                                                                           \
+     Keep<float, &ScenarioFrame::frameMember, &WorldFields::member>,                              \
+     [](const Scenario&, const ScenarioFrame& f, Words& told) {                                   \
+         if (f.frameMember) {                                                                     \
+             told.push_back(std::string(words) + " " + SpeedWords(*f.frameMember));               \
+         }                                                                                        \
+     },                                                                                           \
+     [] {                                                                                         \
+         return nlohmann::ordered_json{{"oneOf",                                                  \
+                                        {schema::Number(-kMountSpeedMax, kMountSpeedMax),         \
+                                         {{"enum", {kNotANumber, kInfinity, kMinusInfinity}}}}}}; \
+     },                                                                                           \
+     [](const ScenarioFrame& f, nlohmann::ordered_json& object) {                                 \
+         if (f.frameMember) {                                                                     \
+             object[#key] = SpeedJson(*f.frameMember);                                            \
+         }                                                                                        \
+     }},
+#define BRIMMALOCH_CLOCK_ROW(hour, minute, key, hourNative, minuteNative, startHour, words)       \
+    {#key,                                                                                        \
+     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {                    \
+         ReadClock(r, at, v, f.hour, f.minute);                                                   \
+     },                                                                                           \
+     [](const ScenarioFrame& f, World& world) {                                                   \
+         Keep<int32_t, &ScenarioFrame::hour, &WorldFields::hour>(f, world);                       \
+         Keep<int32_t, &ScenarioFrame::minute, &WorldFields::minute>(f, world);                   \
+     },                                                                                           \
+     [](const Scenario&, const ScenarioFrame& f, Words& told) {                                   \
+         if (f.hour && f.number > 1) { /* frame 1's clock is where the story starts */            \
+             told.push_back(std::string(words) + " " + ClockWords(*f.hour, f.minute));            \
+         }                                                                                        \
+     },                                                                                           \
+     [] {                                                                                         \
+         return nlohmann::ordered_json{                                                           \
+             {"description", "HH:MM, or the game's two answers where they show no time of day."}, \
+             {"oneOf",                                                                            \
+              {{{"type", "string"}, {"pattern", "^([01][0-9]|2[0-3]):[0-5][0-9]$"}},              \
+               {{"type", "object"},                                                               \
+                {"additionalProperties", false},                                                  \
+                {"required", {kClockHours, kClockMinutes}},                                       \
+                {"properties",                                                                    \
+                 {{kClockHours, schema::Ref("handle")},                                           \
+                  {kClockMinutes, schema::Ref("handle")}}}}}}};                                   \
+     },                                                                                           \
+     [](const ScenarioFrame& f, nlohmann::ordered_json& object) {                                 \
+         if (f.hour) {                                                                            \
+             object[#key] = ClockJson(*f.hour, f.minute.value_or(0));                             \
+         }                                                                                        \
      }},
 #define BRIMMALOCH_HANDLES_ROW(member, key, frameMember, native, most, what, whenSome, whenNone) \
     {#key,                                                                                       \
@@ -418,6 +597,9 @@ const std::vector<FrameField>& StateFields() {
          nlohmann::ordered_json list = schema::ListOf(schema::Ref("reference"));                 \
          list["maxItems"] = most;                                                                \
          return list;                                                                            \
+     },                                                                                          \
+     [](const ScenarioFrame& f, nlohmann::ordered_json& object) {                                \
+         Put(object, #key, f.frameMember);                                                       \
      }},
 #define BRIMMALOCH_TARGET_ROW(member, key, frameMember, native, verb, lost)      \
     {#key,                                                                       \
@@ -430,7 +612,12 @@ const std::vector<FrameField>& StateFields() {
              words.push_back(TargetWords(scenario, *f.frameMember, verb, lost)); \
          }                                                                       \
      },                                                                          \
-     [] { return schema::Ref("target"); }},
+     [] { return schema::Ref("target"); },                                       \
+     [](const ScenarioFrame& f, nlohmann::ordered_json& object) {                \
+         if (f.frameMember) {                                                    \
+             object[#key] = TargetJson(*f.frameMember);                          \
+         }                                                                       \
+     }},
 #define BRIMMALOCH_CONTROLS_ROW(member, key, frameMember, native, verb, none)             \
     {#key,                                                                                \
      [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {            \
@@ -449,7 +636,10 @@ const std::vector<FrameField>& StateFields() {
                                  : std::string(verb) + " " + Join(*f.frameMember, ", ")); \
          }                                                                                \
      },                                                                                   \
-     [] { return schema::Ref("controls"); }},
+     [] { return schema::Ref("controls"); },                                              \
+     [](const ScenarioFrame& f, nlohmann::ordered_json& object) {                         \
+         Put(object, #key, f.frameMember);                                                \
+     }},
         BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_PLAYER_ROW, BRIMMALOCH_FLAG_ROW,
                                 BRIMMALOCH_REFERENCE_ROW, BRIMMALOCH_SPEED_ROW,
                                 BRIMMALOCH_CLOCK_ROW, BRIMMALOCH_HANDLES_ROW, BRIMMALOCH_TARGET_ROW,
@@ -480,7 +670,10 @@ const std::vector<FrameField>& InputFields() {
                  words.push_back("presses " + control);
              }
          },
-         [] { return schema::Ref("controls"); }},
+         [] { return schema::Ref("controls"); },
+         [](const ScenarioFrame& f, nlohmann::ordered_json& object) {
+             PutList(object, "pressed", f.pressed);
+         }},
         {"released",  // also taken out of the held set, as the game does
          [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
              f.released = r.Controls(at, v);
@@ -496,7 +689,10 @@ const std::vector<FrameField>& InputFields() {
                  words.push_back("releases " + control);
              }
          },
-         [] { return schema::Ref("controls"); }},
+         [] { return schema::Ref("controls"); },
+         [](const ScenarioFrame& f, nlohmann::ordered_json& object) {
+             PutList(object, "released", f.released);
+         }},
         {"events", ReadEvents,
          [](const ScenarioFrame& f, World& world) {
              for (const auto& events : f.events) {
@@ -516,6 +712,14 @@ const std::vector<FrameField>& InputFields() {
                  {"type", "object"},
                  {"description", "Social events the game reports, per ped (handle or name)."},
                  {"additionalProperties", schema::ListOf(schema::Ref("event"))}};
+         },
+         [](const ScenarioFrame& f, nlohmann::ordered_json& object) {
+             for (const auto& events : f.events) {
+                 nlohmann::ordered_json& names = object["events"][std::to_string(events.first)];
+                 for (int32_t kind : events.second) {
+                     names.push_back(SocialEventName(kind));
+                 }
+             }
          }},
         {"keys", ReadKeys, nullptr,  // delivered to the keyboard handler by PlayRun
          [](const Scenario&, const ScenarioFrame& f, Words& words) {
@@ -525,10 +729,46 @@ const std::vector<FrameField>& InputFields() {
                                  (key.lost ? " (lost)" : ""));
              }
          },
-         [] { return schema::ListOf(schema::Ref("key")); }},
+         [] { return schema::ListOf(schema::Ref("key")); },
+         [](const ScenarioFrame& f, nlohmann::ordered_json& object) {
+             for (const KeyMessage& key : f.keys) {
+                 nlohmann::ordered_json message = {{"key", key.key}};
+                 for (const auto& [name, value] :
+                      {std::pair{"alt", key.withAlt}, std::pair{"wasDown", key.wasDownBefore},
+                       std::pair{"up", key.isUpNow}}) {
+                     if (value != 0) {
+                         message[name] = true;
+                     }
+                 }
+                 if (key.lost) {
+                     message["lost"] = true;
+                 }
+                 object["keys"].push_back(std::move(message));
+             }
+         }},
+        {"keyPresses", ReadKeyPresses, nullptr,  // delivered after "keys" by PlayRun
+         [](const Scenario&, const ScenarioFrame& f, Words& words) {
+             for (const std::string& name : f.keyPresses) {
+                 words.push_back("presses the key " + name);
+             }
+         },
+         [] {
+             return schema::ListOf(
+                 schema::Text(),
+                 "Keys pressed by their names in Brimmaloch.ini (F9, Ctrl+R): each goes down and "
+                 "up with its modifiers, after \"keys\".");
+         },
+         [](const ScenarioFrame& f, nlohmann::ordered_json& object) {
+             PutList(object, "keyPresses", f.keyPresses);
+         }},
         {"draws", ReadDraws,
          [](const ScenarioFrame& f, World& world) { world.ForceDraws(f.draws); }, nullptr,
-         [] { return schema::ListOf(schema::Ref("draw")); }},
+         [] { return schema::ListOf(schema::Ref("draw")); },
+         [](const ScenarioFrame& f, nlohmann::ordered_json& object) {
+             for (const ForcedDraw& draw : f.draws) {
+                 object["draws"].push_back({{"bound", draw.bound}, {"value", draw.value}});
+             }
+         }},
     };
     return fields;
 }

@@ -27,7 +27,7 @@ PedField TextField(const char* key, std::string Ped::*member, const char* words,
     return field;
 }
 
-PedField FlagField(const char* key, bool Ped::*member, const char* whenTrue, const char* whenFalse,
+PedField FlagField(const char* key, YesNo Ped::*member, const char* whenTrue, const char* whenFalse,
                    const char* description) {
     PedField field{key, PedValue::Flag};
     field.flag = member;
@@ -58,7 +58,7 @@ enum PedRowNumber : std::size_t {
                           BRIMMALOCH_PED_ROW_NUMBER, BRIMMALOCH_PED_ROW_NUMBER,
                           BRIMMALOCH_PED_ROW_NUMBER)
 #undef BRIMMALOCH_PED_ROW_NUMBER
-    kPedFieldCount
+        kPedFieldCount
 };
 static_assert(sizeof(PedChange::given) * 8 >= kPedFieldCount, "one bit per ped field");
 
@@ -74,6 +74,31 @@ const std::string* Given(const PedChange& change, PedValue kind) {
         }
     }
     return nullptr;
+}
+
+// Calls `visit` with each field the change gives, in table order, by the kind of its value: the
+// member of sim::Ped for a text, a yes or no or a test's answer.
+template <class Text, class Flag, class Answer>
+void ForEachGiven(const PedChange& change, Text text, Flag flag, Answer answer) {
+    for (const PedField& field : PedFields()) {
+        if ((change.given & Bit(field)) == 0) {
+            continue;
+        }
+        switch (field.kind) {
+            case PedValue::Name:
+            case PedValue::Text:
+                text(field, field.text);
+                break;
+            case PedValue::Flag:
+                flag(field, field.flag);
+                break;
+            case PedValue::TestAnswer:
+                answer(field, field.answer);
+                break;
+            case PedValue::Note:
+                break;
+        }
+    }
 }
 
 }  // namespace
@@ -143,7 +168,7 @@ std::vector<PedChange> ReadPeds(ScenarioReader& reader, const Where& where, cons
                     ped.values.*field.text = reader.Text(at, *given);
                     break;
                 case PedValue::Flag:
-                    ped.values.*field.flag = reader.Flag(at, *given);
+                    ped.values.*field.flag = reader.TestValue(at, *given);
                     break;
                 case PedValue::TestAnswer:
                     ped.values.*field.answer = reader.TestValue(at, *given);
@@ -160,28 +185,29 @@ std::vector<PedChange> ReadPeds(ScenarioReader& reader, const Where& where, cons
     return peds;
 }
 
+uint32_t PedFieldBit(const PedField& field) {
+    return Bit(field);
+}
+
+nlohmann::ordered_json PedChangeJson(const PedChange& change) {
+    nlohmann::ordered_json ped = nlohmann::ordered_json::object();
+    const Ped& values = change.values;
+    ForEachGiven(
+        change,
+        [&](const PedField& field, std::string Ped::*text) { ped[field.key] = values.*text; },
+        [&](const PedField& field, YesNo Ped::*flag) { ped[field.key] = YesNoJson(values.*flag); },
+        [&](const PedField& field, int32_t Ped::*answer) { ped[field.key] = values.*answer; });
+    return ped;
+}
+
 void ApplyPedChange(const PedChange& change, WorldState& state) {
     Ped& ped = state.peds[change.handle];
     ped.handle = change.handle;
-    for (const PedField& field : PedFields()) {
-        if ((change.given & Bit(field)) == 0) {
-            continue;
-        }
-        switch (field.kind) {
-            case PedValue::Name:
-            case PedValue::Text:
-                ped.*field.text = change.values.*field.text;
-                break;
-            case PedValue::Flag:
-                ped.*field.flag = change.values.*field.flag;
-                break;
-            case PedValue::TestAnswer:
-                ped.*field.answer = change.values.*field.answer;
-                break;
-            case PedValue::Note:
-                break;
-        }
-    }
+    const Ped& values = change.values;
+    const auto copy = [&](const PedField& /*field*/, auto Ped::*member) {
+        ped.*member = values.*member;
+    };
+    ForEachGiven(change, copy, copy, copy);
 }
 
 std::string DescribePedChange(const Scenario& scenario, const PedChange& change) {
@@ -189,26 +215,20 @@ std::string DescribePedChange(const Scenario& scenario, const PedChange& change)
     const auto add = [&changes](const std::string& words) {
         changes += (changes.empty() ? "" : ", ") + words;
     };
-    for (const PedField& field : PedFields()) {
-        if ((change.given & Bit(field)) == 0) {
-            continue;
-        }
-        switch (field.kind) {
-            case PedValue::Text:
-                add(std::string(field.whenTrue) + " " + change.values.*field.text);
-                break;
-            case PedValue::Flag:
-                add(change.values.*field.flag ? field.whenTrue : field.whenFalse);
-                break;
-            case PedValue::TestAnswer:
-                add(std::string(field.whenTrue) + " " +
-                    std::to_string(change.values.*field.answer));
-                break;
-            case PedValue::Name:
-            case PedValue::Note:
-                break;
-        }
-    }
+    const Ped& values = change.values;
+    ForEachGiven(
+        change,
+        [&](const PedField& field, std::string Ped::*text) {
+            if (field.kind == PedValue::Text) {  // a name is how the ped is told, not a change
+                add(std::string(field.whenTrue) + " " + values.*text);
+            }
+        },
+        [&](const PedField& field, YesNo Ped::*flag) {
+            add(YesNoWords(values.*flag, field.whenTrue, field.whenFalse));
+        },
+        [&](const PedField& field, int32_t Ped::*answer) {
+            add(std::string(field.whenTrue) + " " + std::to_string(values.*answer));
+        });
     const std::string who = scenario.Describe(change.handle);
     return changes.empty() ? who + " arrives" : who + " is " + changes;
 }

@@ -5,6 +5,7 @@
 
 #include "game/controls.h"
 #include "game/social_events.h"
+#include "plugin/key_names.h"
 #include "sim/scenario/fields.h"
 #include "sim/scenario/scenario.h"
 
@@ -138,6 +139,35 @@ void ApplyScenarioStart(const Scenario& scenario, World& world) {
     for (const PedChange& ped : scenario.peds) {
         ApplyPedChange(ped, world.state);
     }
+    world.state.settingsFile = scenario.settings;
+}
+
+std::vector<KeyMessage> KeyPressMessages(const std::string& name) {
+    std::string problem;
+    const std::optional<HotKey> key = ParseHotKey(name, problem);
+    if (!key || key->key == 0) {
+        return {};
+    }
+    // Windows' virtual-key codes of Ctrl and Shift; Alt comes with the key's own message.
+    constexpr uint32_t kControlKey = 0x11;
+    constexpr uint32_t kShiftKey = 0x10;
+    const int32_t alt = key->alt ? 1 : 0;
+    std::vector<KeyMessage> messages;
+    if (key->ctrl) {
+        messages.push_back({kControlKey, alt, 0, 0});
+    }
+    if (key->shift) {
+        messages.push_back({kShiftKey, alt, 0, 0});
+    }
+    messages.push_back({key->key, alt, 0, 0});
+    messages.push_back({key->key, alt, 1, 1});
+    if (key->shift) {
+        messages.push_back({kShiftKey, alt, 1, 1});
+    }
+    if (key->ctrl) {
+        messages.push_back({kControlKey, alt, 1, 1});
+    }
+    return messages;
 }
 
 std::vector<KeyMessage> ApplyScenarioFrame(const Scenario& scenario, World& world) {
@@ -153,7 +183,12 @@ std::vector<KeyMessage> ApplyScenarioFrame(const Scenario& scenario, World& worl
         }
     }
     world.nextClockNanos = frame->clockNanos;
-    return frame->keys;
+    std::vector<KeyMessage> keys = frame->keys;
+    for (const std::string& name : frame->keyPresses) {
+        const std::vector<KeyMessage> press = KeyPressMessages(name);
+        keys.insert(keys.end(), press.begin(), press.end());
+    }
+    return keys;
 }
 
 std::string DescribeHappenings(const Scenario& scenario, int number) {

@@ -28,6 +28,13 @@ struct ScenarioError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The largest bound of a forced draw: the plugin draws among a line's variations.
+constexpr uint32_t kScenarioMaxDrawBound = 1000;
+
+// The shortest and the longest frame step a scenario may give: 0.1 ms and a minute.
+constexpr int64_t kScenarioMinStepNanos = 100000;
+constexpr int64_t kScenarioMaxStepNanos = 60LL * 1000000000LL;
+
 // Larger files are refused unread.
 constexpr uint64_t kScenarioMaxBytes = 16ULL * 1024 * 1024;
 
@@ -67,6 +74,9 @@ struct ScenarioFrame {
     // The monotonic clock's reading in this frame, in nanoseconds; later frames without one go on
     // from it by the frame step. Real frames are not evenly spaced.
     std::optional<int64_t> clockNanos;
+    // The host starts the script again from the top at this frame's start, as the game does
+    // when it re-creates its script threads on a story load.
+    bool restart = false;
 
     // Sticky: applied at the start of this frame, kept until a later frame changes them.
     // The player's handles, riding, the mount, its speed, a fight, speech playing, the clock, the
@@ -77,7 +87,8 @@ struct ScenarioFrame {
     std::optional<int32_t> frameMember;
 #define BRIMMALOCH_FRAME_PLAYER_MEMBER(...) \
     BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_FRAME_HANDLE_MEMBER)
-#define BRIMMALOCH_FRAME_FLAG_MEMBER(member, key, frameMember, ...) std::optional<bool> frameMember;
+#define BRIMMALOCH_FRAME_FLAG_MEMBER(member, key, frameMember, ...) \
+    std::optional<YesNo> frameMember;
 #define BRIMMALOCH_FRAME_REFERENCE_MEMBER(member, key, frameMember, native) \
     std::optional<int32_t> frameMember;
 #define BRIMMALOCH_FRAME_SPEED_MEMBER(member, key, frameMember, ...) \
@@ -105,16 +116,22 @@ struct ScenarioFrame {
 #undef BRIMMALOCH_FRAME_TARGET_MEMBER
 #undef BRIMMALOCH_FRAME_CONTROLS_MEMBER
     std::vector<PedChange> peds;
+    // What Brimmaloch.ini holds from this frame on: what a reload or a restart reads.
+    std::optional<SettingsFile> settings;
 
     // This frame only.
     std::vector<std::string> pressed;
     std::vector<std::string> released;  // also taken out of the held set, as the game does
     std::map<int32_t, std::vector<int32_t>> events;
     std::vector<KeyMessage> keys;
+    // Keys pressed by their names in Brimmaloch.ini ("F9", "Ctrl+R"): each goes down and up
+    // with its modifiers, after `keys`.
+    std::vector<std::string> keyPresses;
     std::vector<ForcedDraw> draws;
 
     bool HasInputs() const {
-        return !pressed.empty() || !released.empty() || !events.empty() || !keys.empty();
+        return !pressed.empty() || !released.empty() || !events.empty() || !keys.empty() ||
+               !keyPresses.empty();
     }
 };
 
@@ -138,9 +155,12 @@ struct Scenario {
     NearbyLayout nearbyLayout = NearbyLayout::Slots32;
     std::vector<PedChange> peds;             // declared before frame 1
     std::map<int32_t, std::string> objects;  // entities that are not peds, by handle: their names
-    std::vector<ScenarioFrame> frames;       // in frame order
-    std::vector<Expectation> expectations;   // in file order
-    int lastFrame = 1;                       // the run covers frames 1 to lastFrame
+    // Brimmaloch.ini at the start, as the plugin's first read finds it; none: the command's
+    // (--ini, or no file).
+    std::optional<SettingsFile> settings;
+    std::vector<ScenarioFrame> frames;      // in frame order
+    std::vector<Expectation> expectations;  // in file order
+    int lastFrame = 1;                      // the run covers frames 1 to lastFrame
     // What is probably a mistake but can be played: "camp.json:12: frames[3].inputs.events.Dutch:
     // ...". The command prints them on standard error.
     std::vector<std::string> warnings;
@@ -160,7 +180,8 @@ Scenario LoadScenarioFile(const std::string& path);
 // Before frame 1: the frame step, the nearby layout and the declared peds.
 void ApplyScenarioStart(const Scenario& scenario, World& world);
 // Before the world's next frame (world.frame + 1): that frame's state and inputs. Returns the
-// keyboard messages to deliver in it. A whole run is played by PlayRun (scenario_run.h).
+// keyboard messages to deliver in it, those of its key presses by name after its own. A whole
+// run is played by PlayRun (scenario_run.h), which also restarts the script where a frame says.
 std::vector<KeyMessage> ApplyScenarioFrame(const Scenario& scenario, World& world);
 
 // What the scenario makes happen in frame `number`, in the transcript's words ("" when nothing).
@@ -168,6 +189,14 @@ std::string DescribeHappenings(const Scenario& scenario, int number);
 
 // The spoken line as expectations and the transcript write it.
 std::string DescribeSpoken(const Scenario& scenario, const SpokenLine& spoken);
+
+// The keyboard messages of a key pressed by its name ("Ctrl+F9"): the modifiers down, the key
+// down and up, the modifiers up. Nothing for a name that names no key.
+std::vector<KeyMessage> KeyPressMessages(const std::string& name);
+
+// The scenario as a scenario file (JSON) that reads back to the same scenario: what `import -o`
+// writes.
+std::string ScenarioJson(const Scenario& scenario);
 
 // The names the format knows.
 const std::vector<std::string>& KnownControlNames();

@@ -45,6 +45,11 @@ void PlayRun(ScenarioRun& run, HostCore& core, const std::vector<FrameObserver>&
                                if (number > scenario.lastFrame) {
                                    return false;
                                }
+                               // A story load: the host starts the script again from the top.
+                               const ScenarioFrame* entry = scenario.FrameEntry(number);
+                               if (entry != nullptr && entry->restart) {
+                                   core.RestartScript();
+                               }
                                for (const KeyMessage& key : ApplyScenarioFrame(scenario, world)) {
                                    core.SendKeyMessage(key.key, key.withAlt, key.wasDownBefore,
                                                        key.isUpNow, !key.lost);

@@ -37,7 +37,7 @@ ordered_json PedFieldSchema(const PedField& field) {
         case PedValue::Note:
             return schema::Text(field.description);
         case PedValue::Flag:
-            return schema::Boolean(field.description);
+            return schema::Ref("yesNo", field.description);
         case PedValue::TestAnswer:
             return schema::Ref("testAnswer", field.description);
     }
@@ -149,6 +149,11 @@ ordered_json ScenarioSchema() {
          {{"description",
            "What the game's unnamed ped test answers: a whole number, or true/false for 1/0."},
           {"oneOf", {schema::Ref("handle"), schema::Boolean()}}}},
+        {"yesNo",
+         {{"description",
+           "A yes or no: true or false, or the number the game answers where it answers neither "
+           "1 nor 0."},
+          {"oneOf", {schema::Boolean(), schema::Ref("handle")}}}},
         {"control", NamesSchema(ControlNames())},
         {"controls", schema::ListOf(schema::Ref("control"))},
         {"event", NamesSchema(EventNames())},

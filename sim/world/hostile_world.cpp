@@ -106,7 +106,13 @@ void HostileWorld::Install(HostCore& core) {
 }
 
 uint64_t HostileWorld::AnswerNative(World& /*world*/, NativeCall& call) {
-    return Answer(call);
+    return LeaveHighHalf(call, Answer(call));
+}
+
+uint64_t HostileWorld::LeaveHighHalf(const NativeCall& call, uint64_t answer) const {
+    const std::optional<NativeId> id = NativeIdOf(call.hash);
+    return id ? WithStaleHighHalf(*id, answer, StaleHalf(static_cast<uint64_t>(stats_.calls)))
+              : answer;
 }
 
 void HostileWorld::BeginFrame(int frame) {

@@ -151,14 +151,14 @@ void World::NoteCardOrStop(const NativeCall& call) {
     }
 }
 
-uint64_t World::FlagAnswer(const NativeCall& call, bool Ped::*field,
-                           bool WorldFields::*player) const {
+uint64_t World::FlagAnswer(const NativeCall& call, YesNo Ped::*field,
+                           YesNo WorldFields::*player) const {
     const int32_t handle = Low32(call.args[0]);
     if (player != nullptr && handle == state.playerPed) {
-        return state.*player ? 1 : 0;
+        return static_cast<uint32_t>(state.*player);
     }
     const Ped* ped = FindPed(handle);
-    return ped != nullptr && ped->*field ? 1 : 0;
+    return ped != nullptr ? static_cast<uint32_t>(ped->*field) : 0;
 }
 
 uint64_t World::TestAnswer(const NativeCall& call, int32_t Ped::*field) const {
@@ -201,7 +201,7 @@ uint64_t World::Answer(NativeCall& call) {
 #undef BRIMMALOCH_FLAG_ANSWER
 #undef BRIMMALOCH_TEST_ANSWER
         case NativeId::GetMountOf:
-            return arg(0) == state.playerPed && state.playerOnMount
+            return arg(0) == state.playerPed && state.playerOnMount != 0
                        ? static_cast<uint32_t>(state.mount)
                        : 0;
         case NativeId::GetEntitySpeed:
@@ -221,7 +221,7 @@ uint64_t World::Answer(NativeCall& call) {
             return 1;  // kept as a line spoken with the call
         case NativeId::StopScriptedSpeech:
             if (arg(0) == state.playerPed) {
-                state.scriptedSpeechPlaying = false;
+                state.scriptedSpeechPlaying = 0;
             }
             return 0;
             // The world's state (sim/world/world_fields.h): the player's handles, the flags that a
@@ -233,7 +233,7 @@ uint64_t World::Answer(NativeCall& call) {
 #define BRIMMALOCH_PLAYER_ANSWER(...) BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_HANDLE_ANSWER)
 #define BRIMMALOCH_FLAG_ANSWER_Player(member, native) \
     case NativeId::native:                            \
-        return arg(0) == state.playerPed && state.member ? 1 : 0;
+        return arg(0) == state.playerPed ? static_cast<uint32_t>(state.member) : 0;
 #define BRIMMALOCH_FLAG_ANSWER_PedRow(member, native)
 #define BRIMMALOCH_FLAG_ANSWER(member, key, frameMember, native, answer, ...) \
     BRIMMALOCH_FLAG_ANSWER_##answer(member, native)
@@ -267,7 +267,7 @@ uint64_t World::Answer(NativeCall& call) {
 #undef BRIMMALOCH_CONTROLS_ANSWER
         case NativeId::StopAmbientSpeech:
             if (arg(0) == state.playerPed) {
-                state.ambientSpeechPlaying = false;
+                state.ambientSpeechPlaying = 0;
             }
             return 0;
         case NativeId::SetAmbientVoiceName:

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "game/platform.h"
 #include "sim/world/call_decoding.h"
 #include "sim/world/log_line.h"
 #include "sim/world/ped_fields.h"
@@ -32,11 +33,15 @@ namespace sim {
 // own layout (a 32-bit size padded to 8 bytes, then one 8-byte slot per handle).
 enum class NearbyLayout { Slots32, Game64 };
 
+// A yes or no as the game answers it: 0 no, 1 yes. The game may answer another number, which the
+// plugin tells apart where it compares with 1, so the world keeps the number.
+using YesNo = int32_t;
+
 // Everything the natives ask about one ped (sim/world/ped_fields.h).
 struct Ped {
     int32_t handle = 0;
 #define BRIMMALOCH_PED_TEXT_MEMBER(member, ...) std::string member;
-#define BRIMMALOCH_PED_FLAG_MEMBER(member, byDefault, ...) bool member = byDefault;
+#define BRIMMALOCH_PED_FLAG_MEMBER(member, byDefault, ...) YesNo member = (byDefault) ? 1 : 0;
 #define BRIMMALOCH_PED_ANSWER_MEMBER(member, native) int32_t member = 0;
     BRIMMALOCH_PED_FIELDS(BRIMMALOCH_PED_TEXT_MEMBER, BRIMMALOCH_PED_TEXT_MEMBER,
                           BRIMMALOCH_PED_FLAG_MEMBER, BRIMMALOCH_PED_ANSWER_MEMBER,
@@ -44,6 +49,16 @@ struct Ped {
 #undef BRIMMALOCH_PED_TEXT_MEMBER
 #undef BRIMMALOCH_PED_FLAG_MEMBER
 #undef BRIMMALOCH_PED_ANSWER_MEMBER
+};
+
+// Brimmaloch.ini beside the plugin, as a read of it finds it: its text, or why it gives none.
+struct SettingsFile {
+    SettingsFileRead read = SettingsFileRead::Read;
+    std::string text;
+    bool operator==(const SettingsFile& other) const {
+        return read == other.read && text == other.text;
+    }
+    bool operator!=(const SettingsFile& other) const { return !(*this == other); }
 };
 
 // A target the player aims at: a ped's handle, a non-ped entity's handle, or 0 for none.
@@ -60,7 +75,7 @@ struct WorldFields {
     int32_t member = byDefault;
 #define BRIMMALOCH_WORLD_PLAYER_MEMBER(...) \
     BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_WORLD_HANDLE_MEMBER)
-#define BRIMMALOCH_WORLD_FLAG_MEMBER(member, ...) bool member = false;
+#define BRIMMALOCH_WORLD_FLAG_MEMBER(member, ...) YesNo member = 0;
 #define BRIMMALOCH_WORLD_REFERENCE_MEMBER(member, ...) int32_t member = 0;
 #define BRIMMALOCH_WORLD_SPEED_MEMBER(member, ...) float member = 0.0F;
 #define BRIMMALOCH_WORLD_CLOCK_MEMBER(hour, minute, key, hourNative, minuteNative, startHour, ...) \
@@ -97,6 +112,9 @@ struct WorldState : WorldFields {
     std::set<std::string> controlsReleased;
     // Social events reported this frame: ped handle -> event kinds.
     std::map<int32_t, std::set<int32_t>> events;
+    // Brimmaloch.ini as the game's folder holds it, when a scenario says; none: the simulator's
+    // own (--ini, or no file).
+    std::optional<SettingsFile> settingsFile;
 };
 
 // A draw that the next read of the random device must produce: a fresh mt19937 seeded with the
@@ -223,7 +241,8 @@ private:
     const Ped* FindPed(int32_t handle) const;
     // A ped field's answer for the ped in the call's first argument; the player's own ped is
     // answered from `player` when the field has one.
-    uint64_t FlagAnswer(const NativeCall& call, bool Ped::*field, bool WorldFields::*player) const;
+    uint64_t FlagAnswer(const NativeCall& call, YesNo Ped::*field,
+                        YesNo WorldFields::*player) const;
     uint64_t TestAnswer(const NativeCall& call, int32_t Ped::*field) const;
     uint64_t TextAnswer(const NativeCall& call, std::string Ped::*field) const;
 

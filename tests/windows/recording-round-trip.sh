@@ -6,10 +6,15 @@
 # the scenario and the same calls, and that its import runs with the same trace. Each run must
 # add one new file to Brimmaloch-recordings/ and leave every earlier one as it was.
 #
-#   recording-round-trip.sh SIM RUN_UNDER_WINE PREFIX LOADER ASI WORKDIR FIRST-FRAME SCENARIO...
+#   recording-round-trip.sh SIM RUN_UNDER_WINE PREFIX LOADER ASI WORKDIR FIRST-FRAME
+#                           [--dirty-high-half] [--import-only] SCENARIO...
 #
 # FIRST-FRAME: the frame the recording starts at (1: from the script's start; later: a record key
 # in the scenario). The Linux run plays under the same Brimmaloch.ini as the .asi.
+# --dirty-high-half: the stand-in host leaves the high half of every 32-bit result dirty, as the
+# game does; the .asi must still make the calls and trace of the tidy Linux run, and the replay's
+# calls are not compared (a name's hash shows its whole slot, dirt and all).
+# --import-only: the recording is imported and its scenario run, but not replayed.
 # Exits 77 (a skip) when SIM does not exist.
 set -u
 
@@ -21,6 +26,16 @@ asi=$5
 work=$6
 first=$7
 shift 7
+dirty=""
+replay=1
+while [ $# -gt 0 ]; do
+    case $1 in
+    --dirty-high-half) dirty=--dirty-high-half ;;
+    --import-only) replay=0 ;;
+    *) break ;;
+    esac
+    shift
+done
 folder=$(dirname "$asi")
 recordings=$folder/Brimmaloch-recordings
 
@@ -46,7 +61,8 @@ for scenario in "$@"; do
     for earlier in "$recordings"/*.bmrec; do
         [ -f "$earlier" ] && cksum "$earlier"
     done >"$work/$name.sums"
-    "$run_under_wine" "$prefix" "$loader" --scenario "$scenario" --seed 1 --asi "$asi" \
+    # shellcheck disable=SC2086
+    "$run_under_wine" "$prefix" "$loader" --scenario "$scenario" --seed 1 --asi "$asi" $dirty \
         >"$work/$name.wine.txt" 2>"$work/$name.wine.err" ||
         fail "$name: the run under Wine failed: $(cat "$work/$name.wine.err")"
     ls "$recordings" >"$work/$name.after"
@@ -73,17 +89,21 @@ for scenario in "$@"; do
     # shellcheck disable=SC2086
     "$sim" run "$scenario" --seed 1 $ini $frames >"$work/$name.run.txt" 2>"$work/$name.run.err" ||
         fail "$name: brimmaloch-sim run failed: $(cat "$work/$name.run.err")"
-    "$sim" replay "$recording" >"$work/$name.replay.txt" 2>"$work/$name.replay.err" ||
-        fail "$name: the replay failed: $(cat "$work/$name.replay.err")"
-    cmp -s "$work/$name.run.txt" "$work/$name.replay.txt" ||
-        fail "$name: the replay's trace is not the run's ($work/$name.replay.txt)"
-    if [ "$first" -eq 1 ]; then
+    if [ "$replay" -eq 1 ]; then
+        "$sim" replay "$recording" >"$work/$name.replay.txt" 2>"$work/$name.replay.err" ||
+            fail "$name: the replay failed: $(cat "$work/$name.replay.err")"
+        cmp -s "$work/$name.run.txt" "$work/$name.replay.txt" ||
+            fail "$name: the replay's trace is not the run's ($work/$name.replay.txt)"
+    fi
+    if [ "$first" -eq 1 ] && [ "$replay" -eq 1 ] && [ -z "$dirty" ]; then
         "$sim" run "$scenario" --seed 1 $ini --calls >"$work/$name.run-calls.txt" 2>/dev/null
         "$sim" replay "$recording" --calls >"$work/$name.replay-calls.txt" 2>/dev/null
         calls_of "$work/$name.run-calls.txt" >"$work/$name.run-calls"
         calls_of "$work/$name.replay-calls.txt" >"$work/$name.replay-calls"
         cmp -s "$work/$name.run-calls" "$work/$name.replay-calls" ||
             fail "$name: the replay's calls are not the run's ($work/$name.replay-calls)"
+    fi
+    if [ "$first" -eq 1 ]; then
         "$sim" import "$recording" -o "$work/$name.imported.json" 2>"$work/$name.import.err" ||
             fail "$name: the import failed: $(cat "$work/$name.import.err")"
         "$sim" run "$work/$name.imported.json" >"$work/$name.imported.txt" \
@@ -92,5 +112,8 @@ for scenario in "$@"; do
         cmp -s "$work/$name.run.txt" "$work/$name.imported.txt" ||
             fail "$name: the imported scenario's trace is not the run's"
     fi
-    echo "$name: replays with the run's trace$( [ "$first" -eq 1 ] && echo ", calls and import")"
+    checked="replays with the run's trace"
+    [ "$replay" -eq 0 ] && checked="imports"
+    [ "$first" -eq 1 ] && [ "$replay" -eq 1 ] && checked="$checked$([ -z "$dirty" ] && echo ", calls") and import"
+    echo "$name: $checked${dirty:+ (dirty high half)}"
 done

@@ -5,9 +5,12 @@
 // prints on Linux, line for line.
 //
 //   brimmaloch-loader --scenario FILE [--seed N] [--asi ASI] [--terminate-after-frame N]
+//                     [--dirty-high-half]
 //
 // --terminate-after-frame ends the process with TerminateProcess once frame N has run, as a game
 // that crashes ends: no unload, nothing flushed or closed (exit code 9).
+// --dirty-high-half: the high half of every 32-bit result slot is left dirty, as the game leaves
+// it.
 //
 // ASI defaults to the build's game folder with the complete stand-in,
 // ..\game\complete\Brimmaloch.asi beside the loader. Exit codes as brimmaloch-sim's: 0 the
@@ -34,6 +37,7 @@ struct ScenarioOptions {
     std::optional<uint64_t> seed;
     std::string asiPath;
     std::optional<int> terminateAfterFrame;
+    bool dirtyHighHalf = false;
 };
 
 constexpr UINT kTerminatedExitCode = 9;
@@ -98,6 +102,7 @@ int RunScenario(const ScenarioOptions& options) {
     }
     int result = kUnusable;
     const std::string notAnswered = driver->answerSystemCalls(plugin);
+    driver->leaveHighHalves(options.dirtyHighHalf ? 1 : 0);
     if (!notAnswered.empty()) {
         std::fprintf(stderr, "brimmaloch-loader: %s: %s\n", options.asiPath.c_str(),
                      notAnswered.c_str());
@@ -136,6 +141,8 @@ int main(int argc, char** argv) {
     app.add_option("--terminate-after-frame", options.terminateAfterFrame,
                    "ends the process with TerminateProcess after this frame, as a crash would")
         ->check(CLI::PositiveNumber);
+    app.add_flag("--dirty-high-half", options.dirtyHighHalf,
+                 "leave the high half of every 32-bit result slot dirty, as the game does");
     try {
         app.parse(argc, argv);
     } catch (const sim::RefusedValue& refused) {

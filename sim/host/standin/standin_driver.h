@@ -44,6 +44,9 @@ struct StandinDriver {
     // be played (errorText says why).
     int32_t (*playScenario)(void (*writeText)(const char* text, void* context), void* context);
     const char* (*errorText)();
+    // From now on, when on is not 0, the high half of each 32-bit result is left dirty, as the
+    // game leaves the slot: the plugin must read the low half alone.
+    void (*leaveHighHalves)(int32_t on);
 };
 
 using StandinDriverTableFunction = const StandinDriver* (*)();

@@ -23,6 +23,7 @@
 #include "sim/scenario/scenario.h"
 #include "sim/scenario/scenario_run.h"
 #include "sim/world/log_line.h"
+#include "sim/world/slot_values.h"
 #include "sim/world/world.h"
 
 // The host's functions; ScriptHookRDR2.def exports them under their decorated names. The types
@@ -60,6 +61,11 @@ struct Host {
     std::optional<sim::ScenarioRun> run;
     std::string errorText;
     std::string logText;
+    // Leave the high half of each 32-bit result as the slot held it, as the game does; the native
+    // being called, and how many calls came before it.
+    bool staleHighHalves = false;
+    uint64_t pendingHash = 0;
+    uint64_t callCount = 0;
 
     sim::World& world() { return core.world(); }
 };
@@ -211,6 +217,18 @@ bool FramesHaveRun(const sim::World& world) {
     return false;
 }
 
+bool GivesSettings(const sim::Scenario& scenario) {
+    if (scenario.settings) {
+        return true;
+    }
+    for (const sim::ScenarioFrame& frame : scenario.frames) {
+        if (frame.settings) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // In the game nothing can set the host up before the plugin's DllMain runs: the host comes into
 // the process as the .asi's import. So the scenario is loaded as a real host begins its work,
 // after the registrations and before the first frame, and the world is renewed with the run's
@@ -228,6 +246,15 @@ int32_t DriverLoadScenario(const char* path, uint64_t seed, int32_t hasSeed) {
                                  hasSeed != 0 ? std::optional<uint64_t>(seed) : std::nullopt);
     } catch (const std::exception& error) {
         host.errorText = error.what();
+        return 2;
+    }
+    if (GivesSettings(host.run->scenario)) {
+        // The real plugin reads Brimmaloch.ini from the game's folder, which the stand-in leaves
+        // as the player made it.
+        host.errorText = host.run->scenario.file +
+                         ": the scenario gives Brimmaloch.ini; under the stand-in the plugin reads "
+                         "the game folder's, so play it with brimmaloch-sim";
+        host.run.reset();
         return 2;
     }
     host.core.RenewWorld(host.run->seed.value);
@@ -267,6 +294,10 @@ const char* DriverErrorText() {
     return Game().errorText.c_str();
 }
 
+void DriverLeaveHighHalves(int32_t on) {
+    Game().staleHighHalves = on != 0;
+}
+
 constexpr StandinDriver kDriver = {
     DriverRunFrames,
     DriverSendKeyMessage,
@@ -280,6 +311,7 @@ constexpr StandinDriver kDriver = {
     DriverLoadScenario,
     DriverPlayScenario,
     DriverErrorText,
+    DriverLeaveHighHalves,
 };
 
 }  // namespace
@@ -305,7 +337,9 @@ void StandinKeyboardHandlerUnregister(KeyboardHandler handler) {
 }
 
 void StandinNativeInit(uint64_t hash) {
-    Game().core.NativeInit(hash);
+    Host& host = Game();
+    host.pendingHash = hash;
+    host.core.NativeInit(hash);
 }
 
 void StandinNativePush64(uint64_t value) {
@@ -313,7 +347,14 @@ void StandinNativePush64(uint64_t value) {
 }
 
 uint64_t* StandinNativeCall() {
-    return Game().core.NativeCall();
+    Host& host = Game();
+    uint64_t* slot = host.core.NativeCall();
+    const std::optional<NativeId> id = NativeIdOf(host.pendingHash);
+    if (host.staleHighHalves && id) {
+        *slot = sim::WithStaleHighHalf(*id, *slot, sim::StaleHalf(host.callCount));
+    }
+    ++host.callCount;
+    return slot;
 }
 
 const StandinDriver* StandinDriverTable() {

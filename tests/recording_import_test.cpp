@@ -1,0 +1,296 @@
+// A recording read back into a scenario as the plugin read the game's answers, and a scenario
+// written out as a file that reads back the same.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/native_list.h"
+#include "game/record/recording_writer.h"
+#include "game/social_events.h"
+#include "sim/replay/recording_import.h"
+#include "sim/world/slot_values.h"
+
+namespace {
+
+// Everything a scenario file can say that a recording brings: Brimmaloch.ini at the start and
+// later, yes/no answers other than 0 and 1, NaN and infinite speeds, a clock past 23:59,
+// extreme handles, targets that leave the slot alone, key presses by name and a restart.
+constexpr const char* kEveryField = R"({
+  "name": "every field", "description": "d", "seed": 7, "frameStep": 0.05,
+  "nearbyLayout": "game64",
+  "settings": "[General]\nToggleKey = F8\n",
+  "objects": {"900": "the horse"},
+  "peds": {"104": {"name": "Dutch", "model": "CS_dutch", "human": 2, "test57779B55": -1},
+           "-2147483648": {}, "2147483647": {"fleeing": true}},
+  "frames": [
+    {"frame": 1, "time": 1000.5, "note": "n",
+     "state": {"player": {"ped": 7, "id": -1}, "riding": 2, "mount": 900, "mountSpeed": "NaN",
+               "inCombat": true, "ambientSpeech": 1, "scriptedSpeech": false,
+               "clock": {"hours": 31, "minutes": -1}, "nearby": [104, 0, -2147483648],
+               "lockOn": {"entity": 104, "writesSlot": false}, "freeAim": 2147483647,
+               "held": ["INPUT_HORSE_STOP"]},
+     "inputs": {"pressed": ["INPUT_HORSE_SPRINT"], "released": ["INPUT_INTERACT_LOCKON_POS"],
+                "events": {"104": ["PlayerGreetedPed", "Bump"]},
+                "keys": [{"key": 120, "alt": true, "wasDown": true, "up": true},
+                         {"key": 17, "up": true, "lost": true}],
+                "keyPresses": ["Ctrl+F8"], "draws": [{"bound": 4, "value": 3}]}},
+    {"frame": 2, "restart": true,
+     "state": {"settings": {"read": "tooLarge"}, "mountSpeed": "-Infinity", "clock": "07:05",
+               "peds": {"Dutch": {"onMount": 3}}}},
+    {"frame": 3, "state": {"mountSpeed": 3.4028234663852886e38, "settings": {"read": "missing"}}}
+  ],
+  "expect": [{"frame": 1, "trace": ["x"]}, {"frames": [2, 3], "spoken": ["LINE #2 VOICE to Dutch"]}],
+  "lastFrame": 5
+})";
+
+TEST(ScenarioFileTest, WritesEveryFieldSoThatItReadsBackTheSame) {
+    const sim::Scenario read = sim::ParseScenario(kEveryField, "every.json");
+    const std::string written = sim::ScenarioJson(read);
+    const sim::Scenario again = sim::ParseScenario(written, "written.json");
+    EXPECT_EQ(sim::ScenarioJson(again), written);
+    // What JSON has no plain number for came back as the game would answer it.
+    ASSERT_EQ(again.frames.size(), 3U);
+    const sim::ScenarioFrame& first = again.frames[0];
+    EXPECT_TRUE(std::isnan(*first.mountSpeed));
+    EXPECT_EQ(*again.frames[1].mountSpeed, -INFINITY);
+    EXPECT_EQ(first.riding, 2);
+    EXPECT_EQ(first.hour, 31);
+    EXPECT_EQ(first.minute, -1);
+    EXPECT_EQ(first.keyPresses, std::vector<std::string>{"Ctrl+F8"});
+    ASSERT_EQ(first.keys.size(), 2U);
+    EXPECT_TRUE(first.keys[1].lost);
+    EXPECT_TRUE(again.frames[1].restart);
+    EXPECT_EQ(again.frames[1].settings->read, SettingsFileRead::TooLarge);
+    EXPECT_EQ(again.settings->text, "[General]\nToggleKey = F8\n");
+    const auto dutch = std::find_if(again.peds.begin(), again.peds.end(),
+                                    [](const sim::PedChange& ped) { return ped.handle == 104; });
+    ASSERT_NE(dutch, again.peds.end());
+    EXPECT_EQ(dutch->values.human, 2);
+    EXPECT_EQ(again.lastFrame, 5);
+    EXPECT_EQ(again.expectations.size(), 2U);
+}
+
+TEST(ScenarioFileTest, RefusesSpeedsClocksAndKeysItCannotPlay) {
+    struct Case {
+        const char* state;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"("state": {"mountSpeed": "fast"})",
+         "frames[0].state.mountSpeed: a speed is a number, or \"NaN\", \"Infinity\" or "
+         "\"-Infinity\""},
+        {R"("state": {"mountSpeed": 1e39})",
+         "frames[0].state.mountSpeed: a speed beyond the largest float"},
+        {R"("state": {"clock": {"hours": 31}})",
+         "frames[0].state.clock: the game's clock answers as an object need \"hours\" and "
+         "\"minutes\""},
+        {R"("state": {"settings": {"read": "gone"}})",
+         "frames[0].state.settings.read: unknown read \"gone\""},
+        {R"("inputs": {"keyPresses": ["Ctrl+"]})",
+         "frames[0].inputs.keyPresses[0]: \"Ctrl+\" names no key"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string(R"({"frames": [{"frame": 1, )") + c.state + "}]}";
+        try {
+            sim::ParseScenario(text, "bad.json");
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const sim::ScenarioError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+}
+
+// A recording written as the plugin writes one, with each 32-bit result's high half as given.
+class RecordingFixture {
+public:
+    explicit RecordingFixture(uint32_t highHalf, const recording::StartRecord& start = {})
+        : highHalf_(highHalf) {
+        EXPECT_TRUE(recording::StartRecording(writer_, start));
+    }
+
+    // A call with value arguments, answered `low` in the slot's low half.
+    void Call(NativeId id, const std::vector<int32_t>& args, uint32_t low) {
+        recording::BeginCall(writer_, NativeHash(id));
+        for (const int32_t arg : args) {
+            recording::AddValueArg(writer_, static_cast<uint32_t>(arg));
+        }
+        recording::EndCall(writer_, sim::WithStaleHighHalf(id, low, highHalf_));
+    }
+
+    // A target query: the report, and the slot the game wrote (or left alone).
+    void Target(NativeId id, uint32_t report, bool writes, int64_t entity) {
+        recording::BeginCall(writer_, NativeHash(id));
+        recording::AddValueArg(writer_, 0);
+        uint64_t slot = 0;
+        recording::AddBlockArg(writer_, &slot, sizeof slot, true, 0);
+        // The game's writes are read from the block when the call ends.
+        if (writes) {
+            std::memcpy(&slot, &entity, sizeof slot);
+        }
+        recording::EndCall(writer_, sim::WithStaleHighHalf(id, report, highHalf_));
+    }
+
+    recording::RecordingWriter& Writer() { return writer_; }
+
+    sim::ImportedScenario Import() {
+        recording::StopRecording(writer_, recording::EndReason::Unloaded);
+        sim::RecordingReader reader(
+            std::string(reinterpret_cast<const char*>(recording::PendingBytes(writer_)),
+                        recording::PendingSize(writer_)),
+            "fixture.bmrec");
+        return sim::ImportRecording(reader);
+    }
+
+private:
+    recording::RecordingWriter writer_;
+    uint32_t highHalf_;
+};
+
+uint32_t FloatBits(float value) {
+    return static_cast<uint32_t>(sim::FloatSlot(value));
+}
+
+// One frame of a game that answers what a scenario's game would not: a yes of 2, a NaN speed,
+// a clock past midnight, a handle of -1, no target with junk in the slot's high half.
+sim::ImportedScenario ImportOddFrame(uint32_t highHalf) {
+    RecordingFixture recording(highHalf);
+    recording.Call(NativeId::GetPlayerPed, {}, 7);
+    recording.Call(NativeId::GetPlayerId, {}, static_cast<uint32_t>(-1));
+    recording.Call(NativeId::IsPedOnMount, {7}, 2);
+    recording.Call(NativeId::GetMountOf, {7}, 900);
+    recording.Call(NativeId::GetEntitySpeed, {900}, FloatBits(NAN));
+    recording.Call(NativeId::GetClockHours, {}, 31);
+    recording.Call(NativeId::GetClockMinutes, {}, static_cast<uint32_t>(-1));
+    recording.Target(NativeId::GetLockOnEntity, 0, false, 0);
+    recording.Target(NativeId::GetFreeAimEntity, 1, true, (int64_t{0x55} << 32) | 104);
+    recording.Call(NativeId::IsEntityPed, {104}, 1);
+    recording.Call(NativeId::IsPedHuman, {104}, 2);
+    recording.Call(NativeId::PedTest57779B55, {104}, static_cast<uint32_t>(-7));
+    recording.Call(NativeId::IsAmbientSpeechPlaying, {7}, 0);
+    recording::EndFrame(recording.Writer());
+    return recording.Import();
+}
+
+TEST(RecordingImportTest, ReadsEachAnswerAsThePluginDoesWhateverTheHighHalfHolds) {
+    const sim::ImportedScenario clean = ImportOddFrame(0);
+    EXPECT_EQ(clean.notes, std::vector<std::string>{});
+    for (const uint32_t highHalf : {0xFFFFFFFFU, 0xDEADBEEFU, 1U}) {
+        SCOPED_TRACE(highHalf);
+        const sim::ImportedScenario dirty = ImportOddFrame(highHalf);
+        EXPECT_EQ(dirty.notes, std::vector<std::string>{});
+        EXPECT_EQ(sim::ScenarioJson(dirty.scenario), sim::ScenarioJson(clean.scenario));
+    }
+    ASSERT_EQ(clean.scenario.frames.size(), 1U);
+    const sim::ScenarioFrame& frame = clean.scenario.frames[0];
+    EXPECT_EQ(frame.playerPed, 7);
+    EXPECT_EQ(frame.playerId, -1);
+    EXPECT_EQ(frame.riding, 2);
+    EXPECT_EQ(frame.mount, std::nullopt);  // the world's own horse, 900
+    EXPECT_TRUE(std::isnan(*frame.mountSpeed));
+    EXPECT_EQ(frame.hour, 31);
+    EXPECT_EQ(frame.minute, -1);
+    EXPECT_EQ(frame.lockOn, std::nullopt);  // no target: as the scenario's world starts
+    ASSERT_TRUE(frame.freeAim.has_value());
+    EXPECT_EQ(frame.freeAim->entity, 104);  // the slot's low half
+    ASSERT_EQ(frame.peds.size(), 1U);
+    EXPECT_EQ(frame.peds[0].handle, 104);
+    EXPECT_EQ(frame.peds[0].values.human, 2);
+    EXPECT_EQ(frame.peds[0].values.test57779B55, -7);
+}
+
+TEST(RecordingImportTest, KeepsWhatEachSettingsReadFoundTheKeysByNameAndTheRestarts) {
+    recording::StartRecord start;
+    start.settings = {{"General", "ToggleKey", "Ctrl+F7"},
+                      {"General", "ReloadKey", "F6"},
+                      {"Voice", "Riding", "false"}};
+    RecordingFixture recording(0, start);
+    recording::RecordingWriter& writer = recording.Writer();
+    recording::EndFrame(writer);  // 1
+    recording::AddKeys(writer, 1);
+    recording::EndFrame(writer);  // 2: the toggle key
+    recording::AddKeys(writer, 2);
+    recording::AddSettingsFile(writer, 1, "", 0);
+    recording::EndFrame(writer);  // 3: the reload key, and the file is gone
+    const std::string text = "[General]\nToggleKey = Shift+F5\nReloadKey = F6\n";
+    recording::AddScriptStart(writer);
+    recording::AddSettingsFile(writer, 0, text.data(), text.size());
+    recording::EndFrame(writer);  // 4: the script starts again and reads a new file
+    recording::AddKeys(writer, 1);
+    recording::EndFrame(writer);  // 5: the new toggle key
+    recording::AddKeys(writer, 2);
+    recording::AddSettingsFile(writer, 2, "", 0);
+    recording::EndFrame(writer);  // 6: a reload finds a file too large to read
+    recording::AddKeys(writer, 1);
+    recording::EndFrame(writer);  // 7: which left the keys as they were
+    const sim::ImportedScenario imported = recording.Import();
+    EXPECT_EQ(imported.notes, std::vector<std::string>{});
+
+    const sim::Scenario& scenario = imported.scenario;
+    // The settings in force at the start, as a file that gives them.
+    ASSERT_TRUE(scenario.settings.has_value());
+    EXPECT_EQ(scenario.settings->text,
+              "[General]\nToggleKey = Ctrl+F7\nReloadKey = F6\n\n[Voice]\n"
+              "Riding = false\n");
+    struct Expected {
+        std::vector<std::string> keyPresses;
+        std::optional<sim::SettingsFile> settings;
+        int frame;
+        bool restart;
+    };
+    const Expected expected[] = {
+        {{"Ctrl+F7"}, std::nullopt, 2, false},
+        {{"F6"}, sim::SettingsFile{SettingsFileRead::Missing, ""}, 3, false},
+        {{}, sim::SettingsFile{SettingsFileRead::Read, text}, 4, true},
+        {{"Shift+F5"}, std::nullopt, 5, false},
+        {{"F6"}, sim::SettingsFile{SettingsFileRead::TooLarge, ""}, 6, false},
+        {{"Shift+F5"}, std::nullopt, 7, false},
+    };
+    ASSERT_EQ(scenario.frames.size(), std::size(expected));
+    for (std::size_t index = 0; index < std::size(expected); ++index) {
+        const sim::ScenarioFrame& frame = scenario.frames[index];
+        SCOPED_TRACE(frame.number);
+        EXPECT_EQ(frame.number, expected[index].frame);
+        EXPECT_EQ(frame.keyPresses, expected[index].keyPresses);
+        EXPECT_EQ(frame.restart, expected[index].restart);
+        EXPECT_EQ(frame.settings, expected[index].settings);
+    }
+}
+
+TEST(RecordingImportTest, NamesWhatAScenarioCannotHoldOncePerKind) {
+    RecordingFixture recording(0xABCD0000U);
+    for (int frame = 0; frame < 2; ++frame) {
+        recording.Call(NativeId::GetPlayerPed, {}, 7);
+        recording::BeginCall(recording.Writer(), NativeHash(NativeId::HashOfName));
+        recording::AddTextArg(recording.Writer(), frame == 0 ? "CS_dutch" : "CS_sean");
+        recording::EndCall(recording.Writer(), 0x1234U + static_cast<uint32_t>(frame));
+        // Asked twice of one ped in one frame, answered yes, then no.
+        recording.Call(NativeId::HasSocialEvent, {104, 0, PlayerGreetedPed, 1}, 1);
+        recording.Call(NativeId::HasSocialEvent, {104, 0, PlayerGreetedPed, 1}, 0);
+        recording.Target(NativeId::GetLockOnEntity, 0, true, 104);
+        recording.Call(NativeId::IsAmbientSpeechPlaying, {7}, 0);
+        recording.Call(NativeId::IsAmbientSpeechPlaying, {7}, 1);
+        recording::EndFrame(recording.Writer());
+    }
+    const sim::ImportedScenario imported = recording.Import();
+    EXPECT_EQ(imported.notes,
+              (std::vector<std::string>{
+                  "the game's hash of \"CS_dutch\" is 0x1234, a scenario's game's 0x73E82274 (and "
+                  "maybe other names'); the scenario's game answers by its own",
+                  "the game answered both yes and no whether ped 104 reported PlayerGreetedPed "
+                  "in one frame (and maybe others); a scenario's events are per ped and frame, "
+                  "and the import keeps the yes",
+                  "GetLockOnEntity wrote a target but reported none; a scenario's game writes only "
+                  "a target it reports",
+                  "the game's ambientSpeech changed in the middle of a frame; a scenario's changes "
+                  "at the frame's start, and the import keeps the first answer",
+              }));
+    // What it could hold, it kept: the greeting, once a frame.
+    ASSERT_EQ(imported.scenario.frames.size(), 2U);
+    EXPECT_EQ(imported.scenario.frames[1].events.at(104), std::vector<int32_t>{PlayerGreetedPed});
+}
+
+}  // namespace
