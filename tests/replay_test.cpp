@@ -16,6 +16,7 @@
 #include "sim/replay/replay.h"
 #include "sim/scenario/scenario.h"
 #include "sim/scenario/scenario_run.h"
+#include "sim/world/hostile_world.h"
 #include "tests/expected_calls.h"
 
 namespace {
@@ -79,6 +80,47 @@ TEST_P(ReplayTest, ARecordedScenarioReplaysWithTheSameCallsAndTrace) {
 INSTANTIATE_TEST_SUITE_P(BundledScenarios, ReplayTest,
                          ::testing::Values("camp.json", "lock_on.json", "market_day.json",
                                            "ride.json", "showcase.json"));
+
+// A game that answers anything (NaN and infinite speeds, clocks past 23:59, handles of -1 and the
+// 32-bit extremes, yes-or-no answers of 2, a dirty high half in every slot): sessions recorded
+// against it replay call for call, with the same trace, frame by frame.
+TEST(HostileReplayTest, SessionsRecordedFromHostileGamesReplayCallForCall) {
+    constexpr int kFrames = 600;
+    for (const uint64_t seed : {1U, 7U, 20240531U, 99991U}) {
+        SCOPED_TRACE(seed);
+        std::vector<std::vector<std::string>> played;
+        std::string recording;
+        {
+            sim::SimulatorOptions options;
+            options.settingsText = "[Record]\nEnabled = true\n";
+            sim::Simulator game(options);
+            sim::HostileChoices choices(seed);
+            sim::HostileWorld hostile(choices);
+            hostile.Install(game.Core());
+            sim::RunRecord record;
+            sim::PlayFrames(
+                game.Core(),
+                {[](int number) { return number <= kFrames; }, [](int /*number*/) { return true; }},
+                record,
+                {[&](const sim::PlayedFrame& frame) { played.push_back(frame.output.trace); }});
+            game.Detach();
+            ASSERT_EQ(game.Folder().recordings.size(), 1U);
+            recording = game.Folder().recordings[0];
+        }
+        std::optional<sim::ReplayDivergence> divergence;
+        const Played replayed = Replay(recording, divergence);
+        ASSERT_FALSE(divergence) << divergence->message;
+        std::size_t lines = 0;
+        for (const std::vector<std::string>& frame : played) {
+            lines += frame.size();
+        }
+        EXPECT_GT(lines, std::size_t{kFrames}) << "the hostile game made the plugin speak";
+        ASSERT_EQ(replayed.trace.size(), played.size());
+        for (std::size_t frame = 0; frame < played.size(); ++frame) {
+            ASSERT_EQ(replayed.trace[frame], played[frame]) << "frame " << frame + 1;
+        }
+    }
+}
 
 TEST(ReplayDivergenceTest, NamesTheFirstCallThatDiffersFromTheRecording) {
     // A recording whose first call is not the plugin's: the start-up's first text handle.
