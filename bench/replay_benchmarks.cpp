@@ -17,6 +17,7 @@
 #include <string>
 #include <utility>
 
+#include "bench/discarded_trace.h"
 #include "sim/host/simulator.h"
 #include "sim/replay/recording_import.h"
 #include "sim/replay/recording_reader.h"
@@ -32,12 +33,7 @@ constexpr int kFramesPerMinute = 3600;
 constexpr const char* kSessionSettings = "[Record]\nEnabled = true\nMaxMegabytes = 1024\n";
 
 // What the trace sink receives is dropped: the terminal is not the cost.
-class Discard : public std::streambuf {
-protected:
-    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char* /*text*/, std::streamsize count) override { return count; }
-};
-Discard discard;
+bench::DiscardingBuffer discard;
 std::ostream discarded(&discard);
 
 std::string SessionJson(int frames) {

@@ -190,7 +190,7 @@ endforeach()
 # The build's game folders, one per case, each laid out as a player's: Brimmaloch.asi beside the
 # complete stand-in host, beside the partial one, alone, beside the complete host with the
 # shipped Brimmaloch.ini, beside the complete host where a folder takes Brimmaloch.log's name,
-# beside the complete host for the one test that reads the log (other tests' runs would share it)
+# beside the complete host for the loading test that reads the log (other tests' runs would share it)
 # with the zip's Brimmaloch.default.ini, which the plugin must not read, beside the complete host
 # with recording on, from the start or by the record key, with recording on for a game that is
 # killed, with the record key where a file takes the recordings' folder's name, beside the complete

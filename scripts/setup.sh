@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     nlohmann-json3-dev libcli11-dev
     python3 python3-jsonschema zip unzip
-    librsvg2-bin fonts-dejavu-core
+    librsvg2-bin fonts-dejavu-core fontconfig
 )
 if [[ "${1:-}" == "--all" ]]; then
     # The Windows cross build, Wine for the end-to-end tests, the sanitizers' and fuzzer's clang

@@ -665,7 +665,6 @@ TEST_F(PlayerControlsTest, WhereTheLogCanOrCannotGoChangesNothingTheGameSees) {
         EXPECT_EQ(game.world.CallsOfFrame(2), expected::IdleFrameCalls());
         game.Detach();
         EXPECT_EQ(game.PluginLog(), test.log);
-        EXPECT_EQ(game.PluginLogInLocalAppData(), test.gameFolderReadOnly);
     }
 }
 

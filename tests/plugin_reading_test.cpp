@@ -66,6 +66,28 @@ TEST(PluginReadingTest, AReloadThatSwitchesSadieIsToldAsTheReloadKeys) {
     EXPECT_EQ(frames.at(8).plugin.unsaidBecause, std::vector<std::string>{"Sadie is off"});
 }
 
+// The scenario's game folder gets a new Brimmaloch.ini at frame 3 and the reload key reads it at
+// frame 5: from then on the views read the plugin under the new file, as the plugin plays.
+TEST(PluginReadingTest, AReloadIsToldUnderTheFileItRead) {
+    const std::string keys = "[General]\nReloadKey = F10\n";
+    const std::map<int, Followed> frames = Follow(
+        R"({"lastFrame": 8, "settings": "[General]\nReloadKey = F10\n",
+  "peds": {"101": {"name": "Dutch"}}, "frames": [
+  {"frame": 1, "state": {"nearby": [101]}},
+  {"frame": 2, "inputs": {"events": {"101": ["PlayerGreetedPed"]}}},
+  {"frame": 3, "state": {"settings": "[General]\nReloadKey = F10\n[Voice]\nGreetings = false\n"}},
+  {"frame": 5, "inputs": {"keys": [{"key": 121}, {"key": 121, "wasDown": true, "up": true}]}},
+  {"frame": 7, "inputs": {"events": {"101": ["PlayerGreetedPed"]}}}]})",
+        keys);
+    EXPECT_EQ(frames.at(2).lines, 1U);
+    EXPECT_TRUE(frames.at(2).plugin.unsaidBecause.empty());
+    EXPECT_EQ(frames.at(5).plugin.keyAnswers,
+              std::vector<std::string>{"reload key: settings reloaded"});
+    EXPECT_EQ(frames.at(7).lines, 0U);
+    EXPECT_EQ(frames.at(7).plugin.unsaidBecause,
+              std::vector<std::string>{"[Voice] Greetings = false"});
+}
+
 // In a fight the plugin cuts the game's ambient and scripted speech; the stop before each of her
 // own lines opens the line and cuts nothing, with the game's speech quiet or not.
 TEST(PluginReadingTest, OnlyTheStopsOfTheGamesSpeechAreCuts) {

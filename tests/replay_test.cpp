@@ -156,8 +156,8 @@ constexpr const char* kSimulatedRecording =
 
 // A disk that fills: at the recording's start no file is left behind; later, or at the unload's
 // final write, the file keeps every frame written before and reads up to there with a warning. A
-// folder that takes no new file (a read-only game folder) leaves the game unrecorded. Either way
-// the log says so once and the game goes on.
+// recordings' folder that takes no new file leaves the game unrecorded. Either way the log says
+// so once and the game goes on.
 TEST(RecorderTest, ADiskThatCannotTakeTheRecordingStopsItWithALogLineAndTheGameGoesOn) {
     struct Case {
         const char* what;
@@ -173,15 +173,15 @@ TEST(RecorderTest, ADiskThatCannotTakeTheRecordingStopsItWithALogLineAndTheGameG
     fullAtTheStart.room = 0;
     sim::RecordingDisk fullAfterAFewSeconds;
     fullAfterAFewSeconds.room = 20000;
-    sim::RecordingDisk readOnly;
-    readOnly.refusesNewFiles = true;
+    sim::RecordingDisk noNewFile;
+    noNewFile.refusesNewFiles = true;
     const std::vector<Case> cases = {
         {"full at the start", fullAtTheStart, false,
          std::string("recording failed: nothing can be written to ") + kSimulatedRecording +
              ": there is not enough space on the disk"},
         {"full after a few seconds", fullAfterAFewSeconds, true, writeFailed},
         {"full at the unload", sim::RecordingDisk{}, true, writeFailed},
-        {"read-only", readOnly, false,
+        {"a folder that takes no new file", noNewFile, false,
          "recording failed: no new file can be made in (simulated game "
          "folder)/Brimmaloch-recordings: access is denied"},
     };
@@ -227,6 +227,39 @@ TEST(RecorderTest, ADiskThatCannotTakeTheRecordingStopsItWithALogLineAndTheGameG
         EXPECT_GT(reader.LastWholeFrame(), 120) << "a few seconds of frames";
         EXPECT_LT(reader.LastWholeFrame(), 1000) << "the frames since the last write are lost";
         EXPECT_TRUE(reader.CutShort());
+    }
+}
+
+// The host's CTRL+R unloads the library and loads it again in the same game: the first load's
+// recording is closed whole at its unload, and the new load, recording from its script's start,
+// makes a file of its own. Each replays to its end.
+TEST(RecorderTest, TheHostsReloadClosesOneRecordingAndTheNewLoadMakesAnother) {
+    std::vector<std::string> recordings;
+    {
+        sim::SimulatorOptions options;
+        options.settingsText = "[Record]\nEnabled = true\n";
+        sim::Simulator game(options);
+        game.RunFrames(30);
+        game.ReloadLibrary();
+        game.RunFrames(20);
+        game.Detach();
+        recordings = game.Folder().recordings;
+    }
+    ASSERT_EQ(recordings.size(), 2U);
+    const int frames[] = {30, 20};
+    for (std::size_t index = 0; index < recordings.size(); ++index) {
+        SCOPED_TRACE(index);
+        sim::RecordingReader reader(recordings[index], "load.bmrec");
+        sim::RecordedFrame frame;
+        while (reader.NextFrame(frame)) {
+        }
+        EXPECT_EQ(reader.LastWholeFrame(), frames[index]);
+        EXPECT_FALSE(reader.CutShort());
+        EXPECT_EQ(reader.End(), recording::EndReason::Unloaded);
+        std::optional<sim::ReplayDivergence> divergence;
+        const Played replayed = Replay(recordings[index], divergence);
+        EXPECT_FALSE(divergence) << divergence->message;
+        EXPECT_EQ(replayed.trace.size(), static_cast<std::size_t>(frames[index]));
     }
 }
 

@@ -63,8 +63,8 @@ void BeginSessionRecording();
 // Why a recording stopped, and what its file keeps.
 struct RecorderStop {
     bool stopped = false;
-    bool fileFailed =
-        false;  // a write or the close failed: the disk is full, or the file went away
+    // A write or the close failed: the disk is full, or the file went away.
+    bool fileFailed = false;
     recording::EndReason reason = recording::EndReason::Unloaded;
     uint32_t framesKept = 0;  // the whole frames the file holds
 };

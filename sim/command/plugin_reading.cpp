@@ -52,15 +52,24 @@ Settings RunSettings(const std::string& iniText) {
 }
 
 Settings RecordedSettings(const RecordingStartInfo& start) {
-    std::string text;
-    for (const RecordedSetting& setting : start.settings) {
-        text += "[" + setting.section + "]\n" + setting.key + " = " + setting.value + "\n";
-    }
-    return RunSettings(text);
+    return RunSettings(RecordedSettingsText(start.settings));
 }
 
 PluginReading::PluginReading(const Settings& settings)
     : settings_(settings), sadieOn_(settings.enabled) {}
+
+void PluginReading::ReadAgain(const World& world) {
+    const std::optional<SettingsFile>& file = world.state.settingsFile;
+    if (!file) {
+        return;
+    }
+    // As the plugin reads it: from the defaults; a file it cannot use keeps what is in force.
+    if (file->read == SettingsFileRead::Read) {
+        settings_ = ParseSettings(file->text, settings_).settings;
+    } else if (file->read == SettingsFileRead::Missing) {
+        settings_ = Settings{};
+    }
+}
 
 PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, int number,
                                   const std::vector<std::string>& trace) {
@@ -73,14 +82,20 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
         const std::string& text = card.text;
         if (text == "by Quillith") {
             // A start of the script reads the settings and puts her on as they say.
+            ReadAgain(world);
             sadieOn_ = settings_.enabled;
         } else if (text == "Sadie off" || text == "Sadie on") {
             sadieOn_ = text == "Sadie on";
-            // A reload switches her when the file's Enabled changed.
+            // A reload switches her when the file's Enabled changed. The keys pressed are those
+            // of the settings before it.
             const bool byReload =
                 Pressed(entry, settings_.reloadKey) && !Pressed(entry, settings_.toggleKey);
             plugin.keyAnswers.push_back((byReload ? "reload key: " : "toggle key: ") + text);
+            if (byReload) {
+                ReadAgain(world);
+            }
         } else if (text == "settings reloaded") {
+            ReadAgain(world);
             plugin.keyAnswers.push_back("reload key: " + text);
         } else if (text == "recording" || text == "recording stopped") {
             plugin.keyAnswers.push_back("record key: " + text);

@@ -46,6 +46,10 @@ public:
                        const std::vector<std::string>& trace);
 
 private:
+    // A read of the settings at this frame (a start of the script, a reload) found the file as the
+    // game's folder holds it now, when the scenario says what it holds.
+    void ReadAgain(const World& world);
+
     Settings settings_;
     bool sadieOn_;
 };

@@ -92,9 +92,8 @@ public:
     // lines of every load that went on with it. Empty while none was made.
     const std::vector<std::string>& PluginLog() const { return core_->OwnAnswers().folder.log; }
     bool PluginLogOpen() const { return core_->OwnAnswers().folder.logOpen; }
-    // Whether the plugin made a Brimmaloch.log in this process, and where.
+    // Whether the plugin made a Brimmaloch.log in this process.
     bool PluginLogMade() const { return core_->OwnAnswers().folder.logMade; }
-    bool PluginLogInLocalAppData() const { return PluginLogMade() && options_.gameFolderReadOnly; }
     // Its size on the game's disk, line ends (CR LF) included.
     uint64_t PluginLogBytes() const { return core_->OwnAnswers().folder.logBytes; }
     // Makes Brimmaloch.log `bytes` larger without lines of its own, as the earlier loads of a

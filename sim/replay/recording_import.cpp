@@ -87,21 +87,6 @@ std::size_t RowOf(YesNo WorldFields::*member) {
     return kWorldRowCount;
 }
 
-// Settings as the start of a recording keeps them (section, key and value in force), as the
-// text of a file that gives them.
-std::string SettingsText(const std::vector<RecordedSetting>& settings) {
-    std::string text;
-    std::string section;
-    for (const RecordedSetting& setting : settings) {
-        if (setting.section != section) {
-            section = setting.section;
-            text += (text.empty() ? "[" : "\n[") + section + "]\n";
-        }
-        text += setting.key + " = " + setting.value + "\n";
-    }
-    return text;
-}
-
 class Importer;
 using CallReader = void (*)(Importer& importer, const RecordedCall& call);
 
@@ -121,7 +106,7 @@ public:
         written_ = static_cast<const WorldFields&>(world.state);  // the rows' part alone
         if (!reader.Start().settings.empty()) {
             scenario_.settings =
-                SettingsFile{SettingsFileRead::Read, SettingsText(reader.Start().settings)};
+                SettingsFile{SettingsFileRead::Read, RecordedSettingsText(reader.Start().settings)};
             Read(*scenario_.settings);
         }
         folder_ = scenario_.settings;

@@ -582,6 +582,19 @@ RecordedCall RecordedFormOf(const NativeCall& call) {
     return form;
 }
 
+std::string RecordedSettingsText(const std::vector<RecordedSetting>& settings) {
+    std::string text;
+    std::string section;
+    for (const RecordedSetting& setting : settings) {
+        if (setting.section != section) {
+            section = setting.section;
+            text += (text.empty() ? "[" : "\n[") + section + "]\n";
+        }
+        text += setting.key + " = " + setting.value + "\n";
+    }
+    return text;
+}
+
 RecordingReader OpenRecording(const std::filesystem::path& path) {
     const std::string name = path.string();
     std::error_code error;

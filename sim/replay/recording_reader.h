@@ -146,6 +146,10 @@ RecordingReader OpenRecording(const std::filesystem::path& path);
 // How an end reason reads in messages, e.g. "the size limit was reached".
 const char* DescribeEndReason(recording::EndReason reason);
 
+// The settings a recording began with (section, key and value in force), as the text of a
+// Brimmaloch.ini that gives them.
+std::string RecordedSettingsText(const std::vector<RecordedSetting>& settings);
+
 // The call the plugin makes, as a recording keeps it (game/record/call_form.h): its texts and
 // blocks read now.
 RecordedCall RecordedFormOf(const NativeCall& call);

@@ -58,21 +58,6 @@ std::string Where(const std::string& file, int frame, int call) {
            (call > 0 ? ", call " + std::to_string(call) : std::string());
 }
 
-// Brimmaloch.ini as the plugin read it at the script's start: the recording holds the settings
-// then in force, section by section.
-std::string SettingsText(const RecordingStartInfo& start) {
-    std::string text;
-    std::string section;
-    for (const RecordedSetting& setting : start.settings) {
-        if (setting.section != section) {
-            section = setting.section;
-            text += "[" + section + "]\n";
-        }
-        text += setting.key + " = " + setting.value + "\n";
-    }
-    return text;
-}
-
 std::string DrawWords(uint32_t bound) {
     return "a random value for a draw below " + std::to_string(bound);
 }
@@ -115,7 +100,8 @@ bool BlockMatches(const uint8_t* address, uint32_t size, uint64_t textSlots,
     for (uint32_t at = 0; at < size; at += 8) {
         const uint32_t slotIndex = at / 8;
         const std::size_t length = size - at < 8 ? size - at : 8;
-        if ((textSlots >> slotIndex & 1U) == 0) {
+        // Slots past the mask's 64 bits are never texts.
+        if (slotIndex >= recording::kMaxTextSlots || (textSlots >> slotIndex & 1U) == 0) {
             if (std::memcmp(address + at, expected.block.data() + at, length) != 0) {
                 return false;
             }
@@ -176,7 +162,7 @@ RecordedGame::RecordedGame(RecordingReader& reader, HostCore& core)
     : AnswersOver(core.Answers()),
       reader_(reader),
       core_(core),
-      startSettings_(SettingsText(reader.Start())) {
+      startSettings_(RecordedSettingsText(reader.Start().settings)) {
     if (reader.Start().startedByKey) {
         // Begun in the middle of a game: the plugin's state as it was, the start-up done.
         core.ReplaceScript(ResumeRecordedSession(reader.Start()));

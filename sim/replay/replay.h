@@ -42,8 +42,6 @@ public:
     // After it: what the recording still holds for the frame is a divergence. False then.
     bool EndFrame();
 
-    // The frame BeginFrame read last (from 1).
-    int FrameNumber() const { return frame_.number; }
     const std::optional<ReplayDivergence>& Divergence() const { return divergence_; }
 
     uint64_t AnswerNative(World& world, NativeCall& call) override;
@@ -92,8 +90,6 @@ std::optional<ReplayDivergence> PlayReplay(RecordingReader& reader, HostCore& co
 // How a recorded call reads in messages: GetNearbyPeds(17, block[320]{1F 00 ...}, -1, -1) -> 0.
 std::string DescribeRecordedCall(const RecordedCall& call);
 
-// RecordedFormOf, the call the plugin makes as a recording keeps it, is the reader's
-// (sim/replay/recording_reader.h).
 // Whether the call the plugin makes is the recorded one, hash and arguments (RecordedFormOf(call)
 // == expected without the game's answers), read in place.
 bool MatchesRecordedCall(const NativeCall& call, const RecordedCall& expected);
