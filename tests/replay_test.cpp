@@ -230,6 +230,46 @@ TEST(RecorderTest, ADiskThatCannotTakeTheRecordingStopsItWithALogLineAndTheGameG
     }
 }
 
+// A disk that stalls for seconds at every write holds the game back: the plugin's clock jumps, so
+// the sprints five and ten seconds of frames apart each find the 16-second cool-down over. The
+// recording keeps the readings the plugin saw, and the session replays call for call with the
+// stalled game's lines.
+TEST(RecorderTest, ARecordingOnAStallingDiskReplaysAsTheStalledGamePlayed) {
+    const sim::Scenario scenario = sim::ParseScenario(R"({"lastFrame": 600, "frames": [
+  {"frame": 1, "state": {"riding": true, "mountSpeed": 12}},
+  {"frame": 2, "inputs": {"pressed": ["INPUT_HORSE_SPRINT"]}},
+  {"frame": 300, "inputs": {"pressed": ["INPUT_HORSE_SPRINT"]}},
+  {"frame": 590, "inputs": {"pressed": ["INPUT_HORSE_SPRINT"]}}]})",
+                                                      "stalled.json");
+    sim::ScenarioRun run = sim::StartRun(scenario, 1);
+    Played played;
+    {
+        sim::SimulatorOptions options;
+        options.settingsText = "[Record]\nEnabled = true\n";
+        options.recordingDisk.stallNanos = 4'000'000'000;
+        sim::Simulator game(options);
+        sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
+                         played.calls.push_back(frame.world.CallsOfFrame(frame.number));
+                         played.trace.push_back(frame.output.trace);
+                     }});
+        game.Detach();
+        played.recordings = game.Folder().recordings;
+    }
+    ASSERT_EQ(played.recordings.size(), 1U);
+    std::size_t spoken = 0;
+    for (const std::vector<std::string>& frame : played.trace) {
+        spoken += static_cast<std::size_t>(std::count_if(
+            frame.begin(), frame.end(),
+            [](const std::string& line) { return line.rfind("VoiceLine ", 0) == 0; }));
+    }
+    EXPECT_EQ(spoken, 3U) << "each sprint spoke: the stalls ran the clock past the cool-down";
+    std::optional<sim::ReplayDivergence> divergence;
+    const Played replayed = Replay(played.recordings[0], divergence);
+    ASSERT_FALSE(divergence) << divergence->message;
+    EXPECT_EQ(replayed.calls, played.calls);
+    EXPECT_EQ(replayed.trace, played.trace);
+}
+
 // The host's CTRL+R unloads the library and loads it again in the same game: the first load's
 // recording is closed whole at its unload, and the new load, recording from its script's start,
 // makes a file of its own. Each replays to its end.
