@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/record/recorder.h"
 #include "game/social_events.h"
 #include "plugin/player_controls.h"
 #include "sim/host/script_fiber.h"
@@ -301,6 +302,9 @@ TEST_F(PlayerControlsTest, TheReloadKeyReadsTheFileAsItNowStands) {
     std::filesystem::remove(Path("Brimmaloch.ini"));
     Tap(game, kF10);
     game.RunFrame();
+    EXPECT_EQ(WithoutResults(game.world.CallsOfFrame(5)),
+              Concat(CardCalls("settings reloaded"), WithoutResults(expected::IdleFrameCalls())))
+        << "no file gives the defaults: the settings were read";
     EXPECT_EQ(settingsInForce.reloadKey.key, 0U) << "no file: no reload key either";
     EXPECT_EQ(settingsInForce.toggleKey.key, 0U);
     EXPECT_EQ(LogLinesStartingWith(game, "reload key").size(), 4U);
@@ -357,8 +361,151 @@ TEST_F(PlayerControlsTest, AFileThatCannotBeUsedKeepsTheSettingsInForceAndSaysWh
         game.RunFrames(2);
         EXPECT_FALSE(settingsInForce.riding);
         EXPECT_EQ(settingsInForce.reloadKey.key, kF10);
+        EXPECT_EQ(WithoutResults(game.world.CallsOfFrame(2)),
+                  Concat(CardCalls("settings not reloaded, see Brimmaloch.log"),
+                         WithoutResults(expected::IdleFrameCalls())));
         EXPECT_EQ(game.world.CallsOfFrame(3), expected::IdleFrameCalls());
         EXPECT_EQ(LogLinesStartingWith(game, "settings problem"), Lines{test.logged});
+    }
+}
+
+// A reload switches Sadie only when the file's Enabled changed, to what it now says, and its card
+// says both; otherwise she stays as the toggle left her. With the toggle key in the same frame
+// the reload comes first and the toggle switches her from there; one card tells both.
+TEST_F(PlayerControlsTest, AReloadSwitchesSadieOnlyWhenTheFilesEnabledChanged) {
+    const std::string keys = "[General]\nToggleKey = F9\nReloadKey = F10\n";
+    const std::string utf16("[\0V\0o\0i\0c\0e\0]\0\r\0\n\0", 18);
+    struct Case {
+        const char* name;
+        std::string before;
+        bool toggledBefore;  // the toggle key in an earlier frame
+        std::string after;   // the file the reload reads
+        bool withToggle;     // the toggle key in the reload's frame
+        std::string card;
+        bool onAfter;
+    };
+    const std::vector<Case> cases = {
+        {"Enabled switched off", keys, false, keys + "Enabled = false\n", false,
+         "settings reloaded, Sadie off", false},
+        {"Enabled switched on", keys + "Enabled = false\n", false, keys, false,
+         "settings reloaded, Sadie on", true},
+        {"Enabled as it was, Sadie toggled off", keys, true, keys + "Enabled = true\n", false,
+         "settings reloaded", false},
+        {"Enabled as it was, Sadie toggled on", keys + "Enabled = false\n", true,
+         keys + "Enabled = false\n", false, "settings reloaded", true},
+        {"Enabled switched on, Sadie toggled on", keys + "Enabled = false\n", true, keys, false,
+         "settings reloaded, Sadie on", true},
+        {"Enabled switched off, and the toggle", keys, false, keys + "Enabled = false\n", true,
+         "settings reloaded, Sadie on", true},
+        {"Enabled as it was, and the toggle", keys, false, keys, true,
+         "settings reloaded, Sadie off", false},
+        {"UTF-16, and the toggle", keys, false, utf16, true,
+         "settings not reloaded, see Brimmaloch.log; Sadie off", false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WriteSettings(test.before);
+        sim::Simulator game(WithSettings());
+        game.RunFrame();
+        if (test.toggledBefore) {
+            Tap(game, kF9);
+            game.RunFrame();
+        }
+        const int reloadFrame = test.toggledBefore ? 3 : 2;
+        const bool onBefore =
+            (test.before.find("Enabled = false") == std::string::npos) != test.toggledBefore;
+        WriteSettings(test.after);
+        Tap(game, kF10);
+        if (test.withToggle) {
+            Tap(game, kF9);
+        }
+        game.RunFrames(2);
+        // Switched off: the player's own voice back, once; on: the frame's work.
+        const Lines after = test.onAfter ? WithoutResults(expected::IdleFrameCalls())
+                            : onBefore
+                                ? Lines{"GetPlayerPed()", "SetAmbientVoiceName(1, \"arthur\")"}
+                                : Lines{};
+        EXPECT_EQ(WithoutResults(game.world.CallsOfFrame(reloadFrame)),
+                  Concat(CardCalls(test.card), after));
+        EXPECT_EQ(game.world.CallsOfFrame(reloadFrame + 1).empty(), !test.onAfter);
+    }
+}
+
+// The recorder stops itself (the disk full, [Record] MaxMegabytes reached) at a frame's end: the
+// next frame's card says so, after the log has named the file it stopped, before any key is
+// answered. A record-key press made before that card was seen asked to stop the recording the
+// player knew running: it starts nothing. The next press starts a new recording.
+TEST_F(PlayerControlsTest, TheRecordersOwnStopIsToldBeforeTheKeysWithACard) {
+    constexpr uint32_t kF8 = 0x77;
+    const std::string firstFile = "(simulated game folder)/Brimmaloch-recordings/recording-1.bmrec";
+    sim::RecordingDisk fillsUp;
+    fillsUp.room = 20000;
+    struct Case {
+        const char* name;
+        std::string settings;
+        sim::RecordingDisk disk;
+        bool keyRightAfter;
+        std::string stopLogged;  // its start
+    };
+    const std::vector<Case> cases = {
+        {"the disk full", "", fillsUp, false,
+         "recording failed: writing " + firstFile +
+             " failed (there is not enough space on the disk)"},
+        {"the disk full, the key pressed right after", "", fillsUp, true,
+         "recording failed: writing " + firstFile +
+             " failed (there is not enough space on the disk)"},
+        {"MaxMegabytes reached, the key pressed right after", "MaxMegabytes = 1\n",
+         sim::RecordingDisk{}, true,
+         "recording stopped: it reached [Record] MaxMegabytes: " + firstFile + " keeps "},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WriteSettings("[Record]\nRecordKey = F8\n" + test.settings);
+        sim::SimulatorOptions options = WithSettings();
+        options.recordingDisk = test.disk;
+        sim::Simulator game(options);
+        game.world.recordCalls = false;
+        game.RunFrame();
+        Tap(game, kF8);
+        game.RunFrame();
+        ASSERT_TRUE(recorderActive);
+        int frame = 2;
+        while (recorderActive && frame < 200000) {
+            game.RunFrame();
+            ++frame;
+        }
+        ASSERT_FALSE(recorderActive);
+        game.world.recordCalls = true;
+        const size_t logBefore = game.PluginLog().size();
+        if (test.keyRightAfter) {
+            Tap(game, kF8);
+        }
+        game.RunFrame();
+        EXPECT_EQ(WithoutResults(game.world.CallsOfFrame(frame + 1)),
+                  Concat(CardCalls("recording stopped, see Brimmaloch.log"),
+                         WithoutResults(expected::IdleFrameCalls())));
+        const Lines log(game.PluginLog().begin() + static_cast<std::ptrdiff_t>(logBefore),
+                        game.PluginLog().end());
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log[0].rfind(test.stopLogged, 0), 0U) << log[0];
+        EXPECT_EQ(log.size(), test.keyRightAfter ? 2U : 1U);
+        if (test.keyRightAfter) {
+            EXPECT_EQ(log.back(),
+                      "record key: the recording had stopped already (above); a new one starts "
+                      "at the next press");
+        }
+        EXPECT_FALSE(recorderActive);
+        EXPECT_EQ(game.Folder().recordings.size(), 1U);
+
+        game.Folder().disk.room.reset();  // the player made room
+        Tap(game, kF8);
+        game.RunFrame();
+        EXPECT_TRUE(recorderActive) << "the next press records again";
+        EXPECT_EQ(WithoutResults(game.world.CallsOfFrame(frame + 2)),
+                  Concat(CardCalls("recording"), WithoutResults(expected::IdleFrameCalls())));
+        EXPECT_EQ(game.PluginLog().back(),
+                  "recording the session into (simulated game "
+                  "folder)/Brimmaloch-recordings/recording-2.bmrec");
     }
 }
 
