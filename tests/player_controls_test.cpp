@@ -509,6 +509,40 @@ TEST_F(PlayerControlsTest, TheRecordersOwnStopIsToldBeforeTheKeysWithACard) {
     }
 }
 
+// A story load right after the recorder stopped itself, with [Record] Enabled on: the new start
+// records into a new file, and the log names the stopped file before it.
+TEST_F(PlayerControlsTest, AStoryLoadAfterTheRecordersOwnStopNamesTheStoppedFileFirst) {
+    WriteSettings("[Record]\nEnabled = true\n");
+    sim::SimulatorOptions options = WithSettings();
+    options.recordingDisk.room = 20000;
+    sim::Simulator game(options);
+    game.world.recordCalls = false;
+    for (int frame = 0; frame < 100000 && (frame == 0 || recorderActive); ++frame) {
+        game.RunFrame();
+    }
+    ASSERT_FALSE(recorderActive);
+    game.Folder().disk.room.reset();
+    const size_t logBefore = game.PluginLog().size();
+    game.world.BeginFrame();
+    sim::ScriptFiber restart(game.RegisteredScript());
+    restart.Resume();
+    game.world.EndFrame();
+    EXPECT_TRUE(recorderActive);
+    Lines recordingLines;
+    for (size_t index = logBefore; index < game.PluginLog().size(); ++index) {
+        const std::string& line = game.PluginLog()[index];
+        if (line.rfind("recording", 0) == 0) {
+            recordingLines.push_back(line.substr(0, line.find("; it keeps")));
+        }
+    }
+    EXPECT_EQ(recordingLines,
+              (Lines{"recording failed: writing (simulated game "
+                     "folder)/Brimmaloch-recordings/recording-1.bmrec failed (there is not "
+                     "enough space on the disk)",
+                     "recording the session into (simulated game "
+                     "folder)/Brimmaloch-recordings/recording-2.bmrec"}));
+}
+
 // A frame of the simulated game set up to make Sadie speak one kind of line.
 struct SpeakingFrame {
     const char* name;
