@@ -105,8 +105,8 @@ bool ReadSettingsFile() {
 // The record key: a recording starts here, with the state the frame loop has now, or stops. The
 // title cards are shown outside the recording, so that its replay starts and ends as the game
 // did, and only once the file says what to show. `recorderStopped`: the recorder stopped itself
-// at the last frame's end, and its card shows now; the player pressed the key before seeing it,
-// to stop the recording they knew running, so the press starts nothing.
+// at the last frame's end, and its card shows in this frame; the player pressed the key before
+// seeing it, to stop the recording they knew running, so the press starts nothing.
 void AnswerRecordKey(const FrameState& state, bool recorderStopped) {
     if (recorderActive) {
         if (StopRecordingSession(recording::EndReason::Stopped)) {
@@ -185,12 +185,11 @@ void StartScript() {
 }
 
 bool RunPlayerControls(const FrameState& state) {
-    // The recorder's own stop at the last frame's end, told before any key is answered: the log
-    // names its file, and the card says so, outside any recording.
+    // The recorder's own stop at the last frame's end is logged before any key is answered,
+    // while the log still names its file. Its card comes after the keys' own, so that it is the
+    // one left showing: the player asked for those, not for this. No recording runs in such a
+    // frame, so nothing of it is recorded.
     const bool recorderStopped = ReportRecorderStop();
-    if (recorderStopped) {
-        ShowBrimmalochCard(kRecorderStoppedCard);
-    }
     const uint32_t presses = TakeHotKeyPresses();
     if (presses != 0) {
         if (recorderActive) {
@@ -200,6 +199,9 @@ bool RunPlayerControls(const FrameState& state) {
         if ((presses & kRecordPressed) != 0) {
             AnswerRecordKey(state, recorderStopped);
         }
+    }
+    if (recorderStopped) {
+        ShowBrimmalochCard(kRecorderStoppedCard);
     }
     return sadieOn;
 }

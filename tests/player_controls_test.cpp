@@ -432,35 +432,60 @@ TEST_F(PlayerControlsTest, AReloadSwitchesSadieOnlyWhenTheFilesEnabledChanged) {
 }
 
 // The recorder stops itself (the disk full, [Record] MaxMegabytes reached) at a frame's end: the
-// next frame's card says so, after the log has named the file it stopped, before any key is
-// answered. A record-key press made before that card was seen asked to stop the recording the
-// player knew running: it starts nothing. The next press starts a new recording.
+// next frame logs it, naming the file it stopped, before any key is answered, and its card comes
+// last, so that a key's card does not hide it. A record-key press made before that card was seen
+// asked to stop the recording the player knew running: it starts nothing. The next press starts
+// a new recording.
 TEST_F(PlayerControlsTest, TheRecordersOwnStopIsToldBeforeTheKeysWithACard) {
     constexpr uint32_t kF8 = 0x77;
     const std::string firstFile = "(simulated game folder)/Brimmaloch-recordings/recording-1.bmrec";
+    const std::string diskFull = "recording failed: writing " + firstFile +
+                                 " failed (there is not enough space on the disk)";
     sim::RecordingDisk fillsUp;
     fillsUp.room = 20000;
     struct Case {
         const char* name;
         std::string settings;
         sim::RecordingDisk disk;
-        bool keyRightAfter;
+        uint32_t pressed;        // in the frame right after the stop, or 0
         std::string stopLogged;  // its start
+        Lines keysCalls;         // the key's answer, before the stop's card
+        Lines keysLog;
+        bool onAfter;
     };
+    const Lines absorbed = {
+        "record key: the recording had stopped already (above); a new one starts at the next "
+        "press"};
     const std::vector<Case> cases = {
-        {"the disk full", "", fillsUp, false,
-         "recording failed: writing " + firstFile +
-             " failed (there is not enough space on the disk)"},
-        {"the disk full, the key pressed right after", "", fillsUp, true,
-         "recording failed: writing " + firstFile +
-             " failed (there is not enough space on the disk)"},
-        {"MaxMegabytes reached, the key pressed right after", "MaxMegabytes = 1\n",
-         sim::RecordingDisk{}, true,
-         "recording stopped: it reached [Record] MaxMegabytes: " + firstFile + " keeps "},
+        {"the disk full", "", fillsUp, 0, diskFull, {}, {}, true},
+        {"the disk full, the record key right after",
+         "",
+         fillsUp,
+         kF8,
+         diskFull,
+         {},
+         absorbed,
+         true},
+        {"MaxMegabytes reached, the record key right after",
+         "MaxMegabytes = 1\n",
+         sim::RecordingDisk{},
+         kF8,
+         "recording stopped: it reached [Record] MaxMegabytes: " + firstFile + " keeps ",
+         {},
+         absorbed,
+         true},
+        {"the disk full, the toggle key right after",
+         "",
+         fillsUp,
+         kF9,
+         diskFull,
+         Concat(CardCalls("Sadie off"), {"GetPlayerPed()", "SetAmbientVoiceName(1, \"arthur\")"}),
+         {"toggle key: Sadie off"},
+         false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        WriteSettings("[Record]\nRecordKey = F8\n" + test.settings);
+        WriteSettings("[General]\nToggleKey = F9\n[Record]\nRecordKey = F8\n" + test.settings);
         sim::SimulatorOptions options = WithSettings();
         options.recordingDisk = test.disk;
         sim::Simulator game(options);
@@ -477,23 +502,19 @@ TEST_F(PlayerControlsTest, TheRecordersOwnStopIsToldBeforeTheKeysWithACard) {
         ASSERT_FALSE(recorderActive);
         game.world.recordCalls = true;
         const size_t logBefore = game.PluginLog().size();
-        if (test.keyRightAfter) {
-            Tap(game, kF8);
+        if (test.pressed != 0) {
+            Tap(game, test.pressed);
         }
         game.RunFrame();
+        const Lines frameWork = test.onAfter ? WithoutResults(expected::IdleFrameCalls()) : Lines{};
         EXPECT_EQ(WithoutResults(game.world.CallsOfFrame(frame + 1)),
-                  Concat(CardCalls("recording stopped, see Brimmaloch.log"),
-                         WithoutResults(expected::IdleFrameCalls())));
+                  Concat(Concat(test.keysCalls, CardCalls("recording stopped, see Brimmaloch.log")),
+                         frameWork));
         const Lines log(game.PluginLog().begin() + static_cast<std::ptrdiff_t>(logBefore),
                         game.PluginLog().end());
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log[0].rfind(test.stopLogged, 0), 0U) << log[0];
-        EXPECT_EQ(log.size(), test.keyRightAfter ? 2U : 1U);
-        if (test.keyRightAfter) {
-            EXPECT_EQ(log.back(),
-                      "record key: the recording had stopped already (above); a new one starts "
-                      "at the next press");
-        }
+        EXPECT_EQ(Lines(log.begin() + 1, log.end()), test.keysLog);
         EXPECT_FALSE(recorderActive);
         EXPECT_EQ(game.Folder().recordings.size(), 1U);
 
@@ -502,7 +523,7 @@ TEST_F(PlayerControlsTest, TheRecordersOwnStopIsToldBeforeTheKeysWithACard) {
         game.RunFrame();
         EXPECT_TRUE(recorderActive) << "the next press records again";
         EXPECT_EQ(WithoutResults(game.world.CallsOfFrame(frame + 2)),
-                  Concat(CardCalls("recording"), WithoutResults(expected::IdleFrameCalls())));
+                  Concat(CardCalls("recording"), frameWork));
         EXPECT_EQ(game.PluginLog().back(),
                   "recording the session into (simulated game "
                   "folder)/Brimmaloch-recordings/recording-2.bmrec");
