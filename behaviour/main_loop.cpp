@@ -7,6 +7,7 @@
 #include "behaviour/riding.h"
 #include "behaviour/session_recording.h"
 #include "behaviour/social_pass.h"
+#include "behaviour/title_cards.h"
 #include "catalogue/catalogue.h"
 #include "game/frame_wait.h"
 #include "game/host.h"
@@ -51,7 +52,7 @@ void ShowBrimmalochCard(const char* line) {
 
 void RunStartup() {
     BuildCatalogue();
-    ShowBrimmalochCard("by Quillith");
+    ShowBrimmalochCard(kCreditCard);
     PedCall77FF8D35(GetPlayerPed(), 12, 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include "behaviour/main_loop.h"
 #include "behaviour/ped_info.h"
+#include "behaviour/title_cards.h"
 #include "speech/listener.h"
 #include "speech/plugin_log.h"
 
@@ -109,13 +110,15 @@ void RestoreSessionSnapshot(const recording::StartRecord& start, FrameState& sta
 }
 
 void ShowRecordingFailedCard() {
-    ShowBrimmalochCard("recording failed, see Brimmaloch.log");
+    ShowBrimmalochCard(kRecordingFailedCard);
 }
 
 bool StartRecordingSession(const FrameState& state, bool byKey) {
     if (recorderActive) {
         return true;
     }
+    // A stop the recorder made itself is told while its file is still the one the log names.
+    ReportRecorderStop();
     recording::StartRecord start = TakeSessionSnapshot(state);
     start.pluginVersion = BRIMMALOCH_PLUGIN_VERSION;
     start.startedByKey = byKey;
@@ -144,7 +147,7 @@ bool StartRecordingSession(const FrameState& state, bool byKey) {
         return false;
     }
     if (byKey) {
-        ShowBrimmalochCard("recording");
+        ShowBrimmalochCard(kRecordingCard);
     }
     BeginSessionRecording();
     WriteLogLine(LogLineText().Add("recording the session into ").Add(RecorderFile().path));
@@ -168,9 +171,10 @@ void NoteScriptStartInRecording() {
         LogLineText().Add("the recording goes on in the same file, ").Add(RecorderFile().path));
 }
 
-void ReportRecorderStop() {
+bool ReportRecorderStop() {
     const RecorderStop stop = TakeRecorderStop();
     if (stop.stopped) {
         LogStop(stop);
     }
+    return stop.stopped;
 }

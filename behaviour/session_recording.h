@@ -28,5 +28,6 @@ bool StopRecordingSession(recording::EndReason reason);
 // The host started the script again from the top while a recording runs: marks it in the
 // recording, and logs that the recording goes on in the same file.
 void NoteScriptStartInRecording();
-// Logs a stop the recorder made itself, once it has.
-void ReportRecorderStop();
+// Logs a stop the recorder made itself, once it has; true when it had. Told before anything can
+// make a new recording, whose file the log would otherwise name.
+bool ReportRecorderStop();

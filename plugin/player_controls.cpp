@@ -5,6 +5,7 @@
 
 #include "behaviour/main_loop.h"
 #include "behaviour/session_recording.h"
+#include "behaviour/title_cards.h"
 #include "behaviour/voice_switches.h"
 #include "game/natives.h"
 #include "game/platform.h"
@@ -46,8 +47,10 @@ void Apply(const Settings& settings) {
 // Reads Brimmaloch.ini and logs what it found. Every read starts from the defaults, so that the
 // file is taken as it now stands: a line deleted since has its default, and no file at all gives
 // every default. A file that cannot be used keeps the settings in force, and a bad value keeps
-// its own value in force.
-void ReadSettingsFile() {
+// its own value in force. False when none of the file could be used (too large, unreadable, no
+// settings text); no file counts as read, as it gives the defaults.
+bool ReadSettingsFile() {
+    bool used = true;
     std::string text;
     Settings next = settingsInForce;
     switch (ReadSettingsFileSeen(text, kMaxSettingsFileBytes)) {
@@ -59,11 +62,13 @@ void ReadSettingsFile() {
             WriteLogLine(
                 "settings problem: Brimmaloch.ini is larger than 64 KiB and is not read; the "
                 "settings in force stay");
+            used = false;
             break;
         case SettingsFileRead::Unreadable:
             WriteLogLine(
                 "settings problem: Brimmaloch.ini cannot be read (is another program "
                 "holding it?); the settings in force stay");
+            used = false;
             break;
         case SettingsFileRead::Read: {
             WriteLogLine("settings: read from Brimmaloch.ini");
@@ -79,6 +84,7 @@ void ReadSettingsFile() {
                 WriteLogLine(DescribeProblemsNotNamed(read));
             }
             next = std::move(read.settings);
+            used = !read.noneUsed;
             break;
         }
     }
@@ -93,18 +99,27 @@ void ReadSettingsFile() {
     }
     settingsInForce = next;
     Apply(next);
+    return used;
 }
 
 // The record key: a recording starts here, with the state the frame loop has now, or stops. The
 // title cards are shown outside the recording, so that its replay starts and ends as the game
-// did, and only once the file says what to show.
-void AnswerRecordKey(const FrameState& state) {
+// did, and only once the file says what to show. `recorderStopped`: the recorder stopped itself
+// at the last frame's end, and its card shows in this frame; the player pressed the key before
+// seeing it, to stop the recording they knew running, so the press starts nothing.
+void AnswerRecordKey(const FrameState& state, bool recorderStopped) {
     if (recorderActive) {
         if (StopRecordingSession(recording::EndReason::Stopped)) {
-            ShowBrimmalochCard("recording stopped");
+            ShowBrimmalochCard(kRecordingStoppedCard);
         } else {
             ShowRecordingFailedCard();
         }
+        return;
+    }
+    if (recorderStopped) {
+        WriteLogLine(
+            "record key: the recording had stopped already (above); a new one starts at the next "
+            "press");
         return;
     }
     StartRecordingSession(state, true);
@@ -117,21 +132,31 @@ void AnswerPresses(uint32_t presses) {
     const bool wasOn = sadieOn;
     const bool quietBefore = settingsInForce.quietGameVoice;
     const bool toggled = (presses & kTogglePressed) != 0;
+    CardReload reload = CardReload::None;
+    bool enabledChanged = false;
     if ((presses & kReloadPressed) != 0) {
         WriteLogLine("reload key: reading the settings again");
         const bool enabledBefore = settingsInForce.enabled;
-        ReadSettingsFile();
-        // A reload switches Sadie only when the file's own Enabled changed.
-        if (settingsInForce.enabled != enabledBefore) {
+        reload = ReadSettingsFile() ? CardReload::Reloaded : CardReload::NotReloaded;
+        // A reload switches Sadie only when the file's own Enabled changed: she is then as the
+        // file now says.
+        enabledChanged = settingsInForce.enabled != enabledBefore;
+        if (enabledChanged) {
             sadieOn = settingsInForce.enabled;
+            WriteLogLine(sadieOn ? "reload key: Sadie on ([General] Enabled = true)"
+                                 : "reload key: Sadie off ([General] Enabled = false)");
         }
     }
+    // Both keys in one frame: the reload first, then the toggle switches her from where the
+    // reload left her; one card says both.
     if (toggled) {
         sadieOn = !sadieOn;
         WriteLogLine(sadieOn ? "toggle key: Sadie on" : "toggle key: Sadie off");
     }
-    const bool switched = toggled || sadieOn != wasOn;
-    ShowBrimmalochCard(!switched ? "settings reloaded" : sadieOn ? "Sadie on" : "Sadie off");
+    const CardSadie sadie = !(toggled || enabledChanged) ? CardSadie::Unchanged
+                            : sadieOn                    ? CardSadie::On
+                                                         : CardSadie::Off;
+    ShowBrimmalochCard(ControlsCardLine(reload, sadie));
     // The player's own voice back, once, when the frames stop setting it: Sadie switched off,
     // or QuietGameVoice switched off by the reload. Without QuietGameVoice the voice was never
     // taken from the game, and switching Sadie off leaves it alone too.
@@ -160,6 +185,11 @@ void StartScript() {
 }
 
 bool RunPlayerControls(const FrameState& state) {
+    // The recorder's own stop at the last frame's end is logged before any key is answered,
+    // while the log still names its file. Its card comes after the keys' own, so that it is the
+    // one left showing: the player asked for those, not for this. No recording runs in such a
+    // frame, so nothing of it is recorded.
+    const bool recorderStopped = ReportRecorderStop();
     const uint32_t presses = TakeHotKeyPresses();
     if (presses != 0) {
         if (recorderActive) {
@@ -167,10 +197,12 @@ bool RunPlayerControls(const FrameState& state) {
         }
         AnswerPresses(presses);
         if ((presses & kRecordPressed) != 0) {
-            AnswerRecordKey(state);
+            AnswerRecordKey(state, recorderStopped);
         }
     }
-    ReportRecorderStop();
+    if (recorderStopped) {
+        ShowBrimmalochCard(kRecorderStoppedCard);
+    }
     return sadieOn;
 }
 

@@ -40,11 +40,18 @@ constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
 constexpr const char* kSections[] = {"General", "Voice", "Log", "Record"};
 
-// A recording's size limit: a whole number of megabytes, from 1 to 1024.
+// A recording's size limit: a whole number of megabytes, from 1 to 1024, leading zeros and all
+// ("0064", as some players pad their numbers).
 std::optional<int> Megabytes(std::string_view value) {
-    if (value.empty() || value.size() > 4 || !std::all_of(value.begin(), value.end(), [](char c) {
+    if (value.empty() || !std::all_of(value.begin(), value.end(), [](char c) {
             return std::isdigit(static_cast<unsigned char>(c)) != 0;
         })) {
+        return std::nullopt;
+    }
+    const size_t firstDigit = value.find_first_not_of('0');
+    value = firstDigit == std::string_view::npos ? value.substr(value.size() - 1)
+                                                 : value.substr(firstDigit);
+    if (value.size() > 4) {
         return std::nullopt;
     }
     const int megabytes = std::stoi(std::string(value));
@@ -480,13 +487,17 @@ SettingsRead ParseSettings(std::string_view text, const Settings& inForce) {
         return {inForce,
                 {{0, "", "",
                   "the file is saved as UTF-16 (Notepad's \"Unicode\"): save it as UTF-8; none "
-                  "of it is used, the settings in force stay"}}};
+                  "of it is used, the settings in force stay"}},
+                0,
+                true};
     }
     if (const std::optional<int> line = FirstBinaryLine(text)) {
         return {inForce,
                 {{*line, "", "",
                   "the file holds binary data, not text; none of it is used, the settings in "
-                  "force stay"}}};
+                  "force stay"}},
+                0,
+                true};
     }
     return SettingsReader(inForce).Read(text);
 }

@@ -58,6 +58,8 @@ struct SettingsRead {
     // file of thousands of bad lines would bury the log).
     std::vector<SettingsProblem> problems;
     size_t problemsNotNamed = 0;
+    // The text is no settings text (binary data, UTF-16): none of it was used.
+    bool noneUsed = false;
 };
 
 constexpr size_t kNamedSettingsProblems = 100;

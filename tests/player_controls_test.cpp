@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/record/recorder.h"
 #include "game/social_events.h"
 #include "plugin/player_controls.h"
 #include "sim/host/script_fiber.h"
@@ -301,6 +302,9 @@ TEST_F(PlayerControlsTest, TheReloadKeyReadsTheFileAsItNowStands) {
     std::filesystem::remove(Path("Brimmaloch.ini"));
     Tap(game, kF10);
     game.RunFrame();
+    EXPECT_EQ(WithoutResults(game.world.CallsOfFrame(5)),
+              Concat(CardCalls("settings reloaded"), WithoutResults(expected::IdleFrameCalls())))
+        << "no file gives the defaults: the settings were read";
     EXPECT_EQ(settingsInForce.reloadKey.key, 0U) << "no file: no reload key either";
     EXPECT_EQ(settingsInForce.toggleKey.key, 0U);
     EXPECT_EQ(LogLinesStartingWith(game, "reload key").size(), 4U);
@@ -357,9 +361,207 @@ TEST_F(PlayerControlsTest, AFileThatCannotBeUsedKeepsTheSettingsInForceAndSaysWh
         game.RunFrames(2);
         EXPECT_FALSE(settingsInForce.riding);
         EXPECT_EQ(settingsInForce.reloadKey.key, kF10);
+        EXPECT_EQ(WithoutResults(game.world.CallsOfFrame(2)),
+                  Concat(CardCalls("settings not reloaded, see Brimmaloch.log"),
+                         WithoutResults(expected::IdleFrameCalls())));
         EXPECT_EQ(game.world.CallsOfFrame(3), expected::IdleFrameCalls());
         EXPECT_EQ(LogLinesStartingWith(game, "settings problem"), Lines{test.logged});
     }
+}
+
+// A reload switches Sadie only when the file's Enabled changed, to what it now says, and its card
+// says both; otherwise she stays as the toggle left her. With the toggle key in the same frame
+// the reload comes first and the toggle switches her from there; one card tells both.
+TEST_F(PlayerControlsTest, AReloadSwitchesSadieOnlyWhenTheFilesEnabledChanged) {
+    const std::string keys = "[General]\nToggleKey = F9\nReloadKey = F10\n";
+    const std::string utf16("[\0V\0o\0i\0c\0e\0]\0\r\0\n\0", 18);
+    struct Case {
+        const char* name;
+        std::string before;
+        bool toggledBefore;  // the toggle key in an earlier frame
+        std::string after;   // the file the reload reads
+        bool withToggle;     // the toggle key in the reload's frame
+        std::string card;
+        bool onAfter;
+    };
+    const std::vector<Case> cases = {
+        {"Enabled switched off", keys, false, keys + "Enabled = false\n", false,
+         "settings reloaded, Sadie off", false},
+        {"Enabled switched on", keys + "Enabled = false\n", false, keys, false,
+         "settings reloaded, Sadie on", true},
+        {"Enabled as it was, Sadie toggled off", keys, true, keys + "Enabled = true\n", false,
+         "settings reloaded", false},
+        {"Enabled as it was, Sadie toggled on", keys + "Enabled = false\n", true,
+         keys + "Enabled = false\n", false, "settings reloaded", true},
+        {"Enabled switched on, Sadie toggled on", keys + "Enabled = false\n", true, keys, false,
+         "settings reloaded, Sadie on", true},
+        {"Enabled switched off, and the toggle", keys, false, keys + "Enabled = false\n", true,
+         "settings reloaded, Sadie on", true},
+        {"Enabled as it was, and the toggle", keys, false, keys, true,
+         "settings reloaded, Sadie off", false},
+        {"UTF-16, and the toggle", keys, false, utf16, true,
+         "settings not reloaded, see Brimmaloch.log; Sadie off", false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WriteSettings(test.before);
+        sim::Simulator game(WithSettings());
+        game.RunFrame();
+        if (test.toggledBefore) {
+            Tap(game, kF9);
+            game.RunFrame();
+        }
+        const int reloadFrame = test.toggledBefore ? 3 : 2;
+        const bool onBefore =
+            (test.before.find("Enabled = false") == std::string::npos) != test.toggledBefore;
+        WriteSettings(test.after);
+        Tap(game, kF10);
+        if (test.withToggle) {
+            Tap(game, kF9);
+        }
+        game.RunFrames(2);
+        // Switched off: the player's own voice back, once; on: the frame's work.
+        const Lines after = test.onAfter ? WithoutResults(expected::IdleFrameCalls())
+                            : onBefore
+                                ? Lines{"GetPlayerPed()", "SetAmbientVoiceName(1, \"arthur\")"}
+                                : Lines{};
+        EXPECT_EQ(WithoutResults(game.world.CallsOfFrame(reloadFrame)),
+                  Concat(CardCalls(test.card), after));
+        EXPECT_EQ(game.world.CallsOfFrame(reloadFrame + 1).empty(), !test.onAfter);
+    }
+}
+
+// The recorder stops itself (the disk full, [Record] MaxMegabytes reached) at a frame's end: the
+// next frame logs it, naming the file it stopped, before any key is answered, and its card comes
+// last, so that a key's card does not hide it. A record-key press made before that card was seen
+// asked to stop the recording the player knew running: it starts nothing. The next press starts
+// a new recording.
+TEST_F(PlayerControlsTest, TheRecordersOwnStopIsToldBeforeTheKeysWithACard) {
+    constexpr uint32_t kF8 = 0x77;
+    const std::string firstFile = "(simulated game folder)/Brimmaloch-recordings/recording-1.bmrec";
+    const std::string diskFull = "recording failed: writing " + firstFile +
+                                 " failed (there is not enough space on the disk)";
+    sim::RecordingDisk fillsUp;
+    fillsUp.room = 20000;
+    struct Case {
+        const char* name;
+        std::string settings;
+        sim::RecordingDisk disk;
+        uint32_t pressed;        // in the frame right after the stop, or 0
+        std::string stopLogged;  // its start
+        Lines keysCalls;         // the key's answer, before the stop's card
+        Lines keysLog;
+        bool onAfter;
+    };
+    const Lines absorbed = {
+        "record key: the recording had stopped already (above); a new one starts at the next "
+        "press"};
+    const std::vector<Case> cases = {
+        {"the disk full", "", fillsUp, 0, diskFull, {}, {}, true},
+        {"the disk full, the record key right after",
+         "",
+         fillsUp,
+         kF8,
+         diskFull,
+         {},
+         absorbed,
+         true},
+        {"MaxMegabytes reached, the record key right after",
+         "MaxMegabytes = 1\n",
+         sim::RecordingDisk{},
+         kF8,
+         "recording stopped: it reached [Record] MaxMegabytes: " + firstFile + " keeps ",
+         {},
+         absorbed,
+         true},
+        {"the disk full, the toggle key right after",
+         "",
+         fillsUp,
+         kF9,
+         diskFull,
+         Concat(CardCalls("Sadie off"), {"GetPlayerPed()", "SetAmbientVoiceName(1, \"arthur\")"}),
+         {"toggle key: Sadie off"},
+         false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WriteSettings("[General]\nToggleKey = F9\n[Record]\nRecordKey = F8\n" + test.settings);
+        sim::SimulatorOptions options = WithSettings();
+        options.recordingDisk = test.disk;
+        sim::Simulator game(options);
+        game.world.recordCalls = false;
+        game.RunFrame();
+        Tap(game, kF8);
+        game.RunFrame();
+        ASSERT_TRUE(recorderActive);
+        int frame = 2;
+        while (recorderActive && frame < 200000) {
+            game.RunFrame();
+            ++frame;
+        }
+        ASSERT_FALSE(recorderActive);
+        game.world.recordCalls = true;
+        const size_t logBefore = game.PluginLog().size();
+        if (test.pressed != 0) {
+            Tap(game, test.pressed);
+        }
+        game.RunFrame();
+        const Lines frameWork = test.onAfter ? WithoutResults(expected::IdleFrameCalls()) : Lines{};
+        EXPECT_EQ(WithoutResults(game.world.CallsOfFrame(frame + 1)),
+                  Concat(Concat(test.keysCalls, CardCalls("recording stopped, see Brimmaloch.log")),
+                         frameWork));
+        const Lines log(game.PluginLog().begin() + static_cast<std::ptrdiff_t>(logBefore),
+                        game.PluginLog().end());
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log[0].rfind(test.stopLogged, 0), 0U) << log[0];
+        EXPECT_EQ(Lines(log.begin() + 1, log.end()), test.keysLog);
+        EXPECT_FALSE(recorderActive);
+        EXPECT_EQ(game.Folder().recordings.size(), 1U);
+
+        game.Folder().disk.room.reset();  // the player made room
+        Tap(game, kF8);
+        game.RunFrame();
+        EXPECT_TRUE(recorderActive) << "the next press records again";
+        EXPECT_EQ(WithoutResults(game.world.CallsOfFrame(frame + 2)),
+                  Concat(CardCalls("recording"), frameWork));
+        EXPECT_EQ(game.PluginLog().back(),
+                  "recording the session into (simulated game "
+                  "folder)/Brimmaloch-recordings/recording-2.bmrec");
+    }
+}
+
+// A story load right after the recorder stopped itself, with [Record] Enabled on: the new start
+// records into a new file, and the log names the stopped file before it.
+TEST_F(PlayerControlsTest, AStoryLoadAfterTheRecordersOwnStopNamesTheStoppedFileFirst) {
+    WriteSettings("[Record]\nEnabled = true\n");
+    sim::SimulatorOptions options = WithSettings();
+    options.recordingDisk.room = 20000;
+    sim::Simulator game(options);
+    game.world.recordCalls = false;
+    for (int frame = 0; frame < 100000 && (frame == 0 || recorderActive); ++frame) {
+        game.RunFrame();
+    }
+    ASSERT_FALSE(recorderActive);
+    game.Folder().disk.room.reset();
+    const size_t logBefore = game.PluginLog().size();
+    game.world.BeginFrame();
+    sim::ScriptFiber restart(game.RegisteredScript());
+    restart.Resume();
+    game.world.EndFrame();
+    EXPECT_TRUE(recorderActive);
+    Lines recordingLines;
+    for (size_t index = logBefore; index < game.PluginLog().size(); ++index) {
+        const std::string& line = game.PluginLog()[index];
+        if (line.rfind("recording", 0) == 0) {
+            recordingLines.push_back(line.substr(0, line.find("; it keeps")));
+        }
+    }
+    EXPECT_EQ(recordingLines,
+              (Lines{"recording failed: writing (simulated game "
+                     "folder)/Brimmaloch-recordings/recording-1.bmrec failed (there is not "
+                     "enough space on the disk)",
+                     "recording the session into (simulated game "
+                     "folder)/Brimmaloch-recordings/recording-2.bmrec"}));
 }
 
 // A frame of the simulated game set up to make Sadie speak one kind of line.

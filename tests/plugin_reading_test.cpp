@@ -47,45 +47,98 @@ std::map<int, Followed> Follow(
     return frames;
 }
 
-// The file's Enabled changes while the game runs; the reload key reads it, and the plugin shows
-// "Sadie off" for the reload, not for a toggle.
-TEST(PluginReadingTest, AReloadThatSwitchesSadieIsToldAsTheReloadKeys) {
+// The file changes while the game runs, and the reload key reads it, alone or with the toggle
+// key: the card says whether the file was read and where Sadie is, and the views follow it.
+TEST(PluginReadingTest, AReloadsCardSaysWhetherTheFileWasReadAndWhereSadieIs) {
     const std::string keys = "[General]\nToggleKey = F9\nReloadKey = F10\n";
-    const std::map<int, Followed> frames = Follow(
-        R"({"lastFrame": 8, "frames": [
-  {"frame": 5, "inputs": {"keys": [{"key": 121}, {"key": 121, "wasDown": true, "up": true}]}}]})",
-        keys, [&keys](int frame, sim::Simulator& game) {
-            if (frame == 3) {
-                game.Folder().settingsText = keys + "Enabled = false\n";
-            }
-        });
-    EXPECT_FALSE(frames.at(4).plugin.sadieOff);
-    EXPECT_EQ(frames.at(5).plugin.keyAnswers, std::vector<std::string>{"reload key: Sadie off"});
-    EXPECT_TRUE(frames.at(5).plugin.sadieOff);
-    EXPECT_TRUE(frames.at(8).plugin.sadieOff);
-    EXPECT_EQ(frames.at(8).plugin.unsaidBecause, std::vector<std::string>{"Sadie is off"});
+    const std::string utf16("[\0V\0o\0i\0c\0e\0]\0\r\0\n\0", 18);
+    const std::string reloadKey = R"({"key": 121}, {"key": 121, "wasDown": true, "up": true})";
+    const std::string bothKeys = R"({"key": 121}, {"key": 120}, {"key": 121, "wasDown": true,
+        "up": true}, {"key": 120, "wasDown": true, "up": true})";
+    struct Case {
+        const char* name;
+        std::string file;  // as the reload finds it
+        std::string pressed;
+        std::string answer;
+        bool offAfter;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", keys, reloadKey, "reload key: settings reloaded", false},
+        {"Enabled switched off", keys + "Enabled = false\n", reloadKey,
+         "reload key: settings reloaded, Sadie off", true},
+        {"Enabled as it was", keys + "Enabled = true\n", reloadKey, "reload key: settings reloaded",
+         false},
+        {"UTF-16", utf16, reloadKey, "reload key: settings not reloaded, see Brimmaloch.log",
+         false},
+        // Both keys: the reload first, then the toggle from where it left her.
+        {"Enabled switched off, and the toggle", keys + "Enabled = false\n", bothKeys,
+         "reload and toggle keys: settings reloaded, Sadie on", false},
+        {"unchanged, and the toggle", keys, bothKeys,
+         "reload and toggle keys: settings reloaded, Sadie off", true},
+        {"UTF-16, and the toggle", utf16, bothKeys,
+         "reload and toggle keys: settings not reloaded, see Brimmaloch.log; Sadie off", true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::map<int, Followed> frames =
+            Follow(R"({"lastFrame": 8, "frames": [{"frame": 5, "inputs": {"keys": [)" +
+                       test.pressed + "]}}]}",
+                   keys, [&test](int frame, sim::Simulator& game) {
+                       if (frame == 3) {
+                           game.Folder().settingsText = test.file;
+                       }
+                   });
+        EXPECT_FALSE(frames.at(4).plugin.sadieOff);
+        EXPECT_EQ(frames.at(5).plugin.keyAnswers, std::vector<std::string>{test.answer});
+        EXPECT_EQ(frames.at(5).plugin.sadieOff, test.offAfter);
+        EXPECT_EQ(frames.at(8).plugin.sadieOff, test.offAfter);
+        EXPECT_EQ(frames.at(8).plugin.unsaidBecause, test.offAfter
+                                                         ? std::vector<std::string>{"Sadie is off"}
+                                                         : std::vector<std::string>{});
+    }
 }
 
 // The scenario's game folder gets a new Brimmaloch.ini at frame 3 and the reload key reads it at
-// frame 5: from then on the views read the plugin under the new file, as the plugin plays.
+// frame 5: from then on the views read the plugin under the file it read, as the plugin plays;
+// a file it could not use leaves the settings as they were.
 TEST(PluginReadingTest, AReloadIsToldUnderTheFileItRead) {
     const std::string keys = "[General]\nReloadKey = F10\n";
-    const std::map<int, Followed> frames = Follow(
-        R"({"lastFrame": 8, "settings": "[General]\nReloadKey = F10\n",
+    const std::string greetingsOff = R"([General]\nReloadKey = F10\n[Voice]\nGreetings = false\n)";
+    struct Case {
+        const char* name;
+        std::string file;  // the frame's "settings", as JSON
+        std::string answer;
+        bool greetingSaid;
+    };
+    const std::vector<Case> cases = {
+        {"greetings off", "\"" + greetingsOff + "\"", "reload key: settings reloaded", false},
+        {"greetings off, in a file too large",
+         "\"" + greetingsOff + std::string(70 * 1024, ';') + "\"",
+         "reload key: settings not reloaded, see Brimmaloch.log", true},
+        {"unreadable", R"({"read": "unreadable"})",
+         "reload key: settings not reloaded, see Brimmaloch.log", true},
+        {"gone: the defaults", R"({"read": "missing"})", "reload key: settings reloaded", true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::map<int, Followed> frames = Follow(
+            R"({"lastFrame": 8, "settings": "[General]\nReloadKey = F10\n",
   "peds": {"101": {"name": "Dutch"}}, "frames": [
   {"frame": 1, "state": {"nearby": [101]}},
   {"frame": 2, "inputs": {"events": {"101": ["PlayerGreetedPed"]}}},
-  {"frame": 3, "state": {"settings": "[General]\nReloadKey = F10\n[Voice]\nGreetings = false\n"}},
+  {"frame": 3, "state": {"settings": )" +
+                test.file + R"(}},
   {"frame": 5, "inputs": {"keys": [{"key": 121}, {"key": 121, "wasDown": true, "up": true}]}},
   {"frame": 7, "inputs": {"events": {"101": ["PlayerGreetedPed"]}}}]})",
-        keys);
-    EXPECT_EQ(frames.at(2).lines, 1U);
-    EXPECT_TRUE(frames.at(2).plugin.unsaidBecause.empty());
-    EXPECT_EQ(frames.at(5).plugin.keyAnswers,
-              std::vector<std::string>{"reload key: settings reloaded"});
-    EXPECT_EQ(frames.at(7).lines, 0U);
-    EXPECT_EQ(frames.at(7).plugin.unsaidBecause,
-              std::vector<std::string>{"[Voice] Greetings = false"});
+            keys);
+        EXPECT_EQ(frames.at(2).lines, 1U);
+        EXPECT_TRUE(frames.at(2).plugin.unsaidBecause.empty());
+        EXPECT_EQ(frames.at(5).plugin.keyAnswers, std::vector<std::string>{test.answer});
+        EXPECT_EQ(frames.at(7).lines, test.greetingSaid ? 1U : 0U);
+        EXPECT_EQ(frames.at(7).plugin.unsaidBecause,
+                  test.greetingSaid ? std::vector<std::string>{}
+                                    : std::vector<std::string>{"[Voice] Greetings = false"});
+    }
 }
 
 // In a fight the plugin cuts the game's ambient and scripted speech; the stop before each of her

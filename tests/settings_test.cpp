@@ -74,6 +74,10 @@ TEST(SettingsTest, EachKeyTakesItsValuesInAnyCase) {
              s.recordKey = HotKey{0x77, true};
              s.recordMaxMegabytes = 1024;
          }},
+        // A number padded with zeros reads as the number.
+        {"[Record]\nMaxMegabytes = 01024\n", [](Settings& s) { s.recordMaxMegabytes = 1024; }},
+        {"[Record]\nMaxMegabytes = 0064\n", [](Settings& s) { s.recordMaxMegabytes = 64; }},
+        {"[Record]\nMaxMegabytes = 000000000001\n", [](Settings& s) { s.recordMaxMegabytes = 1; }},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.text);
@@ -150,6 +154,14 @@ TEST(SettingsTest, BadEntriesKeepTheValueInForceAndSayWhereAndWhy) {
          [](const Settings& b, Settings& s) { s.offVoice = b.offVoice; }},
         {"[Record]\nMaxMegabytes = 0\n",
          {"settings problem: line 2: [Record] MaxMegabytes = \"0\": not a whole number of "
+          "megabytes from 1 to 1024; the value in force stays"},
+         megabytes},
+        {"[Record]\nMaxMegabytes = 0000\n",
+         {"settings problem: line 2: [Record] MaxMegabytes = \"0000\": not a whole number of "
+          "megabytes from 1 to 1024; the value in force stays"},
+         megabytes},
+        {"[Record]\nMaxMegabytes = 001025\n",
+         {"settings problem: line 2: [Record] MaxMegabytes = \"001025\": not a whole number of "
           "megabytes from 1 to 1024; the value in force stays"},
          megabytes},
         {"[Record]\nMaxMegabytes = 64MB\n",
@@ -237,6 +249,8 @@ TEST(SettingsTest, BadEntriesKeepTheValueInForceAndSayWhereAndWhy) {
         const SettingsRead read = ParseSettings(test.text, base);
         EXPECT_EQ(Shown(read.settings), Shown(expected));
         EXPECT_EQ(Problems(read), test.problems);
+        EXPECT_EQ(read.noneUsed, test.kept == everything)
+            << "only a file that is no text is unused";
     }
 }
 

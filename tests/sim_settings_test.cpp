@@ -174,7 +174,8 @@ TEST_F(SimSettingsTest, TheKeysAndWhatTheSettingsLeftUnsaidAreShown) {
     {"frame": 11, "inputs": {"keys": [{"key": 121}]}},
     {"frame": 12, "inputs": {"keys": [{"key": 122}]}},
     {"frame": 13, "inputs": {"keys": [{"key": 122}]}},
-    {"frame": 20, "inputs": {"events": {"101": ["PlayerGreetedPed"]}}}]})");
+    {"frame": 20, "inputs": {"events": {"101": ["PlayerGreetedPed"]}}},
+    {"frame": 25, "inputs": {"keys": [{"key": 121}, {"key": 120}]}}]})");
     struct Case {
         std::string settings;
         std::vector<std::string> told;  // the transcript from frame 2, draws aside
@@ -189,11 +190,15 @@ TEST_F(SimSettingsTest, TheKeysAndWhatTheSettingsLeftUnsaidAreShown) {
           "frame 11  12:00  key 121 down -> reload key: settings reloaded",
           "frame 12  12:00  key 122 down -> record key: recording",
           "frame 13  12:00  key 122 down -> record key: recording stopped",
-          "frame 20  12:00  Dutch was greeted -> (silent: [Voice] Greetings = false)"},
+          "frame 20  12:00  Dutch was greeted -> (silent: [Voice] Greetings = false)",
+          "frame 25  12:00  key 121 down; key 120 down -> reload and toggle keys: settings "
+          "reloaded, Sadie off"},
          {"Sadie is off, frames 2 to 9", "frame 2: toggle key: Sadie off",
           "frame 10: toggle key: Sadie on", "frame 11: reload key: settings reloaded",
           "frame 12: record key: recording", "frame 13: record key: recording stopped",
-          "frame 20: unsaid: [Voice] Greetings = false"}},
+          "frame 20: unsaid: [Voice] Greetings = false",
+          "frame 25: reload and toggle keys: settings reloaded, Sadie off",
+          "Sadie is off, frames 25 to 25"}},
         // Off from the start: the keys that are not the plugin's are answered by nothing.
         {"[General]\nEnabled = false\nToggleKey = F9\n",
          {"frame 2  12:00  key 120 down; key 120 up -> toggle key: Sadie on",
@@ -202,9 +207,11 @@ TEST_F(SimSettingsTest, TheKeysAndWhatTheSettingsLeftUnsaidAreShown) {
           "frame 11  12:00  key 121 down -> (silent: Sadie is off)",
           "frame 12  12:00  key 122 down -> (silent: Sadie is off)",
           "frame 13  12:00  key 122 down -> (silent: Sadie is off)",
-          "frame 20  12:00  Dutch was greeted -> (silent: Sadie is off)"},
+          "frame 20  12:00  Dutch was greeted -> (silent: Sadie is off)",
+          "frame 25  12:00  key 121 down; key 120 down -> toggle key: Sadie on"},
          {"Sadie is off, frames 1 to 1", "frame 1: Sadie off: [General] Enabled = false",
-          "frame 2: toggle key: Sadie on", "Sadie is off, frames 10 to 20"}},
+          "frame 2: toggle key: Sadie on", "Sadie is off, frames 10 to 24",
+          "frame 25: toggle key: Sadie on"}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.settings);

@@ -7,6 +7,7 @@
 #include "behaviour/lock_on.h"
 #include "behaviour/reactions.h"
 #include "behaviour/riding.h"
+#include "behaviour/title_cards.h"
 
 namespace sim {
 namespace {
@@ -80,25 +81,32 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
             continue;
         }
         const std::string& text = card.text;
-        if (text == "by Quillith") {
+        if (text == kCreditCard) {
             // A start of the script reads the settings and puts her on as they say.
             ReadAgain(world);
             sadieOn_ = settings_.enabled;
-        } else if (text == "Sadie off" || text == "Sadie on") {
-            sadieOn_ = text == "Sadie on";
-            // A reload switches her when the file's Enabled changed. The keys pressed are those
-            // of the settings before it.
-            const bool byReload =
-                Pressed(entry, settings_.reloadKey) && !Pressed(entry, settings_.toggleKey);
-            plugin.keyAnswers.push_back((byReload ? "reload key: " : "toggle key: ") + text);
-            if (byReload) {
+        } else if (const ControlsCard* controls = FindControlsCard(text)) {
+            // The card says what the reload made of the file and where Sadie is now. The keys
+            // pressed are those of the settings before the reload.
+            const char* keys = "toggle key: ";
+            if (controls->reload != CardReload::None) {
+                keys = Pressed(entry, settings_.toggleKey) ? "reload and toggle keys: "
+                                                           : "reload key: ";
+            }
+            plugin.keyAnswers.push_back(keys + text);
+            if (controls->reload == CardReload::Reloaded) {
                 ReadAgain(world);
             }
-        } else if (text == "settings reloaded") {
-            ReadAgain(world);
-            plugin.keyAnswers.push_back("reload key: " + text);
-        } else if (text == "recording" || text == "recording stopped") {
+            if (controls->sadie != CardSadie::Unchanged) {
+                sadieOn_ = controls->sadie == CardSadie::On;
+            }
+        } else if (text == kRecordingCard || text == kRecordingStoppedCard) {
             plugin.keyAnswers.push_back("record key: " + text);
+        } else if (text == kRecordingFailedCard || text == kRecorderStoppedCard) {
+            // Also shown with no key: a recording the settings asked for at the script's start,
+            // or one the recorder stopped itself.
+            plugin.keyAnswers.push_back(
+                (Pressed(entry, settings_.recordKey) ? "record key: " : "") + text);
         }
     }
     plugin.sadieOff = !sadieOn_;

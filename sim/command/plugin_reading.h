@@ -2,9 +2,11 @@
 // saw: the title cards it showed, the speech it stopped, its trace, under the settings the run
 // plays with (read by the plugin's own parser). The plugin's own state is never read.
 //
-//   - Its keys are told by their role and their card: "toggle key: Sadie off".
-//   - Sadie is off from a "Sadie off" card to a "Sadie on" card, and from each start of the
-//     script ("by Quillith") while the settings say [General] Enabled = false.
+//   - Its keys are told by their role and their card: "toggle key: Sadie off"; the recorder's own
+//     stop by its card alone.
+//   - Sadie is off from a card that says "Sadie off" to one that says "Sadie on", and from each
+//     start of the script ("by Quillith") while the settings say [General] Enabled = false.
+//   - A reload's card says whether the file was read: the views read it as the plugin did.
 //   - A cut of the game's own speech is a stop call the plugin made, except the stop of the
 //     scripted speech that opens each of her own lines.
 //   - A line goes unsaid for a setting when the plugin answered (its trace says so) while the
@@ -28,10 +30,11 @@ Settings RecordedSettings(const RecordingStartInfo& start);
 
 // The plugin's doings in one frame.
 struct PluginFrame {
-    bool sadieOff = false;                // she was off in the frame: it asked nothing for her
-    std::vector<std::string> keyAnswers;  // "toggle key: Sadie off", in the order shown
-    std::vector<SpeechStop> cuts;         // the game's own speech stopped
-    bool quietGameVoice = true;           // the settings in force let it cut the game's speech
+    bool sadieOff = false;  // she was off in the frame: it asked nothing for her
+    // "toggle key: Sadie off", "recording stopped, see Brimmaloch.log", in the order shown.
+    std::vector<std::string> keyAnswers;
+    std::vector<SpeechStop> cuts;  // the game's own speech stopped
+    bool quietGameVoice = true;    // the settings in force let it cut the game's speech
     // Why a line went unsaid: "Sadie is off", "[Voice] Greetings = false".
     std::vector<std::string> unsaidBecause;
 };

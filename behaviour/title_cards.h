@@ -1,0 +1,61 @@
+// The lines the plugin shows on a title card under "Brimmaloch", each telling the player what
+// just happened. The plugin shows only these, and the simulator's views read a run back from
+// them, so a card's words are written here once.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Every start of the script: the game's start and each story load.
+constexpr const char* kCreditCard = "by Quillith";
+
+// What the card of the toggle and reload keys says of the settings: no reload asked, the file
+// read (or no file, which gives the defaults), or a file that could not be used at all.
+enum class CardReload : uint8_t { None, Reloaded, NotReloaded };
+// What it says of Sadie: nothing (she stays as she was), or on or off as she is now.
+enum class CardSadie : uint8_t { Unchanged, On, Off };
+
+struct ControlsCard {
+    CardReload reload;
+    CardSadie sadie;
+    const char* line;
+};
+constexpr ControlsCard kControlsCards[] = {
+    {CardReload::None, CardSadie::On, "Sadie on"},
+    {CardReload::None, CardSadie::Off, "Sadie off"},
+    {CardReload::Reloaded, CardSadie::Unchanged, "settings reloaded"},
+    {CardReload::Reloaded, CardSadie::On, "settings reloaded, Sadie on"},
+    {CardReload::Reloaded, CardSadie::Off, "settings reloaded, Sadie off"},
+    {CardReload::NotReloaded, CardSadie::Unchanged, "settings not reloaded, see Brimmaloch.log"},
+    {CardReload::NotReloaded, CardSadie::On, "settings not reloaded, see Brimmaloch.log; Sadie on"},
+    {CardReload::NotReloaded, CardSadie::Off,
+     "settings not reloaded, see Brimmaloch.log; Sadie off"},
+};
+
+// The one card of the toggle and reload keys answered in a frame; nullptr when neither was.
+constexpr const char* ControlsCardLine(CardReload reload, CardSadie sadie) {
+    for (const ControlsCard& card : kControlsCards) {
+        if (card.reload == reload && card.sadie == sadie) {
+            return card.line;
+        }
+    }
+    return nullptr;
+}
+
+// The row of a card's line, or nullptr when it is no card of those keys.
+inline const ControlsCard* FindControlsCard(std::string_view line) {
+    for (const ControlsCard& card : kControlsCards) {
+        if (line == card.line) {
+            return &card;
+        }
+    }
+    return nullptr;
+}
+
+// The record key's cards: a recording made and started, stopped with its file whole, or none
+// made (at the script's start too, when [Record] Enabled asks for one).
+constexpr const char* kRecordingCard = "recording";
+constexpr const char* kRecordingStoppedCard = "recording stopped";
+constexpr const char* kRecordingFailedCard = "recording failed, see Brimmaloch.log";
+// The recorder stopped itself (the size limit, a failed write): shown at the next frame.
+constexpr const char* kRecorderStoppedCard = "recording stopped, see Brimmaloch.log";
