@@ -108,8 +108,11 @@ void RestoreSessionSnapshot(const recording::StartRecord& start, FrameState& sta
     pedInfos = start.peds;
 }
 
+// Always outside a recording: the card names where the log is, which a replay cannot know.
 void ShowRecordingFailedCard() {
-    ShowBrimmalochCard("recording failed, see Brimmaloch.log");
+    LogLineText card;
+    card.Add("recording failed, ").Add(LogPointerForCard());
+    ShowBrimmalochCard(card.text);  // the line's unused rest is zero
 }
 
 bool StartRecordingSession(const FrameState& state, bool byKey) {

@@ -53,6 +53,14 @@ void ReadSettingsFile() {
     switch (ReadSettingsFileSeen(text, kMaxSettingsFileBytes)) {
         case SettingsFileRead::Missing:
             WriteLogLine("settings: no Brimmaloch.ini beside the .asi");
+            if (const char* misnamed = FindMisnamedSettingsFile()) {
+                WriteLogLine(LogLineText()
+                                 .Add("settings: ")
+                                 .Add(misnamed)
+                                 .Add(" beside the .asi is not read; it is likely the settings "
+                                      "saved with an extension Windows hides: rename it "
+                                      "Brimmaloch.ini"));
+            }
             next = Settings{};
             break;
         case SettingsFileRead::TooLarge:
