@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -114,10 +115,13 @@ fs::path FreshLocalAppData() {
 
 // The game's folder on a full disk: making the empty log there succeeds, its first line does not.
 // That file goes again, and the whole log is in %LOCALAPPDATA%\Brimmaloch, saying why; nothing is
-// left in the game's folder.
+// left in the game's folder. The folder holds a Brimmaloch.ini.txt, which the log names as the
+// settings likely saved under a hidden extension.
 TEST(PluginLogTest, AFullDiskUnderTheGameFolderMovesTheLogToLocalAppData) {
     const fs::path gameFolder = wine_test::GameFolder();
     const fs::path localAppData = FreshLocalAppData();
+    std::ofstream(gameFolder / "Brimmaloch.ini.txt", std::ios::binary)
+        << "[Voice]\nRiding = false\n";
     const std::set<std::string> gameFiles = FolderEntries(gameFolder);
 
     const HMODULE plugin = LoadPlugin();
@@ -128,11 +132,18 @@ TEST(PluginLogTest, AFullDiskUnderTheGameFolderMovesTheLogToLocalAppData) {
 
     EXPECT_EQ(FolderEntries(gameFolder), gameFiles) << "no empty Brimmaloch.log is left";
     const fs::path ours = localAppData / "Brimmaloch";
+    Lines load = DefaultLoad();
+    const auto noSettings =
+        std::find(load.begin(), load.end(), "settings: no Brimmaloch.ini beside the .asi");
+    ASSERT_NE(noSettings, load.end());
+    load.insert(noSettings + 1,
+                "settings: Brimmaloch.ini.txt beside the .asi is not read; it is likely the "
+                "settings saved with an extension Windows hides: rename it Brimmaloch.ini");
     EXPECT_EQ(wine_test::ReadLines((ours / "Brimmaloch.log").string()),
               Concat(Concat({"Brimmaloch.log cannot be written in the game's folder (the disk is "
                              "full, error 112): it is in " +
                              ours.string()},
-                            DefaultLoad()),
+                            load),
                      {"unloaded after 3 frames run, 0 lines spoken"}));
 }
 
