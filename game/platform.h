@@ -47,7 +47,8 @@ struct PluginLogOpening {
     // The log this process began at an earlier load, or earlier in this one, goes on where it
     // ended; otherwise the file was made anew (emptied).
     bool goesOn = false;
-    // In %LOCALAPPDATA%\Brimmaloch, since the game's folder cannot be written.
+    // In %LOCALAPPDATA%\Brimmaloch, not beside the module: the game's folder cannot be written,
+    // or the log could not be made there (movedBecause says why).
     bool inLocalAppData = false;
     // What the file held before: the lines of the earlier loads it goes on from.
     uint64_t bytesBefore = 0;

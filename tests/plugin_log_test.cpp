@@ -1,6 +1,7 @@
 // Brimmaloch.log on the simulated game: made only when the settings want it, kept across the
 // host's reloads of the library (CTRL+R), and stopped at its size bound. Where it goes when the
-// game's folder cannot be written: player_controls_test.cpp, with a log that cannot be opened.
+// game's folder cannot be written, or the log cannot be made or written there:
+// player_controls_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdint>
