@@ -169,12 +169,12 @@ bool ModuleFolderWritable() {
     return true;
 }
 
+bool FindLocalAppDataFolder(wchar_t (&folder)[kPathCapacity]);
+
 // The folder the plugin's files go in, with its final backslash: the module's own if it can be
 // written, else %LOCALAPPDATA%\Brimmaloch, made if need be. A name in the module's folder that is
 // taken (a file where a folder should be) is no reason to move: the file made there fails. False
 // when no folder can be had.
-bool FindLocalAppDataFolder(wchar_t (&folder)[kPathCapacity]);
-
 bool FindFilesFolder(wchar_t (&folder)[kPathCapacity], bool& inLocalAppData) {
     inLocalAppData = !ModuleFolderWritable();
     if (!inLocalAppData) {
