@@ -109,8 +109,11 @@ void RestoreSessionSnapshot(const recording::StartRecord& start, FrameState& sta
     pedInfos = start.peds;
 }
 
+// Always outside a recording: the card names where the log is, which a replay cannot know.
 void ShowRecordingFailedCard() {
-    ShowBrimmalochCard(kRecordingFailedCard);
+    LogLineText card;
+    card.Add(kRecordingFailedCardLead).Add(LogPointerForCard());
+    ShowBrimmalochCard(card.text);  // the line's unused rest is zero
 }
 
 bool StartRecordingSession(const FrameState& state, bool byKey) {

@@ -56,6 +56,11 @@ inline const ControlsCard* FindControlsCard(std::string_view line) {
 // made (at the script's start too, when [Record] Enabled asks for one).
 constexpr const char* kRecordingCard = "recording";
 constexpr const char* kRecordingStoppedCard = "recording stopped";
+// The failed card goes on to say where the log is (or why there is none), so that it never points
+// to a log that is not there; with the log beside the .asi it reads as kRecordingFailedCard.
+constexpr const char* kRecordingFailedCardLead = "recording failed, ";
 constexpr const char* kRecordingFailedCard = "recording failed, see Brimmaloch.log";
 // The recorder stopped itself (the size limit, a failed write): shown at the next frame.
+// Like the failed card, it goes on to say where the log is.
+constexpr const char* kRecorderStoppedCardLead = "recording stopped, ";
 constexpr const char* kRecorderStoppedCard = "recording stopped, see Brimmaloch.log";

@@ -151,7 +151,15 @@ uint32_t FindPluginModule(ModuleHandle /*module*/) {
 PluginLogOpening OpenPluginLog() {
     return PluginLogOpening{};
 }
-void WritePluginLogLine(const char* /*text*/, size_t /*length*/) {}
+PluginLogOpening MovePluginLog() {
+    return PluginLogOpening{};
+}
+bool WritePluginLogLine(const char* /*text*/, size_t /*length*/) {
+    return false;
+}
+const char* FindMisnamedSettingsFile() {
+    return nullptr;
+}
 void ClosePluginLog() {}
 const char* PluginModulePath() {
     return "";

@@ -195,14 +195,14 @@ endforeach()
 # with recording on, from the start or by the record key, with recording on for a game that is
 # killed, with the record key where a file takes the recordings' folder's name, beside the complete
 # host with a toggle key, and for the log's own tests: a folder that cannot be written (recording
-# on, to show where recordings go), a reload by the host, the log switched off, and every trace
-# line copied into it.
+# on, to show where recordings go), a reload by the host, the log switched off, every trace line
+# copied into it, a full disk, and the player's own files beside a recording session.
 set(BRIMMALOCH_GAME_FOLDERS ${PROJECT_BINARY_DIR}/game)
 set(BRIMMALOCH_SHIPPED_INI ${PROJECT_SOURCE_DIR}/docs/Brimmaloch.ini)
 set(game_folder_files "")
 foreach(case IN ITEMS complete partial alone settings unwritable_log logged recording recording_key
                      toggle_key recording_killed recording_blocked read_only reload log_off
-                     full_log)
+                     full_log full_disk own_files)
     set(folder ${BRIMMALOCH_GAME_FOLDERS}/${case})
     set(copies COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brimmaloch_asi> ${folder}/)
     set(sources brimmaloch_asi)
@@ -218,7 +218,7 @@ foreach(case IN ITEMS complete partial alone settings unwritable_log logged reco
              ${folder}/Brimmaloch.default.ini)
         list(APPEND sources ${BRIMMALOCH_SHIPPED_INI})
     elseif(case STREQUAL "recording" OR case STREQUAL "recording_killed" OR
-           case STREQUAL "read_only")
+           case STREQUAL "read_only" OR case STREQUAL "own_files")
         # Recording on from the script's start.
         set(ini ${PROJECT_SOURCE_DIR}/tests/windows/recording/Brimmaloch.ini)
     elseif(case STREQUAL "recording_key" OR case STREQUAL "recording_blocked")

@@ -47,19 +47,30 @@ struct PluginLogOpening {
     // The log this process began at an earlier load, or earlier in this one, goes on where it
     // ended; otherwise the file was made anew (emptied).
     bool goesOn = false;
-    // In %LOCALAPPDATA%\Brimmaloch, since the game's folder cannot be written.
+    // In %LOCALAPPDATA%\Brimmaloch, not beside the module: the game's folder cannot be written,
+    // or the log could not be made there (movedBecause says why).
     bool inLocalAppData = false;
     // What the file held before: the lines of the earlier loads it goes on from.
     uint64_t bytesBefore = 0;
+    // In %LOCALAPPDATA%\Brimmaloch although the game's folder can be written: why the log could
+    // not be made or written there, in a few words with the system's error number ("a folder
+    // named Brimmaloch.log is in the way, error 5"). "" otherwise.
+    char movedBecause[128] = {};
 };
 // Opens Brimmaloch.log for the lines that follow: the log this process began goes on, appended;
-// otherwise a new one is made where the plugin's files go. Not open when it cannot be had (a
-// folder of that name, a file another process holds, no folder that can be written); the plugin
-// goes on without it.
+// otherwise a new one is made where the plugin's files go, or in %LOCALAPPDATA%\Brimmaloch when
+// it cannot be made in the game's folder (a folder of that name, a file another process holds).
+// Not open when no log can be had; the plugin goes on without it. Only kernel32 calls: a refusal
+// at attach opens it under the loader lock.
 PluginLogOpening OpenPluginLog();
 // Writes one line of the log and its line end (two bytes) at once, unbuffered. Does nothing while
-// no log is open.
-void WritePluginLogLine(const char* text, size_t length);
+// no log is open. False unless all of it was written.
+bool WritePluginLogLine(const char* text, size_t length);
+// After the first line written to a log just made failed (a full disk, where making the empty
+// file succeeds): that file is removed, and a log made in the game's folder is made anew in
+// %LOCALAPPDATA%\Brimmaloch, with movedBecause saying why. A log in %LOCALAPPDATA%\Brimmaloch
+// is not made again: none is open.
+PluginLogOpening MovePluginLog();
 // Closes the log: at unload, or when a reload of the settings switches it off.
 void ClosePluginLog();
 // The module's full path in UTF-8, known from FindPluginModule on; "" before.
@@ -70,6 +81,10 @@ const char* PluginLogFolder();
 enum class SettingsFileRead { Read, Missing, TooLarge, Unreadable };
 // Reads Brimmaloch.ini, beside the module, into `text`; a file larger than `maxBytes` is not read.
 SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes);
+// With no Brimmaloch.ini: the name of a file beside the module that is likely the player's
+// settings saved under an extension Windows hides ("Brimmaloch.ini.txt", "Brimmaloch.ini.ini"),
+// or nullptr for none.
+const char* FindMisnamedSettingsFile();
 // The same, as the plugin reads it: while a recording runs the recorder keeps what was read, so
 // that a reload in the middle of a recording replays with the file the game's folder held.
 inline SettingsFileRead ReadSettingsFileSeen(std::string& text, size_t maxBytes) {

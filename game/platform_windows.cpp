@@ -6,6 +6,7 @@
 #include <random>
 
 #include "game/platform.h"
+#include "game/text_fit.h"
 
 // The performance counter in nanoseconds, converted as MSVC's std::chrono::steady_clock converts
 // it: whole seconds, then the remaining counts scaled to nanoseconds, so that the product never
@@ -111,22 +112,64 @@ bool PathBesideModule(const wchar_t* name, wchar_t (&path)[kPathCapacity]) {
     return JoinPath(moduleFolder, name, path);
 }
 
-// Whether a file can be made in the module's folder: one is made and is gone again at once (the
-// system deletes it as its handle closes, also should the process die in between).
+// Whether a file can be made in the module's folder: one of this process's own is made and is
+// gone again at once (the system deletes it as its handle closes, also should the process die in
+// between). Its name holds the process id, so that games started at once from one folder do not
+// meet, and CREATE_NEW never opens, let alone deletes, a file that was there before: a name that
+// is taken is no answer, and the next is tried. Only a refusal says the folder is read-only; any
+// other failure (a folder busy with another program's scan, say) is taken as writable, and the
+// file made there says more.
 bool ModuleFolderWritable() {
-    wchar_t path[kPathCapacity];
-    if (moduleFolder[0] == L'\0' || !PathBesideModule(L"Brimmaloch-write-check.tmp", path)) {
-        return false;
+    for (DWORD attempt = 0; attempt < 10; ++attempt) {
+        // Brimmaloch-write-check-<process id>.tmp, then <process id>-1 and so on.
+        wchar_t name[64] = L"Brimmaloch-write-check-";
+        DWORD length = 0;
+        while (name[length] != L'\0') {
+            ++length;
+        }
+        const auto appendNumber = [&](DWORD value) {
+            wchar_t digits[10];
+            DWORD count = 0;
+            do {
+                digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
+                value /= 10;
+            } while (value != 0);
+            while (count > 0) {
+                name[length++] = digits[--count];
+            }
+        };
+        appendNumber(GetCurrentProcessId());
+        if (attempt > 0) {
+            name[length++] = L'-';
+            appendNumber(attempt);
+        }
+        for (const wchar_t* end = L".tmp"; *end != L'\0'; ++end) {
+            name[length++] = *end;
+        }
+        name[length] = L'\0';
+        wchar_t path[kPathCapacity];
+        if (moduleFolder[0] == L'\0' || !PathBesideModule(name, path)) {
+            return false;
+        }
+        const HANDLE check = CreateFileW(
+            path, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (check != INVALID_HANDLE_VALUE) {
+            CloseHandle(check);
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
+            return false;
+        }
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            return true;
+        }
     }
-    const HANDLE check = CreateFileW(
-        path, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (check == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    CloseHandle(check);
     return true;
 }
+
+bool FindLocalAppDataFolder(wchar_t (&folder)[kPathCapacity]);
 
 // The folder the plugin's files go in, with its final backslash: the module's own if it can be
 // written, else %LOCALAPPDATA%\Brimmaloch, made if need be. A name in the module's folder that is
@@ -137,6 +180,11 @@ bool FindFilesFolder(wchar_t (&folder)[kPathCapacity], bool& inLocalAppData) {
     if (!inLocalAppData) {
         return moduleFolder[0] != L'\0' && JoinPath(moduleFolder, L"", folder);
     }
+    return FindLocalAppDataFolder(folder);
+}
+
+// %LOCALAPPDATA%\Brimmaloch, made if need be, with its final backslash.
+bool FindLocalAppDataFolder(wchar_t (&folder)[kPathCapacity]) {
     wchar_t localAppData[kPathCapacity];
     const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", localAppData, kPathCapacity);
     if (length == 0 || length >= kPathCapacity ||
@@ -188,50 +236,155 @@ uint32_t FindPluginModule(ModuleHandle module) {
     return load;
 }
 
-PluginLogOpening OpenPluginLog() {
-    ClosePluginLog();
-    PluginLogOpening opening;
-    wchar_t path[kPathCapacity];
-    const DWORD begun = GetEnvironmentVariableW(kLogVariable, path, kPathCapacity);
-    opening.goesOn = begun > 0 && begun < kPathCapacity;
-    if (!opening.goesOn) {
-        wchar_t folder[kPathCapacity];
-        if (!FindFilesFolder(folder, opening.inLocalAppData) ||
-            !JoinPath(folder, L"Brimmaloch.log", path)) {
-            return opening;
-        }
+namespace {
+
+wchar_t logPath[kPathCapacity];  // the open log's
+// The open log was made anew (emptied) by this process, beside the module or not; the error of
+// its last write that failed.
+bool logMadeAnew = false;
+bool logMadeInGameFolder = false;
+DWORD logWriteError = 0;
+
+// Makes Brimmaloch.log anew in `folder` (with its final backslash), emptied. Others may read it
+// while the game runs.
+bool MakeLogIn(const wchar_t* folder) {
+    if (!JoinPath(folder, L"Brimmaloch.log", logPath)) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
     }
-    // Others may read it while the game runs. A log that goes on is only ever appended to (its
-    // size read first).
-    pluginLog =
-        CreateFileW(path, opening.goesOn ? FILE_APPEND_DATA | FILE_READ_ATTRIBUTES : GENERIC_WRITE,
-                    FILE_SHARE_READ, nullptr, opening.goesOn ? OPEN_ALWAYS : CREATE_ALWAYS,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (pluginLog == INVALID_HANDLE_VALUE) {
-        return opening;
+    pluginLog = CreateFileW(logPath, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    logMadeAnew = pluginLog != INVALID_HANDLE_VALUE;
+    return logMadeAnew;
+}
+
+// Why the log cannot be in the game's folder, with the error's number, in words of our own for
+// the usual failures: the system's words (FormatMessageW) may load modules, and a refusal at
+// attach opens the log under the loader lock.
+void NameLogFailure(DWORD error, char (&words)[sizeof PluginLogOpening::movedBecause]) {
+    const DWORD attributes = GetFileAttributesW(logPath);
+    const char* reason = "";
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        reason = "a folder named Brimmaloch.log is in the way, ";
+    } else if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
+        reason = "the disk is full, ";
+    } else if (error == ERROR_ACCESS_DENIED) {
+        reason = "access is denied, ";
+    } else if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+        reason = "another program holds the file, ";
+    } else if (error == ERROR_WRITE_PROTECT) {
+        reason = "the disk is write-protected, ";
     }
-    opening.open = true;
+    size_t at = 0;
+    for (const char* c = reason; *c != '\0' && at + 1 < sizeof words; ++c) {
+        words[at++] = *c;
+    }
+    for (const char* c = "error "; *c != '\0' && at + 1 < sizeof words; ++c) {
+        words[at++] = *c;
+    }
+    char digits[10];
+    size_t count = 0;
+    for (DWORD value = error; count == 0 || value != 0; value /= 10) {
+        digits[count++] = static_cast<char>('0' + value % 10);
+    }
+    while (count > 0 && at + 1 < sizeof words) {
+        words[at++] = digits[--count];
+    }
+    words[at] = '\0';
+}
+
+// Made in %LOCALAPPDATA%\Brimmaloch since the game's folder's log failed with `error`.
+void MakeLogInLocalAppData(PluginLogOpening& opening, DWORD error) {
+    NameLogFailure(error, opening.movedBecause);
+    wchar_t folder[kPathCapacity];
+    opening.inLocalAppData = true;
+    opening.open = FindLocalAppDataFolder(folder) && MakeLogIn(folder);
+}
+
+// The process's mark of the log, and the folder the log names. A log that goes on is beside the
+// module or not as its path says.
+void NoteLogOpened(PluginLogOpening& opening) {
     LARGE_INTEGER size;
     if (opening.goesOn && GetFileSizeEx(pluginLog, &size) != FALSE) {
         opening.bytesBefore = static_cast<uint64_t>(size.QuadPart);
     }
     if (!opening.goesOn) {
-        SetEnvironmentVariableW(kLogVariable, path);
+        SetEnvironmentVariableW(kLogVariable, logPath);
     }
     DWORD folderLength = 0;
-    for (DWORD index = 0; path[index] != L'\0'; ++index) {
-        if (path[index] == L'\\' || path[index] == L'/') {
+    for (DWORD index = 0; logPath[index] != L'\0'; ++index) {
+        if (logPath[index] == L'\\' || logPath[index] == L'/') {
             folderLength = index;
         }
     }
-    ToUtf8(path, folderLength, logFolderUtf8);
+    if (opening.goesOn) {
+        DWORD moduleFolderLength = 0;
+        while (moduleFolder[moduleFolderLength] != L'\0') {
+            ++moduleFolderLength;
+        }
+        opening.inLocalAppData =
+            moduleFolderLength != folderLength + 1 ||
+            CompareStringOrdinal(logPath, static_cast<int>(folderLength), moduleFolder,
+                                 static_cast<int>(folderLength), TRUE) != CSTR_EQUAL;
+    }
+    ToUtf8(logPath, folderLength, logFolderUtf8);
+}
+
+}  // namespace
+
+PluginLogOpening OpenPluginLog() {
+    ClosePluginLog();
+    PluginLogOpening opening;
+    wchar_t(&path)[kPathCapacity] = logPath;
+    const DWORD begun = GetEnvironmentVariableW(kLogVariable, path, kPathCapacity);
+    opening.goesOn = begun > 0 && begun < kPathCapacity;
+    if (opening.goesOn) {
+        // A log that goes on is only ever appended to (its size read first).
+        pluginLog = CreateFileW(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        opening.open = pluginLog != INVALID_HANDLE_VALUE;
+    } else {
+        wchar_t folder[kPathCapacity];
+        if (!FindFilesFolder(folder, opening.inLocalAppData)) {
+            return opening;
+        }
+        opening.open = MakeLogIn(folder);
+        logMadeInGameFolder = opening.open && !opening.inLocalAppData;
+        if (!opening.open && !opening.inLocalAppData) {
+            MakeLogInLocalAppData(opening, GetLastError());
+        }
+    }
+    if (opening.open) {
+        NoteLogOpened(opening);
+    }
+    return opening;
+}
+
+PluginLogOpening MovePluginLog() {
+    const DWORD error = logWriteError;
+    const bool wasMadeInGameFolder = logMadeAnew && logMadeInGameFolder;
+    const bool wasMadeAnew = logMadeAnew;
+    ClosePluginLog();
+    PluginLogOpening opening;
+    if (!wasMadeAnew) {
+        return opening;
+    }
+    // Emptied by this process, and nothing of ours reached it.
+    DeleteFileW(logPath);
+    SetEnvironmentVariableW(kLogVariable, nullptr);
+    if (wasMadeInGameFolder) {
+        MakeLogInLocalAppData(opening, error);
+        if (opening.open) {
+            NoteLogOpened(opening);
+        }
+    }
     return opening;
 }
 
 // Notepad and every other Windows viewer reads CR LF.
-void WritePluginLogLine(const char* text, size_t length) {
+bool WritePluginLogLine(const char* text, size_t length) {
     if (pluginLog == INVALID_HANDLE_VALUE) {
-        return;
+        return false;
     }
     char line[1024];
     const size_t kept = length < sizeof line - 2 ? length : sizeof line - 2;
@@ -241,7 +394,16 @@ void WritePluginLogLine(const char* text, size_t length) {
     line[kept] = '\r';
     line[kept + 1] = '\n';
     DWORD written = 0;
-    WriteFile(pluginLog, line, static_cast<DWORD>(kept + 2), &written, nullptr);
+    if (WriteFile(pluginLog, line, static_cast<DWORD>(kept + 2), &written, nullptr) == FALSE) {
+        logWriteError = GetLastError();
+        return false;
+    }
+    if (written != kept + 2) {
+        // What the system took in part only, it had no room for.
+        logWriteError = ERROR_DISK_FULL;
+        return false;
+    }
+    return true;
 }
 
 void ClosePluginLog() {
@@ -249,6 +411,8 @@ void ClosePluginLog() {
         CloseHandle(pluginLog);
         pluginLog = INVALID_HANDLE_VALUE;
     }
+    logMadeAnew = false;
+    logMadeInGameFolder = false;
 }
 
 const char* PluginModulePath() {
@@ -294,18 +458,46 @@ SettingsFileRead ReadPluginSettingsFile(std::string& text, size_t maxBytes) {
     return result;
 }
 
+// Windows hides known extensions: a player who saves Brimmaloch.ini from Notepad may get
+// Brimmaloch.ini.txt, or Brimmaloch.ini.ini after typing the extension that was shown already.
+const char* FindMisnamedSettingsFile() {
+    for (const char* name : {"Brimmaloch.ini.txt", "Brimmaloch.ini.ini"}) {
+        wchar_t wide[24];
+        size_t length = 0;
+        for (; name[length] != '\0'; ++length) {
+            wide[length] = static_cast<wchar_t>(name[length]);
+        }
+        wide[length] = L'\0';
+        wchar_t path[kPathCapacity];
+        if (moduleFolder[0] != L'\0' && PathBesideModule(wide, path)) {
+            const DWORD attributes = GetFileAttributesW(path);
+            if (attributes != INVALID_FILE_ATTRIBUTES &&
+                (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                return name;
+            }
+        }
+    }
+    return nullptr;
+}
+
 namespace {
 
 HANDLE recordingFile = INVALID_HANDLE_VALUE;
 wchar_t recordingPath[kPathCapacity];
 bool recordingWritten = false;  // the file's first write completed
 
-// A path in UTF-8 into `into`, cut to fit.
+// A path or message in UTF-8 into `into`, cut to fit at a character, with "…".
 template <std::size_t Size>
 void SetStatusPath(char (&into)[Size], const wchar_t* path) {
-    const int bytes =
-        WideCharToMultiByte(CP_UTF8, 0, path, -1, into, static_cast<int>(Size), nullptr, nullptr);
-    into[bytes > 0 ? bytes - 1 : 0] = '\0';
+    // Every path and message here ends within kPathCapacity characters, of 3 bytes at most each.
+    DWORD length = 0;
+    while (length + 1 < kPathCapacity && path[length] != L'\0') {
+        ++length;
+    }
+    char utf8[kPathCapacity * 3];
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, path, static_cast<int>(length), utf8,
+                                          static_cast<int>(sizeof utf8), nullptr, nullptr);
+    CopyFittingUtf8(into, Size, utf8, bytes > 0 ? static_cast<std::size_t>(bytes) : 0);
 }
 
 // The system's words for the last error, in UTF-8 on one line, with its number.
@@ -324,7 +516,8 @@ void SetStatusReason(RecordingFileStatus& status) {
         }
     }
     words[length] = L'\0';
-    char text[sizeof status.reason];
+    // Room is left for the number.
+    char text[sizeof status.reason - sizeof " (error 4294967295)"];
     SetStatusPath(text, words);
     char number[16];
     DWORD digits = 0;

@@ -56,6 +56,14 @@ bool ReadSettingsFile() {
     switch (ReadSettingsFileSeen(text, kMaxSettingsFileBytes)) {
         case SettingsFileRead::Missing:
             WriteLogLine("settings: no Brimmaloch.ini beside the .asi");
+            if (const char* misnamed = FindMisnamedSettingsFile()) {
+                WriteLogLine(LogLineText()
+                                 .Add("settings: ")
+                                 .Add(misnamed)
+                                 .Add(" beside the .asi is not read; it is likely the settings "
+                                      "saved with an extension Windows hides: rename it "
+                                      "Brimmaloch.ini"));
+            }
             next = Settings{};
             break;
         case SettingsFileRead::TooLarge:
@@ -201,7 +209,9 @@ bool RunPlayerControls(const FrameState& state) {
         }
     }
     if (recorderStopped) {
-        ShowBrimmalochCard(kRecorderStoppedCard);
+        LogLineText card;
+        card.Add(kRecorderStoppedCardLead).Add(LogPointerForCard());
+        ShowBrimmalochCard(card.text);  // the line's unused rest is zero
     }
     return sadieOn;
 }

@@ -20,6 +20,12 @@ constexpr std::string_view kFullLine =
 
 LogState logState = LogState::Holding;
 uint64_t logBytes = 0;
+// Where the open log is; whether the last try found no log that could be had.
+bool logInLocalAppData = false;
+bool logNotMade = false;
+// A log just made anew, that no line has reached yet: a full disk lets the empty file be made,
+// and only the first write shows that nothing can go in it.
+bool firstWriteUnchecked = false;
 
 // Each held line is its length in two bytes, then its text. Hundreds of lines fit: the attach and
 // the script's start write a handful, and a reading that wants the log opens it before it names
@@ -45,6 +51,8 @@ void DropHeld() {
     heldDropped = 0;
 }
 
+void StartLog(const PluginLogOpening& opening);
+
 void WriteToFile(std::string_view line) {
     if (logBytes + line.size() + kFullLine.size() + 2 * kLineEndBytes > kMaxLogBytes) {
         WritePluginLogLine(kFullLine.data(), kFullLine.size());
@@ -52,7 +60,16 @@ void WriteToFile(std::string_view line) {
         logState = LogState::Full;
         return;
     }
-    WritePluginLogLine(line.data(), line.size());
+    const bool written = WritePluginLogLine(line.data(), line.size());
+    if (!written && firstWriteUnchecked) {
+        firstWriteUnchecked = false;
+        StartLog(MovePluginLog());
+        if (logState == LogState::Open) {
+            WriteToFile(line);
+        }
+        return;
+    }
+    firstWriteUnchecked = false;
     logBytes += line.size() + kLineEndBytes;
 }
 
@@ -73,9 +90,13 @@ void WriteHeld() {
     DropHeld();
 }
 
-void OpenLog() {
-    const PluginLogOpening opening = OpenPluginLog();
+// The log as it was opened (or made again elsewhere): its first line says why it is not in the
+// game's folder, if it is not.
+void StartLog(const PluginLogOpening& opening) {
+    logInLocalAppData = opening.inLocalAppData;
+    logNotMade = !opening.open;
     if (!opening.open) {
+        logState = LogState::Holding;
         DropHeld();
         return;
     }
@@ -83,20 +104,34 @@ void OpenLog() {
     // A log already at its bound has said so at its end.
     logState = logBytes + kFullLine.size() + kLineEndBytes > kMaxLogBytes ? LogState::Full
                                                                           : LogState::Open;
+    firstWriteUnchecked = !opening.goesOn;
     if (opening.inLocalAppData && !opening.goesOn && logState == LogState::Open) {
         LogLineText line;
-        line.Add("the game's folder cannot be written: Brimmaloch.log and Brimmaloch-recordings ");
-        line.Add("are in ").Add(PluginLogFolder());
+        if (opening.movedBecause[0] != '\0') {
+            line.Add("Brimmaloch.log cannot be written in the game's folder (")
+                .Add(opening.movedBecause)
+                .Add("): it is in ")
+                .Add(PluginLogFolder());
+        } else {
+            line.Add("the game's folder cannot be written: Brimmaloch.log and ");
+            line.Add("Brimmaloch-recordings are in ").Add(PluginLogFolder());
+        }
         WriteToFile(std::string_view(line.text, line.length));
     }
+}
+
+void OpenLog() {
+    StartLog(OpenPluginLog());
     WriteHeld();
 }
 
 }  // namespace
 
 void WriteLogLine(std::string_view line) {
+    char cutLine[kMaxLogLineBytes + 1];
     if (line.size() > kMaxLogLineBytes) {
-        line = line.substr(0, kMaxLogLineBytes);
+        line = std::string_view(cutLine,
+                                CopyFittingUtf8(cutLine, sizeof cutLine, line.data(), line.size()));
     }
     if (logState == LogState::Holding) {
         Hold(line);
@@ -114,6 +149,7 @@ void ApplyLogFileSetting(bool file) {
         }
         DropHeld();
         logState = LogState::Holding;
+        logNotMade = false;
     }
 }
 
@@ -129,7 +165,23 @@ void ResetPluginLog() {
     pluginLogSwitches = PluginLogSwitches{};
     logState = LogState::Holding;
     logBytes = 0;
+    logInLocalAppData = false;
+    logNotMade = false;
+    firstWriteUnchecked = false;
     DropHeld();
+}
+
+const char* LogPointerForCard() {
+    switch (logState) {
+        case LogState::Open:
+            return logInLocalAppData ? "see Brimmaloch.log in %LOCALAPPDATA%\\Brimmaloch"
+                                     : "see Brimmaloch.log";
+        case LogState::Full:
+            return "Brimmaloch.log is full";
+        case LogState::Holding:
+            break;
+    }
+    return logNotMade ? "no Brimmaloch.log could be made" : "no log: [Log] File = false";
 }
 
 // While there is no file, the trace is not kept for one: it would only crowd out the lines that

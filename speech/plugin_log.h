@@ -2,6 +2,9 @@
 // game's folder cannot be written): what a player sends with a bug report. This is how every part
 // of the plugin writes a line to it; the platform keeps the file (game/platform.h).
 //
+// A log made anew whose first line cannot be written (a full disk lets the empty file be made) is
+// made again in %LOCALAPPDATA%\Brimmaloch, with a first line that says why.
+//
 // Whether there is a file at all is for the settings to say ([Log] File), and they are read only
 // when the script starts. So the lines before that (the attach's among them) are held in a static
 // buffer, since attach runs under the loader lock, where nothing is allocated; the first reading
@@ -15,6 +18,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "game/text_fit.h"
+
 struct PluginLogSwitches {
     // [Log] Trace: every trace line is copied into the log too.
     bool copyTrace = false;
@@ -22,15 +27,23 @@ struct PluginLogSwitches {
 
 extern PluginLogSwitches pluginLogSwitches;
 
-// One line, with no allocation: what does not fit in a line is cut off.
+// One line, with no allocation: what does not fit in a line is cut off at a character, with "…".
 struct LogLineText {
     static constexpr size_t kCapacity = 512;
     char text[kCapacity]{};
     size_t length = 0;
+    bool cut = false;
 
     LogLineText& Add(std::string_view part) {
         for (const char c : part) {
-            if (length == kCapacity) {
+            if (cut) {
+                break;
+            }
+            if (length == kCapacity) {  // and a byte more to come
+                length = FittingUtf8Length(text, kCapacity + 1, kCapacity, &cut);
+                for (size_t index = 0; index < kEllipsisBytes; ++index) {
+                    text[length++] = kEllipsis[index];
+                }
                 break;
             }
             text[length++] = c;
@@ -48,7 +61,7 @@ struct LogLineText {
 // too, and a long session would fill the disk. Lines count with their two-byte line end, as the
 // file holds them.
 constexpr uint64_t kMaxLogBytes = uint64_t{64} << 20;
-// Longer lines are cut.
+// Longer lines are cut, at a character, with "…".
 constexpr size_t kMaxLogLineBytes = 1022;
 
 // Writes the line, or holds it while there is no file.
@@ -66,6 +79,12 @@ void ApplyLogFileSetting(bool file);
 void FinishPluginLog();
 // As at the library's load: nothing written, nothing held, the switches at their defaults.
 void ResetPluginLog();
+
+// What a title card says to send the player to the log, true as the log stands now: "see
+// Brimmaloch.log", "see Brimmaloch.log in %LOCALAPPDATA%\Brimmaloch", "Brimmaloch.log is full",
+// "no log: [Log] File = false" or "no Brimmaloch.log could be made". Where the log went is no part
+// of a recording: a card inside one that quoted this would replay with other words elsewhere.
+const char* LogPointerForCard();
 
 // The trace's copy of a line, written as the trace writes it.
 void CopyTraceToLog(const char* label, std::string_view value);

@@ -314,6 +314,42 @@ TEST_F(PlayerControlsTest, TheReloadKeyReadsTheFileAsItNowStands) {
               "settings in force: [General] Enabled=true ToggleKey= ReloadKey= OffVoice=arthur");
 }
 
+// Windows hides known extensions: with no Brimmaloch.ini, a Brimmaloch.ini.txt or
+// Brimmaloch.ini.ini beside the .asi is named as the likely settings, and not read. Beside a
+// Brimmaloch.ini it is nothing to mention.
+TEST_F(PlayerControlsTest, ASettingsFileSavedUnderAHiddenExtensionIsNamed) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> files;
+        Lines hint;
+    };
+    const auto hint = [](const char* name) {
+        return Lines{std::string("settings: ") + name +
+                     " beside the .asi is not read; it is likely the settings saved with an "
+                     "extension Windows hides: rename it Brimmaloch.ini"};
+    };
+    const std::vector<Case> cases = {
+        {"Notepad's .txt", {"Brimmaloch.ini.txt"}, hint("Brimmaloch.ini.txt")},
+        {"the extension typed again", {"Brimmaloch.ini.ini"}, hint("Brimmaloch.ini.ini")},
+        {"beside the real file", {"Brimmaloch.ini", "Brimmaloch.ini.txt"}, {}},
+        {"another name", {"Brimmaloch.default.ini", "Brimmaloch.txt"}, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (const char* name : {"Brimmaloch.ini", "Brimmaloch.ini.txt", "Brimmaloch.ini.ini",
+                                 "Brimmaloch.default.ini", "Brimmaloch.txt"}) {
+            std::filesystem::remove(Path(name));
+        }
+        for (const char* name : test.files) {
+            std::ofstream(Path(name), std::ios::binary) << "[Voice]\nRiding = false\n";
+        }
+        sim::Simulator game(WithSettings());
+        game.RunFrame();
+        EXPECT_EQ(LogLinesStartingWith(game, "settings: Brimmaloch.ini."), test.hint);
+        EXPECT_EQ(settingsInForce.riding, test.files[0] != std::string("Brimmaloch.ini"));
+    }
+}
+
 // A file that cannot be used at all, on a reload: the settings in force stay whole (riding off,
 // the keys armed), the game goes on, the log says why.
 TEST_F(PlayerControlsTest, AFileThatCannotBeUsedKeepsTheSettingsInForceAndSaysWhy) {
@@ -837,28 +873,34 @@ TEST_F(PlayerControlsTest, TraceCopiesEveryTraceLineAndFileFalseMakesNoLog) {
     EXPECT_TRUE(game.PluginLog().empty());
 }
 
-// A log that cannot be opened changes nothing else: the plugin registers and runs as always, and
-// there is no log. A game folder that cannot be written changes nothing either: the same log is
-// in the local app data folder, with a first line that says why it is there.
+// Where the log can or cannot go changes nothing the game sees: the plugin registers and runs as
+// always. A log that cannot be made or written in the game's folder (a folder of that name in the
+// way, a full disk), and a game folder that cannot be written at all, each leave the same log in
+// the local app data folder, with a first line that says why it is there.
 TEST_F(PlayerControlsTest, WhereTheLogCanOrCannotGoChangesNothingTheGameSees) {
     struct Case {
         const char* name;
         bool logUnopenable;
+        bool logDiskFull;
         bool gameFolderReadOnly;
-        Lines log;
+        std::string firstLine;
     };
     const std::vector<Case> cases = {
-        {"a log that cannot be opened", true, false, {}},
-        {"a game folder that cannot be written", false, true,
-         Concat(Concat({"the game's folder cannot be written: Brimmaloch.log and "
-                        "Brimmaloch-recordings are in (simulated local app data)/Brimmaloch"},
-                       expected::DefaultLoadLog("(simulated game folder)/Brimmaloch.asi")),
-                {"unloaded after 2 frames run, 0 lines spoken"})},
+        {"a folder named Brimmaloch.log in the way", true, false, false,
+         "Brimmaloch.log cannot be written in the game's folder (a folder named Brimmaloch.log is "
+         "in the way, error 5): it is in (simulated local app data)/Brimmaloch"},
+        {"a full disk under the game's folder", false, true, false,
+         "Brimmaloch.log cannot be written in the game's folder (the disk is full, error 112): it "
+         "is in (simulated local app data)/Brimmaloch"},
+        {"a game folder that cannot be written", false, false, true,
+         "the game's folder cannot be written: Brimmaloch.log and Brimmaloch-recordings are in "
+         "(simulated local app data)/Brimmaloch"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         sim::SimulatorOptions options;
         options.logUnopenable = test.logUnopenable;
+        options.logDiskFull = test.logDiskFull;
         options.gameFolderReadOnly = test.gameFolderReadOnly;
         sim::Simulator game(options);
         game.RunFrames(2);
@@ -866,7 +908,43 @@ TEST_F(PlayerControlsTest, WhereTheLogCanOrCannotGoChangesNothingTheGameSees) {
                   Concat(expected::StartupCalls(), expected::IdleFrameCalls()));
         EXPECT_EQ(game.world.CallsOfFrame(2), expected::IdleFrameCalls());
         game.Detach();
-        EXPECT_EQ(game.PluginLog(), test.log);
+        EXPECT_EQ(game.PluginLog(),
+                  Concat(Concat({test.firstLine},
+                                expected::DefaultLoadLog("(simulated game folder)/Brimmaloch.asi")),
+                         {"unloaded after 2 frames run, 0 lines spoken"}));
+    }
+}
+
+// The card of a recording that cannot start sends the player to the log where it is, or says
+// there is none.
+TEST_F(PlayerControlsTest, TheRecordingFailedCardSaysWhereTheLogIs) {
+    struct Case {
+        const char* name;
+        const char* logSettings;
+        bool logDiskFull;
+        bool gameFolderReadOnly;
+        const char* card;
+    };
+    const Case cases[] = {
+        {"beside the .asi", "", false, false, "recording failed, see Brimmaloch.log"},
+        {"moved by a full disk", "", true, false,
+         "recording failed, see Brimmaloch.log in %LOCALAPPDATA%\\Brimmaloch"},
+        {"in a game folder that cannot be written", "", false, true,
+         "recording failed, see Brimmaloch.log in %LOCALAPPDATA%\\Brimmaloch"},
+        {"switched off", "[Log]\nFile = false\n", false, false,
+         "recording failed, no log: [Log] File = false"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        sim::SimulatorOptions options;
+        options.settingsText = std::string("[Record]\nEnabled = true\n") + test.logSettings;
+        options.recordingDisk.refusesNewFiles = true;
+        options.logDiskFull = test.logDiskFull;
+        options.gameFolderReadOnly = test.gameFolderReadOnly;
+        sim::Simulator game(options);
+        game.RunFrames(1);
+        ASSERT_EQ(game.world.Cards().size(), 2U);
+        EXPECT_EQ(game.world.Cards()[1].text, test.card);
     }
 }
 

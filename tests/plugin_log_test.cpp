@@ -1,6 +1,7 @@
 // Brimmaloch.log on the simulated game: made only when the settings want it, kept across the
 // host's reloads of the library (CTRL+R), and stopped at its size bound. Where it goes when the
-// game's folder cannot be written: player_controls_test.cpp, with a log that cannot be opened.
+// game's folder cannot be written, or the log cannot be made or written there:
+// player_controls_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/record/recording_file.h"
 #include "game/social_events.h"
 #include "sim/host/simulator.h"
 #include "speech/plugin_log.h"
@@ -243,6 +245,48 @@ TEST_F(PluginLogTest, TheLogStopsAtItsBoundWithALineThatSaysSo) {
     game.RunFrame();
     game.Detach();
     EXPECT_EQ(game.PluginLog(), full);
+}
+
+}  // namespace
+
+namespace {
+
+// Texts longer than their buffer are cut at a character with "…", never blanked and never
+// inside a character: a recording's status path, a log line built from parts, and a whole line.
+TEST(TextFitTest, TooLongATextIsCutAtACharacterWithAnEllipsis) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string status;  // in a status array of 8 bytes, with its '\0'
+    };
+    const std::string e = "\xE2\x80\xA6";
+    const std::string snow = "\xE2\x98\x83";      // three bytes
+    const std::string face = "\xF0\x9F\x98\x80";  // four bytes
+    const std::vector<Case> cases = {
+        {"fits", "1234567", "1234567"},
+        {"fits with a character of three bytes", "123" + snow + "5", "123" + snow + "5"},
+        {"ASCII", "12345678", "1234" + e},
+        {"cut inside a 3-byte character", "123" + snow + "56", "123" + e},
+        {"cut after a whole one", "1" + snow + "4567", "1" + snow + e},
+        {"cut inside a 4-byte character", "12" + face + "90", "12" + e},
+        {"cut at the start of one", face + face, face + e},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        char status[8];
+        SetStatusText(status, test.text.c_str());
+        EXPECT_EQ(std::string(status), test.status);
+    }
+
+    // Built from parts that reach past the line's capacity: the last whole character, then "…".
+    LogLineText line;
+    line.Add(std::string(LogLineText::kCapacity - 4, 'a')).Add(snow).Add(snow).Add("more");
+    const std::string built(line.text, line.length);
+    EXPECT_EQ(built, std::string(LogLineText::kCapacity - 4, 'a') + e);
+    LogLineText exact;
+    exact.Add(std::string(LogLineText::kCapacity - 3, 'a')).Add(snow);
+    EXPECT_EQ(exact.length, LogLineText::kCapacity) << "a line that just fits is not cut";
+    EXPECT_FALSE(exact.cut);
 }
 
 }  // namespace

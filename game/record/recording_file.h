@@ -6,16 +6,15 @@
 #include <cstddef>
 #include <cstring>
 
+#include "game/text_fit.h"
+
 struct RecordingFileStatus {
     char path[1024] = {};   // UTF-8: the file once made; before, the folder it was to go in
     char reason[256] = {};  // the system's words for the last failure; "" when none
 };
 
-// Copies `text` into one of the status's arrays, cut to fit.
+// Copies `text` into one of the status's arrays, cut to fit at a character with "…".
 template <std::size_t Size>
 void SetStatusText(char (&into)[Size], const char* text) {
-    std::size_t length = std::strlen(text);
-    length = length < Size - 1 ? length : Size - 1;
-    std::memcpy(into, text, length);
-    into[length] = '\0';
+    CopyFittingUtf8(into, Size, text, std::strlen(text));
 }

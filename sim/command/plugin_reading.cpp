@@ -102,7 +102,8 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
             }
         } else if (text == kRecordingCard || text == kRecordingStoppedCard) {
             plugin.keyAnswers.push_back("record key: " + text);
-        } else if (text == kRecordingFailedCard || text == kRecorderStoppedCard) {
+        } else if (text.rfind(kRecordingFailedCardLead, 0) == 0 ||
+                   text.rfind(kRecorderStoppedCardLead, 0) == 0) {
             // Also shown with no key: a recording the settings asked for at the script's start,
             // or one the recorder stopped itself.
             plugin.keyAnswers.push_back(

@@ -48,33 +48,71 @@ SettingsFileRead ScenarioAnswers::ReadSettingsFile(const World& world, std::stri
     return SettingsFileRead::Read;
 }
 
-// The log this process made goes on (the host's reload of the library); else a new one, emptied.
+// The log this process made goes on (the host's reload of the library); else a new one, emptied,
+// in the local app data folder when the game's folder cannot be written or the log cannot be made
+// there.
 PluginLogOpening ScenarioAnswers::OpenPluginLog() {
     PluginLogOpening opening;
     opening.goesOn = folder.logMade;
     if (!folder.logMade) {
-        if (folder.logUnopenable) {
-            return opening;
-        }
         folder.log.clear();
         folder.logBytes = 0;
         folder.logMade = true;
-        opening.inLocalAppData = folder.readOnly;
+        folder.logInLocalAppData = folder.readOnly || folder.logUnopenable;
+        if (folder.logUnopenable && !folder.readOnly) {
+            SetStatusText(opening.movedBecause,
+                          "a folder named Brimmaloch.log is in the way, error 5");
+        }
     }
+    opening.inLocalAppData = folder.logInLocalAppData;
     opening.open = folder.logOpen = true;
     opening.bytesBefore = folder.logBytes;
     return opening;
 }
 
-void ScenarioAnswers::WritePluginLogLine(std::string_view line) {
-    if (folder.logOpen) {
-        folder.log.emplace_back(line);
-        folder.logBytes += line.size() + 2;
+// The log just made in the game's folder took no line: it goes, and one is made in the local app
+// data folder.
+PluginLogOpening ScenarioAnswers::MovePluginLog() {
+    PluginLogOpening opening;
+    folder.log.clear();
+    folder.logBytes = 0;
+    folder.logOpen = false;
+    if (folder.logInLocalAppData) {
+        folder.logMade = false;
+        return opening;
     }
+    folder.logInLocalAppData = true;
+    SetStatusText(opening.movedBecause, "the disk is full, error 112");
+    opening.inLocalAppData = true;
+    opening.open = folder.logOpen = true;
+    return opening;
+}
+
+bool ScenarioAnswers::WritePluginLogLine(std::string_view line) {
+    if (!folder.logOpen || (folder.logDiskFull && !folder.logInLocalAppData)) {
+        return false;
+    }
+    folder.log.emplace_back(line);
+    folder.logBytes += line.size() + 2;
+    return true;
 }
 
 void ScenarioAnswers::ClosePluginLog() {
     folder.logOpen = false;
+}
+
+// Beside the settings file the simulator was given.
+const char* ScenarioAnswers::FindMisnamedSettingsFile() const {
+    std::error_code error;
+    if (folder.settingsPath.empty() || folder.settingsText) {
+        return nullptr;
+    }
+    for (const char* extension : {".txt", ".ini"}) {
+        if (std::filesystem::is_regular_file(folder.settingsPath + extension, error)) {
+            return extension[1] == 't' ? "Brimmaloch.ini.txt" : "Brimmaloch.ini.ini";
+        }
+    }
+    return nullptr;
 }
 
 bool ScenarioAnswers::CreateRecordingFile(RecordingFileStatus& status) {

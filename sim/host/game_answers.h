@@ -51,8 +51,10 @@ public:
                                               std::size_t maxBytes) = 0;
     virtual uint32_t FindPluginModule() = 0;
     virtual PluginLogOpening OpenPluginLog() = 0;
-    virtual void WritePluginLogLine(std::string_view line) = 0;
+    virtual PluginLogOpening MovePluginLog() = 0;
+    virtual bool WritePluginLogLine(std::string_view line) = 0;
     virtual void ClosePluginLog() = 0;
+    virtual const char* FindMisnamedSettingsFile() const = 0;
     virtual const char* PluginModulePath() const = 0;
     virtual const char* PluginLogFolder() const = 0;
     virtual bool CreateRecordingFile(RecordingFileStatus& status) = 0;
@@ -81,12 +83,15 @@ struct GameFolder {
     // the recordings go to %LOCALAPPDATA%\Brimmaloch.
     bool readOnly = false;
     // Brimmaloch.log as the process's disk holds it, one entry a line: the lines of every load
-    // that went on with it. It cannot be made when a folder of that name is in the way or another
-    // process holds the file. Its size counts the line ends (CR LF).
+    // that went on with it. It cannot be made in the game's folder when a folder of that name is
+    // in the way, and no line reaches it there when that disk is full: it is then made in
+    // %LOCALAPPDATA%\Brimmaloch. Its size counts the line ends (CR LF).
     std::vector<std::string> log;
     bool logOpen = false;
     bool logUnopenable = false;
+    bool logDiskFull = false;
     bool logMade = false;
+    bool logInLocalAppData = false;
     uint64_t logBytes = 0;
     // The process's environment mark: how many times the library was loaded in it.
     uint32_t loadsInProcess = 0;
@@ -101,6 +106,9 @@ struct GameFolder {
     // Where the log and the recordings go, as the log names it.
     const char* FilesFolder() const {
         return readOnly ? "(simulated local app data)/Brimmaloch" : "(simulated game folder)";
+    }
+    const char* LogFolder() const {
+        return logInLocalAppData ? "(simulated local app data)/Brimmaloch" : FilesFolder();
     }
 };
 
@@ -122,10 +130,12 @@ public:
                                       std::size_t maxBytes) override;
     uint32_t FindPluginModule() override { return ++folder.loadsInProcess; }
     PluginLogOpening OpenPluginLog() override;
-    void WritePluginLogLine(std::string_view line) override;
+    PluginLogOpening MovePluginLog() override;
+    bool WritePluginLogLine(std::string_view line) override;
     void ClosePluginLog() override;
+    const char* FindMisnamedSettingsFile() const override;
     const char* PluginModulePath() const override { return folder.modulePath.c_str(); }
-    const char* PluginLogFolder() const override { return folder.FilesFolder(); }
+    const char* PluginLogFolder() const override { return folder.LogFolder(); }
     bool CreateRecordingFile(RecordingFileStatus& status) override;
     bool AppendRecordingFile(const uint8_t* bytes, std::size_t size,
                              RecordingFileStatus& status) override;
@@ -160,8 +170,14 @@ public:
     }
     uint32_t FindPluginModule() override { return under_->FindPluginModule(); }
     PluginLogOpening OpenPluginLog() override { return under_->OpenPluginLog(); }
-    void WritePluginLogLine(std::string_view line) override { under_->WritePluginLogLine(line); }
+    PluginLogOpening MovePluginLog() override { return under_->MovePluginLog(); }
+    bool WritePluginLogLine(std::string_view line) override {
+        return under_->WritePluginLogLine(line);
+    }
     void ClosePluginLog() override { under_->ClosePluginLog(); }
+    const char* FindMisnamedSettingsFile() const override {
+        return under_->FindMisnamedSettingsFile();
+    }
     const char* PluginModulePath() const override { return under_->PluginModulePath(); }
     const char* PluginLogFolder() const override { return under_->PluginLogFolder(); }
     bool CreateRecordingFile(RecordingFileStatus& status) override {

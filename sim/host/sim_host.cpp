@@ -83,8 +83,14 @@ uint32_t FindPluginModule(ModuleHandle /*module*/) {
 PluginLogOpening OpenPluginLog() {
     return Game().Answers().OpenPluginLog();
 }
-void WritePluginLogLine(const char* text, size_t length) {
-    Game().Answers().WritePluginLogLine(std::string_view(text, length));
+PluginLogOpening MovePluginLog() {
+    return Game().Answers().MovePluginLog();
+}
+bool WritePluginLogLine(const char* text, size_t length) {
+    return Game().Answers().WritePluginLogLine(std::string_view(text, length));
+}
+const char* FindMisnamedSettingsFile() {
+    return Game().Answers().FindMisnamedSettingsFile();
 }
 void ClosePluginLog() {
     Game().Answers().ClosePluginLog();

@@ -102,6 +102,7 @@ Simulator::Simulator(const SimulatorOptions& options)
     folder.settingsPath = options.settingsPath;
     folder.settingsText = options.settingsText;
     folder.logUnopenable = options.logUnopenable;
+    folder.logDiskFull = options.logDiskFull;
     folder.disk = options.recordingDisk;
     folder.readOnly = options.gameFolderReadOnly;
     ResetLoadState();

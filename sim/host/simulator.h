@@ -32,8 +32,11 @@ struct SimulatorOptions {
     std::string settingsPath;
     // Or Brimmaloch.ini's text itself, which wins over the path.
     std::optional<std::string> settingsText;
-    // Brimmaloch.log cannot be opened (a folder of that name, a file another process holds).
+    // Brimmaloch.log cannot be made in the game's folder (a folder of that name is in the way),
+    // or is made there but takes no line (that disk is full): the log is made in
+    // %LOCALAPPDATA%\Brimmaloch instead.
     bool logUnopenable = false;
+    bool logDiskFull = false;
     // The game's folder cannot be written (a read-only mount, a player without the right): the
     // plugin's log and recordings go to %LOCALAPPDATA%\Brimmaloch.
     bool gameFolderReadOnly = false;

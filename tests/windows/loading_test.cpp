@@ -95,8 +95,14 @@ TEST_F(LoadingTest, TheLogBesideTheAsiTellsTheVersionPathSettingsAndUnload) {
     EXPECT_EQ(log, expected);
 }
 
-// A folder named Brimmaloch.log where the log would go: the plugin registers and runs as always.
-TEST_F(LoadingTest, ALogThatCannotBeOpenedChangesNothingElse) {
+// A folder named Brimmaloch.log where the log would go: the plugin registers and runs as always,
+// and the log is made in %LOCALAPPDATA%\Brimmaloch, its first line saying why.
+TEST_F(LoadingTest, AFolderInTheLogsPlaceMovesTheLogAndChangesNothingElse) {
+    const std::string localAppData = wine_test::GameFolder() + "-localappdata";
+    const std::string ours = localAppData + "\\Brimmaloch";
+    DeleteFileA((ours + "\\Brimmaloch.log").c_str());
+    CreateDirectoryA(localAppData.c_str(), nullptr);
+    ASSERT_NE(SetEnvironmentVariableA("LOCALAPPDATA", localAppData.c_str()), FALSE);
     const std::vector<std::string> registrations = {"scriptRegister", "keyboardHandlerRegister"};
     EXPECT_EQ(Entries(*driver_, 'H'), registrations);
     driver_->runFrames(2);
@@ -109,6 +115,13 @@ TEST_F(LoadingTest, ALogThatCannotBeOpenedChangesNothingElse) {
     EXPECT_EQ(GetFileAttributesA((wine_test::GameFolder() + "\\Brimmaloch.log").c_str()) &
                   FILE_ATTRIBUTE_DIRECTORY,
               static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    expected::Lines log = {
+        "Brimmaloch.log cannot be written in the game's folder (a folder named Brimmaloch.log is "
+        "in the way, error 5): it is in " +
+        ours};
+    log = Concat(Concat(log, expected::DefaultLoadLog(wine_test::AsiInGameFolder())),
+                 {"unloaded after 2 frames run, 0 lines spoken"});
+    EXPECT_EQ(wine_test::ReadLines(ours + "\\Brimmaloch.log"), log);
 }
 
 // Each frame resumes the script on its fibre where its wait left it: the start-up runs once,

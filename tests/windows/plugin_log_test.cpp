@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -92,6 +94,93 @@ TEST(PluginLogTest, AGameFolderThatCannotBeWrittenGetsItsLogInLocalAppData) {
     ASSERT_EQ(recordings.size(), 1U);
     EXPECT_EQ(recordings[0].extension(), ".bmrec");
     EXPECT_GT(fs::file_size(recordings[0]), 0U);
+}
+
+// A file's bytes.
+std::string FileBytes(const fs::path& path) {
+    std::string bytes(static_cast<size_t>(fs::file_size(path)), '\0');
+    std::ifstream file(path, std::ios::binary);
+    file.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+// %LOCALAPPDATA% pointed at a fresh folder beside the game's, for this test alone.
+fs::path FreshLocalAppData() {
+    const fs::path localAppData = wine_test::GameFolder() + "-localappdata";
+    fs::remove_all(localAppData);
+    fs::create_directories(localAppData);
+    EXPECT_NE(SetEnvironmentVariableW(L"LOCALAPPDATA", localAppData.wstring().c_str()), FALSE);
+    return localAppData;
+}
+
+// The game's folder on a full disk: making the empty log there succeeds, its first line does not.
+// That file goes again, and the whole log is in %LOCALAPPDATA%\Brimmaloch, saying why; nothing is
+// left in the game's folder. The folder holds a Brimmaloch.ini.txt, which the log names as the
+// settings likely saved under a hidden extension.
+TEST(PluginLogTest, AFullDiskUnderTheGameFolderMovesTheLogToLocalAppData) {
+    const fs::path gameFolder = wine_test::GameFolder();
+    const fs::path localAppData = FreshLocalAppData();
+    std::ofstream(gameFolder / "Brimmaloch.ini.txt", std::ios::binary)
+        << "[Voice]\nRiding = false\n";
+    const std::set<std::string> gameFiles = FolderEntries(gameFolder);
+
+    const HMODULE plugin = LoadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_TRUE(standin::FillDiskUnderFolder(plugin, gameFolder.wstring()));
+    standin::LoadedStandin()->runFrames(3);
+    ASSERT_NE(FreeLibrary(plugin), FALSE);
+
+    EXPECT_EQ(FolderEntries(gameFolder), gameFiles) << "no empty Brimmaloch.log is left";
+    const fs::path ours = localAppData / "Brimmaloch";
+    Lines load = DefaultLoad();
+    const auto noSettings =
+        std::find(load.begin(), load.end(), "settings: no Brimmaloch.ini beside the .asi");
+    ASSERT_NE(noSettings, load.end());
+    load.insert(noSettings + 1,
+                "settings: Brimmaloch.ini.txt beside the .asi is not read; it is likely the "
+                "settings saved with an extension Windows hides: rename it Brimmaloch.ini");
+    EXPECT_EQ(wine_test::ReadLines((ours / "Brimmaloch.log").string()),
+              Concat(Concat({"Brimmaloch.log cannot be written in the game's folder (the disk is "
+                             "full, error 112): it is in " +
+                             ours.string()},
+                            load),
+                     {"unloaded after 3 frames run, 0 lines spoken"}));
+}
+
+// Every file of the game's folder is there after a session with recording on, byte for byte:
+// a Brimmaloch-write-check.tmp of the player's own, and even one that bears the name the folder's
+// write check would take first in this process. The check takes a name of its own, so the folder
+// is not taken for read-only: the log and the recording are made in it.
+TEST(PluginLogTest, EveryFileOfThePlayersIsLeftAsItWas) {
+    const fs::path gameFolder = wine_test::GameFolder();
+    const fs::path localAppData = FreshLocalAppData();
+    fs::remove(gameFolder / "Brimmaloch.log");
+    fs::remove_all(gameFolder / "Brimmaloch-recordings");
+    const std::string pid = std::to_string(GetCurrentProcessId());
+    std::ofstream(gameFolder / "Brimmaloch-write-check.tmp", std::ios::binary) << "the player's";
+    std::ofstream(gameFolder / ("Brimmaloch-write-check-" + pid + ".tmp"), std::ios::binary)
+        << "not the plugin's";
+    std::map<std::string, std::string> before;
+    for (const fs::directory_entry& entry : fs::directory_iterator(gameFolder)) {
+        before[entry.path().filename().string()] = FileBytes(entry.path());
+    }
+
+    const HMODULE plugin = LoadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    standin::LoadedStandin()->runFrames(3);
+    ASSERT_NE(FreeLibrary(plugin), FALSE);
+
+    std::set<std::string> namesAfter = FolderEntries(gameFolder);
+    for (const auto& [name, bytes] : before) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(fs::is_regular_file(gameFolder / name));
+        EXPECT_EQ(FileBytes(gameFolder / name), bytes);
+        namesAfter.erase(name);
+    }
+    EXPECT_EQ(namesAfter, (std::set<std::string>{"Brimmaloch-recordings", "Brimmaloch.log"}));
+    EXPECT_TRUE(FolderEntries(localAppData).empty()) << "the folder was taken for read-only";
+    ASSERT_GE(wine_test::PluginLogLines().size(), 3U);
+    EXPECT_EQ(wine_test::PluginLogLines()[0], "Brimmaloch " BRIMMALOCH_TEST_VERSION);
 }
 
 // The host's CTRL+R (with ScriptHookRDR2.dev in the game's folder): every .asi unloaded and
