@@ -144,6 +144,7 @@ endif()
 # scenario files for the loader, with the same code as brimmaloch-sim on Linux.
 add_library(brimmaloch_standin_core STATIC
     ${BRIMMALOCH_SCENARIO_SOURCES}
+    plugin/button_names.cpp
     plugin/key_names.cpp
     plugin/settings_text.cpp
     sim/host/standin/import_patch.cpp

@@ -10,6 +10,7 @@
 #include "game/platform.h"
 #include "game/record/recorder.h"
 #include "plugin/hot_keys.h"
+#include "plugin/pad_buttons.h"
 #include "speech/playback.h"
 #include "speech/plugin_log.h"
 
@@ -33,6 +34,7 @@ void Apply(const Settings& settings) {
     voiceSwitches.lockOnPrompts = settings.lockOnPrompts;
     voiceSwitches.quietGameVoice = settings.quietGameVoice;
     ArmHotKeys(settings.toggleKey, settings.reloadKey, settings.recordKey);
+    ArmButtonCombinations(settings.toggleButtons, settings.reloadButtons, settings.recordButtons);
     recordSettings.enabled = settings.recordEnabled;
     recordSettings.maxMegabytes = static_cast<uint32_t>(settings.recordMaxMegabytes);
     recordSettings.inForce.clear();
@@ -110,7 +112,8 @@ void AnswerRecordKey(const FrameState& state) {
     StartRecordingSession(state, true);
 }
 
-void AnswerPresses(uint32_t presses) {
+// `byButtons`: the actions pressed on the pad alone, which the log names so.
+void AnswerPresses(uint32_t presses, uint32_t byButtons) {
     if ((presses & (kTogglePressed | kReloadPressed)) == 0) {
         return;
     }
@@ -118,7 +121,9 @@ void AnswerPresses(uint32_t presses) {
     const bool quietBefore = settingsInForce.quietGameVoice;
     const bool toggled = (presses & kTogglePressed) != 0;
     if ((presses & kReloadPressed) != 0) {
-        WriteLogLine("reload key: reading the settings again");
+        WriteLogLine((byButtons & kReloadPressed) != 0
+                         ? "reload buttons: reading the settings again"
+                         : "reload key: reading the settings again");
         const bool enabledBefore = settingsInForce.enabled;
         ReadSettingsFile();
         // A reload switches Sadie only when the file's own Enabled changed.
@@ -128,7 +133,11 @@ void AnswerPresses(uint32_t presses) {
     }
     if (toggled) {
         sadieOn = !sadieOn;
-        WriteLogLine(sadieOn ? "toggle key: Sadie on" : "toggle key: Sadie off");
+        if ((byButtons & kTogglePressed) != 0) {
+            WriteLogLine(sadieOn ? "toggle buttons: Sadie on" : "toggle buttons: Sadie off");
+        } else {
+            WriteLogLine(sadieOn ? "toggle key: Sadie on" : "toggle key: Sadie off");
+        }
     }
     const bool switched = toggled || sadieOn != wasOn;
     ShowBrimmalochCard(!switched ? "settings reloaded" : sadieOn ? "Sadie on" : "Sadie off");
@@ -160,12 +169,16 @@ void StartScript() {
 }
 
 bool RunPlayerControls(const FrameState& state) {
-    const uint32_t presses = TakeHotKeyPresses();
+    const uint32_t keyPresses = TakeHotKeyPresses();
+    // The pad's combinations are the game's answers, which a recording keeps with the calls; a
+    // combination and its key in one frame act once.
+    const uint32_t buttonPresses = AskButtonCombinations();
+    const uint32_t presses = keyPresses | buttonPresses;
     if (presses != 0) {
-        if (recorderActive) {
-            RecordKeyPress(presses);
+        if (recorderActive && keyPresses != 0) {
+            RecordKeyPress(keyPresses);
         }
-        AnswerPresses(presses);
+        AnswerPresses(presses, buttonPresses & ~keyPresses);
         if ((presses & kRecordPressed) != 0) {
             AnswerRecordKey(state);
         }
@@ -180,6 +193,7 @@ void ResetPlayerControls() {
     sadieOn = true;
     scriptStarts = 0;
     ResetHotKeys();
+    ResetButtonCombinations();
     voiceSwitches = VoiceSwitches{};
     ResetPluginLog();
     framesRun = 0;

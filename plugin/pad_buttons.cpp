@@ -1,0 +1,55 @@
+#include "plugin/pad_buttons.h"
+
+#include "game/natives.h"
+#include "plugin/hot_keys.h"
+
+namespace {
+
+struct ArmedCombination {
+    ButtonCombination buttons;
+    HotKeyPress press;
+};
+
+ArmedCombination armed[] = {
+    {{}, kTogglePressed},
+    {{}, kReloadPressed},
+    {{}, kRecordPressed},
+};
+bool anyArmed = false;
+
+// The press is asked first: while the pad rests, a frame asks one control per combination.
+bool Pressed(const ButtonCombination& buttons) {
+    if (DisabledControlPressedThisFrame(kPlayerControlGroup, HashOfName(buttons.pressed.control)) ==
+        0) {
+        return false;
+    }
+    return buttons.held.control == nullptr ||
+           DisabledControlHeld(kPlayerControlGroup, HashOfName(buttons.held.control)) != 0;
+}
+
+}  // namespace
+
+void ArmButtonCombinations(const ButtonCombination& toggle, const ButtonCombination& reload,
+                           const ButtonCombination& record) {
+    armed[0].buttons = toggle;
+    armed[1].buttons = reload;
+    armed[2].buttons = record;
+    anyArmed = toggle.IsSet() || reload.IsSet() || record.IsSet();
+}
+
+uint32_t AskButtonCombinations() {
+    if (!anyArmed) {
+        return 0;
+    }
+    uint32_t presses = 0;
+    for (const ArmedCombination& combination : armed) {
+        if (combination.buttons.IsSet() && Pressed(combination.buttons)) {
+            presses |= combination.press;
+        }
+    }
+    return presses;
+}
+
+void ResetButtonCombinations() {
+    ArmButtonCombinations({}, {}, {});
+}
