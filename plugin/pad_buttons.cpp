@@ -16,6 +16,7 @@ ArmedCombination armed[] = {
     {{}, kRecordPressed},
 };
 bool anyArmed = false;
+bool skipNextAsk = false;
 
 // The press is asked first: while the pad rests, a frame asks one control per combination.
 bool Pressed(const ButtonCombination& buttons) {
@@ -38,6 +39,10 @@ void ArmButtonCombinations(const ButtonCombination& toggle, const ButtonCombinat
 }
 
 uint32_t AskButtonCombinations() {
+    if (skipNextAsk) {
+        skipNextAsk = false;
+        return 0;
+    }
     if (!anyArmed) {
         return 0;
     }
@@ -50,6 +55,11 @@ uint32_t AskButtonCombinations() {
     return presses;
 }
 
+void SkipNextButtonAsk() {
+    skipNextAsk = true;
+}
+
 void ResetButtonCombinations() {
     ArmButtonCombinations({}, {}, {});
+    skipNextAsk = false;
 }

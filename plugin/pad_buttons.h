@@ -21,5 +21,10 @@ void ArmButtonCombinations(const ButtonCombination& toggle, const ButtonCombinat
 // The names are hashed with HashOfName at every ask. Script fibre.
 uint32_t AskButtonCombinations();
 
+// The next ask asks nothing: a replay of a recording that began in the middle of a frame, by the
+// record key or its combination, plays the frame from the recorder's start, after the frame's
+// combinations were asked.
+void SkipNextButtonAsk();
+
 // Nothing armed: as at the library's load.
 void ResetButtonCombinations();
