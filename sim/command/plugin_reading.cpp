@@ -45,6 +45,24 @@ bool Pressed(const ScenarioFrame* frame, const HotKey& key) {
            });
 }
 
+// Whether the frame pressed a button combination: its last control pressed, its first held.
+bool PressedOnPad(const ScenarioFrame* frame, const World& world,
+                  const ButtonCombination& buttons) {
+    const auto pressed = [frame](const char* control) {
+        return frame != nullptr && std::find(frame->pressed.begin(), frame->pressed.end(),
+                                             control) != frame->pressed.end();
+    };
+    return buttons.IsSet() && pressed(buttons.pressed.control) &&
+           (buttons.held.control == nullptr ||
+            world.state.controlsHeld.count(buttons.held.control) != 0);
+}
+
+// An action by its role: its key, or its button combination when the frame pressed that and not
+// the key.
+std::string Role(const char* action, bool byKey, bool byButtons) {
+    return std::string(action) + (byButtons && !byKey ? " buttons: " : " key: ");
+}
+
 }  // namespace
 
 Settings RunSettings(const std::string& iniText) {
@@ -88,17 +106,26 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
             sadieOn_ = text == "Sadie on";
             // A reload switches her when the file's Enabled changed. The keys pressed are those
             // of the settings before it.
-            const bool byReload =
-                Pressed(entry, settings_.reloadKey) && !Pressed(entry, settings_.toggleKey);
-            plugin.keyAnswers.push_back((byReload ? "reload key: " : "toggle key: ") + text);
+            const bool toggleKey = Pressed(entry, settings_.toggleKey);
+            const bool toggleButtons = PressedOnPad(entry, world, settings_.toggleButtons);
+            const bool reloadKey = Pressed(entry, settings_.reloadKey);
+            const bool reloadButtons = PressedOnPad(entry, world, settings_.reloadButtons);
+            const bool byReload = (reloadKey || reloadButtons) && !toggleKey && !toggleButtons;
+            plugin.keyAnswers.push_back((byReload ? Role("reload", reloadKey, reloadButtons)
+                                                  : Role("toggle", toggleKey, toggleButtons)) +
+                                        text);
             if (byReload) {
                 ReadAgain(world);
             }
         } else if (text == "settings reloaded") {
+            const bool byButtons = PressedOnPad(entry, world, settings_.reloadButtons);
+            const bool byKey = Pressed(entry, settings_.reloadKey);
             ReadAgain(world);
-            plugin.keyAnswers.push_back("reload key: " + text);
+            plugin.keyAnswers.push_back(Role("reload", byKey, byButtons) + text);
         } else if (text == "recording" || text == "recording stopped") {
-            plugin.keyAnswers.push_back("record key: " + text);
+            plugin.keyAnswers.push_back(Role("record", Pressed(entry, settings_.recordKey),
+                                             PressedOnPad(entry, world, settings_.recordButtons)) +
+                                        text);
         }
     }
     plugin.sadieOff = !sadieOn_;

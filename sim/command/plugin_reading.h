@@ -2,7 +2,8 @@
 // saw: the title cards it showed, the speech it stopped, its trace, under the settings the run
 // plays with (read by the plugin's own parser). The plugin's own state is never read.
 //
-//   - Its keys are told by their role and their card: "toggle key: Sadie off".
+//   - Its keys are told by their role and their card: "toggle key: Sadie off", and its button
+//     combinations so too: "toggle buttons: Sadie off".
 //   - Sadie is off from a "Sadie off" card to a "Sadie on" card, and from each start of the
 //     script ("by Quillith") while the settings say [General] Enabled = false.
 //   - A cut of the game's own speech is a stop call the plugin made, except the stop of the
