@@ -195,7 +195,8 @@ endforeach()
 # with the zip's Brimmaloch.default.ini, which the plugin must not read, beside the complete host
 # with recording on, from the start or by the record key, with recording on for a game that is
 # killed, with the record key where a file takes the recordings' folder's name, beside the complete
-# host with a toggle key, and for the log's own tests: a folder that cannot be written (recording
+# host with a toggle key, beside it with the toggle and record actions on button combinations,
+# and for the log's own tests: a folder that cannot be written (recording
 # on, to show where recordings go), a reload by the host, the log switched off, and every trace
 # line copied into it.
 set(BRIMMALOCH_GAME_FOLDERS ${PROJECT_BINARY_DIR}/game)
@@ -203,7 +204,7 @@ set(BRIMMALOCH_SHIPPED_INI ${PROJECT_SOURCE_DIR}/docs/Brimmaloch.ini)
 set(game_folder_files "")
 foreach(case IN ITEMS complete partial alone settings unwritable_log logged recording recording_key
                      toggle_key recording_killed recording_blocked read_only reload log_off
-                     full_log)
+                     full_log buttons)
     set(folder ${BRIMMALOCH_GAME_FOLDERS}/${case})
     set(copies COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brimmaloch_asi> ${folder}/)
     set(sources brimmaloch_asi)
@@ -231,6 +232,9 @@ foreach(case IN ITEMS complete partial alone settings unwritable_log logged reco
     elseif(case STREQUAL "toggle_key")
         # F9 as the toggle key, for the keys' state at a press.
         set(ini ${PROJECT_SOURCE_DIR}/tests/windows/keys/Brimmaloch.ini)
+    elseif(case STREQUAL "buttons")
+        # The toggle and record actions on button combinations.
+        set(ini ${PROJECT_SOURCE_DIR}/tests/windows/buttons/Brimmaloch.ini)
     endif()
     if(ini)
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${ini} ${folder}/Brimmaloch.ini)

@@ -97,12 +97,13 @@ void ReadSettingsFile() {
     Apply(next);
 }
 
-// The record key: a recording starts here, with the state the frame loop has now, or stops. The
-// title cards are shown outside the recording, so that its replay starts and ends as the game
-// did, and only once the file says what to show.
-void AnswerRecordKey(const FrameState& state) {
+// The record key, or its combination (`byButtons`): a recording starts here, with the state the
+// frame loop has now, or stops. The title cards are shown outside the recording, so that its
+// replay starts and ends as the game did, and only once the file says what to show.
+void AnswerRecordKey(const FrameState& state, bool byButtons) {
     if (recorderActive) {
-        if (StopRecordingSession(recording::EndReason::Stopped)) {
+        if (StopRecordingSession(recording::EndReason::Stopped,
+                                 byButtons ? "record buttons" : "record key")) {
             ShowBrimmalochCard("recording stopped");
         } else {
             ShowRecordingFailedCard();
@@ -180,7 +181,7 @@ bool RunPlayerControls(const FrameState& state) {
         }
         AnswerPresses(presses, buttonPresses & ~keyPresses);
         if ((presses & kRecordPressed) != 0) {
-            AnswerRecordKey(state);
+            AnswerRecordKey(state, (buttonPresses & ~keyPresses & kRecordPressed) != 0);
         }
     }
     ReportRecorderStop();

@@ -322,4 +322,29 @@ TEST(ButtonCombinationLoopTest, EachActionAsksItsCombinationInTurn) {
               Lines{"reload buttons: reading the settings again"});
 }
 
+// The record combination starts a recording and stops it, with the record key's cards, and the
+// log says which stopped it.
+TEST(ButtonCombinationLoopTest, TheRecordCombinationStartsAndStopsARecording) {
+    sim::SimulatorOptions options;
+    options.settingsText = "[Record]\nRecordButtons = Start\n";
+    sim::Simulator game(options);
+    game.RunFrames(2);
+    for (const int frame : {3, 4, 5}) {
+        if (frame != 4) {
+            game.world.state.controlsPressed = {"INPUT_FRONTEND_PAUSE"};
+        }
+        game.RunFrame();
+    }
+    game.Detach();
+    Lines cards;
+    for (const sim::ShownCard& card : game.world.Cards()) {
+        cards.push_back(std::to_string(card.frame) + " " + card.text);
+    }
+    EXPECT_EQ(cards, (Lines{"1 by Quillith", "3 recording", "5 recording stopped"}));
+    ASSERT_EQ(game.Folder().recordings.size(), 1U);
+    const Lines stopped = LogLinesStartingWith(game, "record buttons: recording stopped: ");
+    ASSERT_EQ(stopped.size(), 1U);
+    EXPECT_NE(stopped[0].find(" keeps 2 frames"), std::string::npos) << stopped[0];
+}
+
 }  // namespace
