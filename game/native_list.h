@@ -213,8 +213,7 @@ namespace native_words {
 // In NativeId order. `args` is the row's parenthesized list of words: `void args` is a function
 // type, not an expression to parenthesize.
 #define BRIMMALOCH_NATIVE_SIGNATURE(name, hash, args, resultWord) \
-    NativeArgWords<void args>::Signature(                         \
-        #name, resultWord::result),  // NOLINT(bugprone-macro-parentheses)
+    NativeArgWords<void args>::Signature(#name, resultWord::result),  // NOLINT(bugprone-macro-parentheses)
 inline constexpr NativeSignature kNativeSignatures[] = {
     BRIMMALOCH_NATIVES(BRIMMALOCH_NATIVE_SIGNATURE)};
 #undef BRIMMALOCH_NATIVE_SIGNATURE

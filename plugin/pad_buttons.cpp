@@ -7,7 +7,7 @@ namespace {
 
 struct ArmedCombination {
     ButtonCombination buttons;
-    HotKeyPress press;
+    HotKeyPress press = kTogglePressed;
 };
 
 ArmedCombination armed[] = {
