@@ -204,6 +204,21 @@ TEST(TimelineTest, EachLaneShowsWhatTheRunHadAndNoLaneIsEmpty) {
     EXPECT_NE(drawn.svg.find(">combat<"), std::string::npos);
 }
 
+// A button combination of the scenario's settings is told by its role, as the keys are.
+TEST(TimelineTest, AButtonCombinationsActionIsToldByItsRole) {
+    const Drawn drawn = Draw(R"({"lastFrame": 60,
+  "settings": "[General]\nToggleButtons = DPadDown + RS\n",
+  "frames": [
+    {"frame": 10, "inputs": {"pressed": ["INPUT_FRONTEND_RS"]}},
+    {"frame": 20, "state": {"held": ["INPUT_FRONTEND_DOWN"]},
+     "inputs": {"pressed": ["INPUT_FRONTEND_RS"]}},
+    {"frame": 21, "state": {"held": []}}
+  ]})");
+    EXPECT_NE(drawn.svg.find("toggle buttons: Sadie off"), std::string::npos);
+    EXPECT_EQ(drawn.svg.find("toggle key"), std::string::npos);
+    EXPECT_EQ(drawn.svg.find("Sadie on"), std::string::npos) << "the right stick alone";
+}
+
 // Micah stands in the first nearby slot, Dutch in the second: the plugin answers Micah first, and
 // each stage line goes to the ped it answered. A bump raises no stage.
 TEST(TimelineTest, EachStageIsShownOnTheLaneOfThePedItBelongsTo) {
