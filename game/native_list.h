@@ -27,8 +27,9 @@
 // it (the block is sized with room to spare: see behaviour/frame_state.h); PlayAmbientSpeech
 // reads the speech block (speech/playback.h); the two target natives write the entity into one
 // 8-byte slot. HasSocialEvent's fourth argument is always 1. The two DisabledControl natives
-// answer for a control even while the game has disabled its action (a menu, a cutscene); the
-// plugin asks them only for the player's button combinations.
+// (IS_DISABLED_CONTROL_PRESSED and IS_DISABLED_CONTROL_JUST_PRESSED in the game's public native
+// DB, alloc8or's rdr3-nativedb-data) answer for a control even while the game has disabled its
+// action (a menu, a cutscene); the plugin asks them only for the player's button combinations.
 //
 // Natives whose role is not plain carry the first eight hex digits of their hash in the name.
 #pragma once

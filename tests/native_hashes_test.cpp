@@ -59,7 +59,8 @@ constexpr uint64_t kPedTest331550B2 = 0x331550B212014B92;
 constexpr uint64_t kPedTest77525BBF = 0x77525BBF433F2CD6;
 constexpr uint64_t kPedTest6D9F5FAA = 0x6D9F5FAA7488BA46;
 constexpr uint64_t kPedPlayerTestE33F98BD = 0xE33F98BD76490ABC;
-// IS_DISABLED_CONTROL_PRESSED and IS_DISABLED_CONTROL_JUST_PRESSED in the game's public native DB.
+// IS_DISABLED_CONTROL_PRESSED and IS_DISABLED_CONTROL_JUST_PRESSED in the game's public native DB
+// (alloc8or's rdr3-nativedb-data, the PAD namespace).
 constexpr uint64_t kDisabledControlHeld = 0xE2587F8CBBD87B1D;
 constexpr uint64_t kDisabledControlPressedThisFrame = 0x91AEF906BCA88877;
 
