@@ -37,7 +37,8 @@ void LogFailure(const char* what, const char* where) {
 }
 
 // What the log says of a recording that ended. False when its file may not hold what it should.
-bool LogStop(const RecorderStop& stop) {
+// `role`: what the player stopped it with, "record key" or "record buttons".
+bool LogStop(const RecorderStop& stop, const char* role = "record key") {
     LogLineText line;
     if (stop.fileFailed) {
         line.Add("recording failed: writing ").Add(RecorderFile().path).Add(" failed");
@@ -52,7 +53,7 @@ bool LogStop(const RecorderStop& stop) {
             line.Add("recording closed at unload: ");
             break;
         case recording::EndReason::Stopped:
-            line.Add("record key: recording stopped: ");
+            line.Add(role).Add(": recording stopped: ");
             break;
         case recording::EndReason::SizeLimit:
             line.Add("recording stopped: it reached [Record] MaxMegabytes: ");
@@ -157,12 +158,12 @@ bool StartRecordingSession(const FrameState& state, bool byKey) {
     return true;
 }
 
-bool StopRecordingSession(recording::EndReason reason) {
+bool StopRecordingSession(recording::EndReason reason, const char* role) {
     // A stop the recorder made itself in the last frame is told first (the unload comes before
     // the next frame would tell it).
     ReportRecorderStop();
     const RecorderStop stop = StopSessionRecording(reason);
-    return !stop.stopped || LogStop(stop);
+    return !stop.stopped || LogStop(stop, role);
 }
 
 void NoteScriptStartInRecording() {

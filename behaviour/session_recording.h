@@ -22,9 +22,9 @@ bool StartRecordingSession(const FrameState& state, bool byKey);
 // The card that tells the player a recording could not be made.
 void ShowRecordingFailedCard();
 
-// Ends a running recording and logs what its file keeps, or that the final write failed. False
-// when it failed.
-bool StopRecordingSession(recording::EndReason reason);
+// Ends a running recording and logs what its file keeps, or that the final write failed; a stop
+// by the player is logged with `role` ("record key", "record buttons"). False when it failed.
+bool StopRecordingSession(recording::EndReason reason, const char* role = "record key");
 // The host started the script again from the top while a recording runs: marks it in the
 // recording, and logs that the recording goes on in the same file.
 void NoteScriptStartInRecording();

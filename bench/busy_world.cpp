@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "behaviour/main_loop.h"
-#include "game/social_events.h"
 #include "bench/alloc_counter.h"
 #include "bench/bench_host.h"
 #include "bench/frames.h"
 #include "catalogue/catalogue.h"
 #include "game/natives.h"
+#include "game/social_events.h"
 #include "plugin/load_state.h"
 
 namespace {

@@ -20,6 +20,8 @@
 #include "game/frame_wait.h"
 #include "game/platform.h"
 #include "game/record/recorder.h"
+#include "plugin/button_names.h"
+#include "plugin/pad_buttons.h"
 #include "speech/playback.h"
 #include "speech/random.h"
 
@@ -30,6 +32,7 @@ using Clock = std::chrono::steady_clock;
 // Nanoseconds per frame of each floor's latest run; the idle and the busy frame divide their own
 // by them.
 double floorNanosPerFrame = 0.0;
+double buttonsFloorNanosPerFrame = 0.0;
 double busyFloorNanosPerFrame = 0.0;
 
 // Counts what a benchmark's timed loop asked of the game and of the heap, and its wall time.
@@ -73,15 +76,15 @@ double NanosPerFrame(int frames, Frame frame) {
 // The same ratio from alternating short rounds of floor and idle frames, the fastest round of
 // each: a busy machine slows both alike, so this one holds when the two benchmarks' times drift.
 // Measured once per run; it costs about a tenth of a second.
-template <typename Frame>
-double PairedFloorRatio(double& ratio, Frame frame) {
+template <typename Floor, typename Frame>
+double PairedFloorRatio(double& ratio, Floor floorFrame, Frame frame) {
     if (ratio == 0.0) {
         constexpr int kRounds = 30;
         constexpr int kFramesPerRound = 300;
         double fastestFloor = 0.0;
         double fastestIdle = 0.0;
         for (int round = 0; round < kRounds; ++round) {
-            const double floor = NanosPerFrame(kFramesPerRound, bench::IssueIdleFrameNatives);
+            const double floor = NanosPerFrame(kFramesPerRound, floorFrame);
             const double idle = NanosPerFrame(kFramesPerRound, frame);
             fastestFloor = round == 0 || floor < fastestFloor ? floor : fastestFloor;
             fastestIdle = round == 0 || idle < fastestIdle ? idle : fastestIdle;
@@ -108,8 +111,44 @@ void IdleFrame(benchmark::State& state) {
     }
     state.counters["x_floor"] = nanosPerFrame / floorNanosPerFrame;
     static double pairedRatio = 0.0;
+    state.counters["x_floor_paired"] = PairedFloorRatio(
+        pairedRatio, bench::IssueIdleFrameNatives, [&] { bench::RunIdlePass(frameState, sample); });
+}
+
+void IdleFrameWithButtonsFloor(benchmark::State& state) {
+    bench::SetNativeAnswer(nullptr);
+    const LoopTally tally;
+    for (auto _ : state) {
+        bench::IssueIdleFrameWithButtonsNatives();
+    }
+    buttonsFloorNanosPerFrame = tally.Report(state, "frame");
+}
+
+// The idle frame with ToggleButtons set and the pad at rest: the combination's held control
+// asked before the frame.
+void IdleFrameWithButtons(benchmark::State& state) {
+    bench::SetNativeAnswer(nullptr);
+    bench::ResetClock(bench::kClockStepNanos);
+    std::string problem;
+    const ButtonCombination toggle = *ParseButtonCombination(bench::kIdleToggleButtons, problem);
+    ArmButtonCombinations(toggle, {}, {});
+    FrameState frameState;
+    FrameSample sample;
+    RunFrame(frameState, sample);
+    const LoopTally tally;
+    for (auto _ : state) {
+        bench::RunIdlePass(frameState, sample);
+    }
+    const double nanosPerFrame = tally.Report(state, "frame");
+    if (buttonsFloorNanosPerFrame == 0.0) {
+        buttonsFloorNanosPerFrame = NanosPerFrame(20000, bench::IssueIdleFrameWithButtonsNatives);
+    }
+    state.counters["x_floor"] = nanosPerFrame / buttonsFloorNanosPerFrame;
+    static double pairedRatio = 0.0;
     state.counters["x_floor_paired"] =
-        PairedFloorRatio(pairedRatio, [&] { bench::RunIdlePass(frameState, sample); });
+        PairedFloorRatio(pairedRatio, bench::IssueIdleFrameWithButtonsNatives,
+                         [&] { bench::RunIdlePass(frameState, sample); });
+    ResetButtonCombinations();
 }
 
 // The idle frame while the session is recorded: its calls copied into the recorder's buffer, the
@@ -142,7 +181,8 @@ void IdleFrameRecording(benchmark::State& state) {
     }
     state.counters["x_floor"] = nanosPerFrame / floorNanosPerFrame;
     static double pairedRatio = 0.0;
-    state.counters["x_floor_paired"] = PairedFloorRatio(pairedRatio, frame);
+    state.counters["x_floor_paired"] =
+        PairedFloorRatio(pairedRatio, bench::IssueIdleFrameNatives, frame);
     state.counters["bytes/frame"] =
         benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
     state.counters["writes/frame"] =
@@ -249,6 +289,8 @@ namespace bench {
 void RegisterFrameBenchmarks() {
     benchmark::RegisterBenchmark("IdleFrameFloor", IdleFrameFloor);
     benchmark::RegisterBenchmark("IdleFrame", IdleFrame);
+    benchmark::RegisterBenchmark("IdleFrameWithButtonsFloor", IdleFrameWithButtonsFloor);
+    benchmark::RegisterBenchmark("IdleFrameWithButtons", IdleFrameWithButtons);
     benchmark::RegisterBenchmark("IdleFrameRecording", IdleFrameRecording);
     benchmark::RegisterBenchmark("BusyFrameFloor", BusyFrameFloor);
     benchmark::RegisterBenchmark("BusyFrame", BusyFrame);

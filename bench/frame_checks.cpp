@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "behaviour/main_loop.h"
 #include "behaviour/session_recording.h"
@@ -15,6 +16,8 @@
 #include "bench/frames.h"
 #include "bench/idle_floor.h"
 #include "game/frame_wait.h"
+#include "plugin/button_names.h"
+#include "plugin/pad_buttons.h"
 #include "tests/expected_calls.h"
 
 namespace {
@@ -61,6 +64,34 @@ TEST_F(IdleFrameTest, MakesTheFloorsNativeCalls) {
     RunFrame(state, sample);
     bench::StopNotingShapes();
     ASSERT_EQ(bench::NotedShapeCount(), floorCount);
+    for (std::size_t index = 0; index < floorCount; ++index) {
+        const bench::NativeShape& frame = bench::NotedShapes()[index];
+        ASSERT_EQ(frame.hash, floorShapes[index].hash) << "call " << index;
+        ASSERT_EQ(frame.argCount, floorShapes[index].argCount) << "call " << index;
+    }
+}
+
+// With a combination set and the pad at rest, the frame makes its floor's calls: the
+// combination's held control asked, then the idle frame's, with nothing allocated.
+TEST_F(IdleFrameTest, WithButtonsMakesItsFloorsNativeCallsWithoutAllocating) {
+    std::string problem;
+    ArmButtonCombinations(*ParseButtonCombination(bench::kIdleToggleButtons, problem), {}, {});
+    static bench::NativeShape floorShapes[bench::kShapeCapacity];
+    bench::StartNotingShapes();
+    bench::IssueIdleFrameWithButtonsNatives();
+    bench::StopNotingShapes();
+    const std::size_t floorCount = bench::NotedShapeCount();
+    for (std::size_t index = 0; index < floorCount; ++index) {
+        floorShapes[index] = bench::NotedShapes()[index];
+    }
+    const uint64_t allocations = bench::AllocationCount();
+    bench::StartNotingShapes();
+    bench::RunIdlePass(state, sample);
+    bench::StopNotingShapes();
+    EXPECT_EQ(bench::AllocationCount() - allocations, 0U);
+    ResetButtonCombinations();
+    ASSERT_EQ(bench::NotedShapeCount(), floorCount);
+    ASSERT_EQ(floorCount, expected::kIdleFrameCallCount + 2);
     for (std::size_t index = 0; index < floorCount; ++index) {
         const bench::NativeShape& frame = bench::NotedShapes()[index];
         ASSERT_EQ(frame.hash, floorShapes[index].hash) << "call " << index;

@@ -26,6 +26,9 @@ constexpr int64_t kClockStepNanos = int64_t{20} * 1000000000;
 // at 60 frames a second, and the recorder writes once every 60 frames.
 constexpr int64_t kRecordedClockStepNanos = 16666667;
 
+// The combination the idle frame with buttons has set, as Brimmaloch.ini writes it.
+inline constexpr const char* kIdleToggleButtons = "DPadDown + RS";
+
 // Registers the benchmarks, each floor before its frame: the idle and the busy frame report their
 // cost against their floors.
 void RegisterFrameBenchmarks();

@@ -70,4 +70,15 @@ void IssueIdleFrameNatives() {
     nativeCall();
 }
 
+void IssueIdleFrameWithButtonsNatives() {
+    nativeInit(native_hash::HashOfName);
+    nativePush64(Address("INPUT_FRONTEND_DOWN"));
+    nativeCall();
+    nativeInit(native_hash::DisabledControlHeld);
+    nativePush64(kZero);
+    nativePush64(kZero);
+    nativeCall();
+    IssueIdleFrameNatives();
+}
+
 }  // namespace bench

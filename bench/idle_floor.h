@@ -6,4 +6,8 @@ namespace bench {
 
 void IssueIdleFrameNatives();
 
+// The same frame with a button combination set while the pad rests: first the combination's
+// held control, hashed and asked, then the idle frame's calls.
+void IssueIdleFrameWithButtonsNatives();
+
 }  // namespace bench

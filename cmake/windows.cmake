@@ -144,6 +144,7 @@ endif()
 # scenario files for the loader, with the same code as brimmaloch-sim on Linux.
 add_library(brimmaloch_standin_core STATIC
     ${BRIMMALOCH_SCENARIO_SOURCES}
+    plugin/button_names.cpp
     plugin/key_names.cpp
     plugin/settings_text.cpp
     sim/host/standin/import_patch.cpp
@@ -194,15 +195,16 @@ endforeach()
 # with the zip's Brimmaloch.default.ini, which the plugin must not read, beside the complete host
 # with recording on, from the start or by the record key, with recording on for a game that is
 # killed, with the record key where a file takes the recordings' folder's name, beside the complete
-# host with a toggle key, and for the log's own tests: a folder that cannot be written (recording
-# on, to show where recordings go), a reload by the host, the log switched off, every trace line
-# copied into it, a full disk, and the player's own files beside a recording session.
+# host with a toggle key, beside it with the toggle and record actions on button combinations,
+# and for the log's own tests: a folder that cannot be written (recording on, to show where
+# recordings go), a reload by the host, the log switched off, every trace line copied into it, a
+# full disk, and the player's own files beside a recording session.
 set(BRIMMALOCH_GAME_FOLDERS ${PROJECT_BINARY_DIR}/game)
 set(BRIMMALOCH_SHIPPED_INI ${PROJECT_SOURCE_DIR}/docs/Brimmaloch.ini)
 set(game_folder_files "")
 foreach(case IN ITEMS complete partial alone settings unwritable_log logged recording recording_key
                      toggle_key recording_killed recording_blocked read_only reload log_off
-                     full_log full_disk own_files)
+                     full_log full_disk own_files buttons)
     set(folder ${BRIMMALOCH_GAME_FOLDERS}/${case})
     set(copies COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brimmaloch_asi> ${folder}/)
     set(sources brimmaloch_asi)
@@ -230,6 +232,9 @@ foreach(case IN ITEMS complete partial alone settings unwritable_log logged reco
     elseif(case STREQUAL "toggle_key")
         # F9 as the toggle key, for the keys' state at a press.
         set(ini ${PROJECT_SOURCE_DIR}/tests/windows/keys/Brimmaloch.ini)
+    elseif(case STREQUAL "buttons")
+        # The toggle and record actions on button combinations.
+        set(ini ${PROJECT_SOURCE_DIR}/tests/windows/buttons/Brimmaloch.ini)
     endif()
     if(ini)
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${ini} ${folder}/Brimmaloch.ini)

@@ -26,7 +26,10 @@
 // texts block of 8; GetNearbyPeds reads its capacity from the block and writes the handles after
 // it (the block is sized with room to spare: see behaviour/frame_state.h); PlayAmbientSpeech
 // reads the speech block (speech/playback.h); the two target natives write the entity into one
-// 8-byte slot. HasSocialEvent's fourth argument is always 1.
+// 8-byte slot. HasSocialEvent's fourth argument is always 1. The two DisabledControl natives
+// (IS_DISABLED_CONTROL_PRESSED and IS_DISABLED_CONTROL_JUST_PRESSED in the game's public native
+// DB, alloc8or's rdr3-nativedb-data) answer for a control even while the game has disabled its
+// action (a menu, a cutscene); the plugin asks them only for the player's button combinations.
 //
 // Natives whose role is not plain carry the first eight hex digits of their hash in the name.
 #pragma once
@@ -143,7 +146,9 @@ struct None {
     NATIVE(PedTest331550B2,          0x331550B212014B92, (Int, Int),                Int)        \
     NATIVE(PedTest77525BBF,          0x77525BBF433F2CD6, (Int),                     Int)        \
     NATIVE(PedTest6D9F5FAA,          0x6D9F5FAA7488BA46, (Int),                     Int)        \
-    NATIVE(PedPlayerTestE33F98BD,    0xE33F98BD76490ABC, (Int, Int, Int),           Int)
+    NATIVE(PedPlayerTestE33F98BD,    0xE33F98BD76490ABC, (Int, Int, Int),           Int)        \
+    NATIVE(DisabledControlHeld,      0xE2587F8CBBD87B1D, (Int, NameHash),           Int)        \
+    NATIVE(DisabledControlPressedThisFrame, 0x91AEF906BCA88877, (Int, NameHash),    Int)
 // clang-format on
 
 // Each native by name, for the worlds that answer them and the decoding of calls.

@@ -11,6 +11,7 @@
 #include "game/platform.h"
 #include "game/record/recorder.h"
 #include "plugin/hot_keys.h"
+#include "plugin/pad_buttons.h"
 #include "speech/playback.h"
 #include "speech/plugin_log.h"
 
@@ -34,6 +35,7 @@ void Apply(const Settings& settings) {
     voiceSwitches.lockOnPrompts = settings.lockOnPrompts;
     voiceSwitches.quietGameVoice = settings.quietGameVoice;
     ArmHotKeys(settings.toggleKey, settings.reloadKey, settings.recordKey);
+    ArmButtonCombinations(settings.toggleButtons, settings.reloadButtons, settings.recordButtons);
     recordSettings.enabled = settings.recordEnabled;
     recordSettings.maxMegabytes = static_cast<uint32_t>(settings.recordMaxMegabytes);
     recordSettings.inForce.clear();
@@ -110,14 +112,16 @@ bool ReadSettingsFile() {
     return used;
 }
 
-// The record key: a recording starts here, with the state the frame loop has now, or stops. The
-// title cards are shown outside the recording, so that its replay starts and ends as the game
-// did, and only once the file says what to show. `recorderStopped`: the recorder stopped itself
-// at the last frame's end, and its card shows in this frame; the player pressed the key before
-// seeing it, to stop the recording they knew running, so the press starts nothing.
-void AnswerRecordKey(const FrameState& state, bool recorderStopped) {
+// The record key, or its combination (`byButtons`): a recording starts here, with the state the
+// frame loop has now, or stops. The title cards are shown outside the recording, so that its
+// replay starts and ends as the game did, and only once the file says what to show.
+// `recorderStopped`: the recorder stopped itself at the last frame's end, and its card shows in
+// this frame; the player pressed before seeing it, to stop the recording they knew running, so the
+// press starts nothing.
+void AnswerRecordKey(const FrameState& state, bool byButtons, bool recorderStopped) {
     if (recorderActive) {
-        if (StopRecordingSession(recording::EndReason::Stopped)) {
+        if (StopRecordingSession(recording::EndReason::Stopped,
+                                 byButtons ? "record buttons" : "record key")) {
             ShowBrimmalochCard(kRecordingStoppedCard);
         } else {
             ShowRecordingFailedCard();
@@ -125,15 +129,17 @@ void AnswerRecordKey(const FrameState& state, bool recorderStopped) {
         return;
     }
     if (recorderStopped) {
-        WriteLogLine(
-            "record key: the recording had stopped already (above); a new one starts at the next "
-            "press");
+        WriteLogLine(byButtons ? "record buttons: the recording had stopped already (above); a new "
+                                 "one starts at the next press"
+                               : "record key: the recording had stopped already (above); a new one "
+                                 "starts at the next press");
         return;
     }
     StartRecordingSession(state, true);
 }
 
-void AnswerPresses(uint32_t presses) {
+// `byButtons`: the actions pressed on the pad alone, which the log names so.
+void AnswerPresses(uint32_t presses, uint32_t byButtons) {
     if ((presses & (kTogglePressed | kReloadPressed)) == 0) {
         return;
     }
@@ -143,7 +149,9 @@ void AnswerPresses(uint32_t presses) {
     CardReload reload = CardReload::None;
     bool enabledChanged = false;
     if ((presses & kReloadPressed) != 0) {
-        WriteLogLine("reload key: reading the settings again");
+        WriteLogLine((byButtons & kReloadPressed) != 0
+                         ? "reload buttons: reading the settings again"
+                         : "reload key: reading the settings again");
         const bool enabledBefore = settingsInForce.enabled;
         reload = ReadSettingsFile() ? CardReload::Reloaded : CardReload::NotReloaded;
         // A reload switches Sadie only when the file's own Enabled changed: she is then as the
@@ -151,15 +159,22 @@ void AnswerPresses(uint32_t presses) {
         enabledChanged = settingsInForce.enabled != enabledBefore;
         if (enabledChanged) {
             sadieOn = settingsInForce.enabled;
-            WriteLogLine(sadieOn ? "reload key: Sadie on ([General] Enabled = true)"
-                                 : "reload key: Sadie off ([General] Enabled = false)");
+            const bool pad = (byButtons & kReloadPressed) != 0;
+            WriteLogLine(sadieOn ? (pad ? "reload buttons: Sadie on ([General] Enabled = true)"
+                                        : "reload key: Sadie on ([General] Enabled = true)")
+                                 : (pad ? "reload buttons: Sadie off ([General] Enabled = false)"
+                                        : "reload key: Sadie off ([General] Enabled = false)"));
         }
     }
     // Both keys in one frame: the reload first, then the toggle switches her from where the
     // reload left her; one card says both.
     if (toggled) {
         sadieOn = !sadieOn;
-        WriteLogLine(sadieOn ? "toggle key: Sadie on" : "toggle key: Sadie off");
+        if ((byButtons & kTogglePressed) != 0) {
+            WriteLogLine(sadieOn ? "toggle buttons: Sadie on" : "toggle buttons: Sadie off");
+        } else {
+            WriteLogLine(sadieOn ? "toggle key: Sadie on" : "toggle key: Sadie off");
+        }
     }
     const CardSadie sadie = !(toggled || enabledChanged) ? CardSadie::Unchanged
                             : sadieOn                    ? CardSadie::On
@@ -198,14 +213,19 @@ bool RunPlayerControls(const FrameState& state) {
     // one left showing: the player asked for those, not for this. No recording runs in such a
     // frame, so nothing of it is recorded.
     const bool recorderStopped = ReportRecorderStop();
-    const uint32_t presses = TakeHotKeyPresses();
+    const uint32_t keyPresses = TakeHotKeyPresses();
+    // The pad's combinations are the game's answers, which a recording keeps with the calls; a
+    // combination and its key in one frame act once.
+    const uint32_t buttonPresses = AskButtonCombinations();
+    const uint32_t presses = keyPresses | buttonPresses;
     if (presses != 0) {
-        if (recorderActive) {
-            RecordKeyPress(presses);
+        if (recorderActive && keyPresses != 0) {
+            RecordKeyPress(keyPresses);
         }
-        AnswerPresses(presses);
+        AnswerPresses(presses, buttonPresses & ~keyPresses);
         if ((presses & kRecordPressed) != 0) {
-            AnswerRecordKey(state, recorderStopped);
+            AnswerRecordKey(state, (buttonPresses & ~keyPresses & kRecordPressed) != 0,
+                            recorderStopped);
         }
     }
     if (recorderStopped) {
@@ -222,6 +242,7 @@ void ResetPlayerControls() {
     sadieOn = true;
     scriptStarts = 0;
     ResetHotKeys();
+    ResetButtonCombinations();
     voiceSwitches = VoiceSwitches{};
     ResetPluginLog();
     framesRun = 0;

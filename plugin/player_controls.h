@@ -17,7 +17,9 @@ extern bool recordingSwitchedOn;
 void StartScript();
 
 // Between two frames (MainLoop's BetweenFrames): answers the toggle and reload keys pressed since
-// the last frame, each with a title card. Returns whether Sadie is on.
+// the last frame, each with a title card, and the same actions' button combinations, which it
+// asks the game for (only when one is set, and whether Sadie is on or off). Returns whether Sadie
+// is on.
 bool RunPlayerControls(const FrameState& state);
 
 // As at the library's load: default settings, Sadie on, no key armed, no start yet.

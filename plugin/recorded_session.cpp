@@ -2,6 +2,7 @@
 
 #include "behaviour/main_loop.h"
 #include "plugin/hot_keys.h"
+#include "plugin/pad_buttons.h"
 #include "plugin/player_controls.h"
 
 namespace {
@@ -11,6 +12,8 @@ FrameState resumedState;
 
 void RunResumedSession() {
     StartScript();
+    // The recording holds its first frame from the record action on.
+    SkipNextButtonAsk();
     ContinueMainLoop(resumedState, RunPlayerControls);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "game/controls.h"
 #include "plugin/edit_distance.h"
 #include "plugin/settings_text.h"
 
@@ -18,12 +19,15 @@ struct SettingKey {
     HotKey Settings::*key = nullptr;
     std::string Settings::*voice = nullptr;
     int Settings::*megabytes = nullptr;
+    ButtonCombination Settings::*buttons = nullptr;
 };
 
 const SettingKey kKeys[] = {
     {"General", "Enabled", &Settings::enabled},
     {"General", "ToggleKey", nullptr, &Settings::toggleKey},
     {"General", "ReloadKey", nullptr, &Settings::reloadKey},
+    {"General", "ToggleButtons", nullptr, nullptr, nullptr, nullptr, &Settings::toggleButtons},
+    {"General", "ReloadButtons", nullptr, nullptr, nullptr, nullptr, &Settings::reloadButtons},
     {"General", "OffVoice", nullptr, nullptr, &Settings::offVoice},
     {"Voice", "Riding", &Settings::riding},
     {"Voice", "Greetings", &Settings::greetings},
@@ -34,6 +38,7 @@ const SettingKey kKeys[] = {
     {"Log", "Trace", &Settings::logTrace},
     {"Record", "Enabled", &Settings::recordEnabled},
     {"Record", "RecordKey", nullptr, &Settings::recordKey},
+    {"Record", "RecordButtons", nullptr, nullptr, nullptr, nullptr, &Settings::recordButtons},
     {"Record", "MaxMegabytes", nullptr, nullptr, nullptr, &Settings::recordMaxMegabytes},
 };
 constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
@@ -107,6 +112,12 @@ bool ReadValue(const SettingKey& key, std::string_view value, Settings& settings
             return false;
         }
         settings.*key.key = *hotKey;
+    } else if (key.buttons != nullptr) {
+        const std::optional<ButtonCombination> buttons = ParseButtonCombination(value, problem);
+        if (!buttons) {
+            return false;
+        }
+        settings.*key.buttons = *buttons;
     } else if (key.megabytes != nullptr) {
         const std::optional<int> megabytes = Megabytes(value);
         if (!megabytes) {
@@ -129,6 +140,8 @@ void CopyValue(const SettingKey& key, const Settings& from, Settings& to) {
         to.*key.flag = from.*key.flag;
     } else if (key.key != nullptr) {
         to.*key.key = from.*key.key;
+    } else if (key.buttons != nullptr) {
+        to.*key.buttons = from.*key.buttons;
     } else if (key.megabytes != nullptr) {
         to.*key.megabytes = from.*key.megabytes;
     } else {
@@ -143,10 +156,19 @@ std::string ShowValue(const SettingKey& key, const Settings& settings) {
     if (key.key != nullptr) {
         return HotKeyName(settings.*key.key);
     }
+    if (key.buttons != nullptr) {
+        return ButtonCombinationName(settings.*key.buttons);
+    }
     if (key.megabytes != nullptr) {
         return std::to_string(settings.*key.megabytes);
     }
     return settings.*key.voice;
+}
+
+// A button combination is named in the log and kept in a recording only when set: it has no
+// default of its own to show, and a session with none reads as it did before there were any.
+bool Shown(const SettingKey& key, const Settings& settings) {
+    return key.buttons == nullptr || (settings.*key.buttons).IsSet();
 }
 
 std::string FullName(const SettingKey& key) {
@@ -241,6 +263,8 @@ public:
             at = end + (crlf ? 2 : 1);
         }
         SettleKeyClashes();
+        SettleButtonClashes();
+        WarnOfButtonsThePluginAnswers();
         AdviseWhenSadieCannotBeSwitchedOn();
         return std::move(read_);
     }
@@ -414,6 +438,9 @@ private:
 
     static bool Holds(const SettingKey& key, bool Settings::*member) { return key.flag == member; }
     static bool Holds(const SettingKey& key, HotKey Settings::*member) { return key.key == member; }
+    static bool Holds(const SettingKey& key, ButtonCombination Settings::*member) {
+        return key.buttons == member;
+    }
     template <typename Member>
     static size_t IndexOf(Member member) {
         size_t index = 0;
@@ -450,10 +477,73 @@ private:
         }
     }
 
+    // One combination given to two actions: as with the keys, the first in the file keeps it.
+    void SettleButtonClashes() {
+        size_t actions[] = {IndexOf(&Settings::toggleButtons), IndexOf(&Settings::reloadButtons),
+                            IndexOf(&Settings::recordButtons)};
+        std::sort(std::begin(actions), std::end(actions), [this](size_t left, size_t right) {
+            return seen_[left].line < seen_[right].line;
+        });
+        for (size_t later = 1; later < 3; ++later) {
+            const SettingKey& key = kKeys[actions[later]];
+            ButtonCombination& given = read_.settings.*key.buttons;
+            for (size_t earlier = 0; earlier < later && given.IsSet(); ++earlier) {
+                const SettingKey& first = kKeys[actions[earlier]];
+                if (SameControls(given, read_.settings.*first.buttons)) {
+                    Name([&] {
+                        const std::string name = ButtonCombinationName(given);
+                        return SettingsProblem{seen_[actions[later]].line, FullName(key), name,
+                                               name + " is already the " + first.name + " (line " +
+                                                   std::to_string(seen_[actions[earlier]].line) +
+                                                   "); ignored, no " + key.name};
+                    });
+                    given = ButtonCombination{};
+                }
+            }
+        }
+    }
+
+    // A combination with a control that the plugin answers itself is kept: pressing it also
+    // speaks, which the player may want, or not.
+    void WarnOfButtonsThePluginAnswers() {
+        struct Answered {
+            const char* control;
+            const char* what;
+        };
+        constexpr Answered kAnswered[] = {
+            {control_name::HorseSprint, "the horse's sprint (a giddy-up line)"},
+            {control_name::HorseStop, "the horse's stop (a whoa line)"},
+            {control_name::InteractLockOnRob, "a lock-on prompt (a line to the ped)"},
+            {control_name::InteractLockOnPos, "a lock-on prompt (a line to the ped)"},
+            {control_name::InteractLockOnNeg, "a lock-on prompt (a line to the ped)"},
+        };
+        for (const SettingKey& key : kKeys) {
+            if (key.buttons == nullptr) {
+                continue;
+            }
+            const ButtonCombination& given = read_.settings.*key.buttons;
+            for (const PadButton& button : {given.held, given.pressed}) {
+                for (const Answered& answered : kAnswered) {
+                    if (button.control == nullptr ||
+                        std::string_view(button.control) != answered.control) {
+                        continue;
+                    }
+                    Name([&] {
+                        return SettingsProblem{
+                            seen_[static_cast<size_t>(&key - kKeys)].line, FullName(key),
+                            ButtonCombinationName(given),
+                            std::string(button.control) + " is also " + answered.what +
+                                ", which Brimmaloch answers: pressing it also speaks; kept"};
+                    });
+                }
+            }
+        }
+    }
+
     // Off from the start with no key to switch her on, Sadie would stay silent for good.
     void AdviseWhenSadieCannotBeSwitchedOn() {
         const Settings& settings = read_.settings;
-        if (settings.enabled || settings.toggleKey.key != 0) {
+        if (settings.enabled || settings.toggleKey.key != 0 || settings.toggleButtons.IsSet()) {
             return;
         }
         const std::string reload =
@@ -507,7 +597,7 @@ std::vector<std::string> DescribeSettings(const Settings& settings) {
     for (const char* section : kSections) {
         std::string line = std::string("[") + section + "]";
         for (const SettingKey& key : kKeys) {
-            if (std::string_view(key.section) == section) {
+            if (std::string_view(key.section) == section && Shown(key, settings)) {
                 line += std::string(" ") + key.name + "=" + ShowValue(key, settings);
             }
         }
@@ -519,7 +609,9 @@ std::vector<std::string> DescribeSettings(const Settings& settings) {
 std::vector<SettingEntry> SettingEntries(const Settings& settings) {
     std::vector<SettingEntry> entries;
     for (const SettingKey& key : kKeys) {
-        entries.push_back(SettingEntry{key.section, key.name, ShowValue(key, settings)});
+        if (Shown(key, settings)) {
+            entries.push_back(SettingEntry{key.section, key.name, ShowValue(key, settings)});
+        }
     }
     return entries;
 }

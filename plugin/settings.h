@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plugin/button_names.h"
 #include "plugin/key_names.h"
 
 struct Settings {
@@ -18,6 +19,8 @@ struct Settings {
     bool enabled = true;              // Sadie speaks; false: the frames ask the game nothing
     HotKey toggleKey;                 // switches Sadie on and off in the game
     HotKey reloadKey;                 // reads the file again
+    ButtonCombination toggleButtons;  // the toggle key's action on the pad: held + pressed
+    ButtonCombination reloadButtons;  // the reload key's action on the pad
     std::string offVoice = "arthur";  // the player's own voice, handed back when toggled off
     // [Voice]: each kind of line Sadie says, and the control of the game's own speech.
     bool riding = true;
@@ -29,9 +32,10 @@ struct Settings {
     bool logFile = true;
     bool logTrace = false;
     // [Record]: recordings of the session into Brimmaloch-recordings/ beside the .asi.
-    bool recordEnabled = false;   // record from the script's start until unload
-    HotKey recordKey;             // starts and stops a recording in the game
-    int recordMaxMegabytes = 64;  // a recording stops at this size, 1 to 1024
+    bool recordEnabled = false;       // record from the script's start until unload
+    HotKey recordKey;                 // starts and stops a recording in the game
+    ButtonCombination recordButtons;  // the record key's action on the pad
+    int recordMaxMegabytes = 64;      // a recording stops at this size, 1 to 1024
 };
 
 // One setting as the file writes it.
@@ -40,7 +44,8 @@ struct SettingEntry {
     const char* key;
     std::string value;
 };
-// Every setting, in the file's order, as its value reads in the file.
+// Every setting, in the file's order, as its value reads in the file; a button combination only
+// when set.
 std::vector<SettingEntry> SettingEntries(const Settings& settings);
 
 // What was wrong with one entry of the file. `line` is 0 where no line can be named.
@@ -54,8 +59,9 @@ struct SettingsProblem {
 struct SettingsRead {
     Settings settings;
     // The problems, the first kNamedSettingsProblems of them: the lines in the file's order, then
-    // the keys given to two actions and the note on Sadie left off; and the count of the rest (a
-    // file of thousands of bad lines would bury the log).
+    // the keys and the button combinations given to two actions, the combinations that use a
+    // control the plugin answers itself, and the note on Sadie left off; and the count of the rest
+    // (a file of thousands of bad lines would bury the log).
     std::vector<SettingsProblem> problems;
     size_t problemsNotNamed = 0;
     // The text is no settings text (binary data, UTF-16): none of it was used.
@@ -72,7 +78,8 @@ constexpr size_t kMaxSettingsFileBytes = size_t{64} * 1024;
 // the first start); text that is no settings text keeps `inForce` whole.
 SettingsRead ParseSettings(std::string_view text, const Settings& inForce);
 
-// The settings as log lines, one per section: "[General] Enabled=true ToggleKey=F9 ...".
+// The settings as log lines, one per section: "[General] Enabled=true ToggleKey=F9 ...". A button
+// combination is named only when set.
 std::vector<std::string> DescribeSettings(const Settings& settings);
 
 // One problem as a log line: where, what, and what is used instead.

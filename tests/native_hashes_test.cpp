@@ -59,6 +59,10 @@ constexpr uint64_t kPedTest331550B2 = 0x331550B212014B92;
 constexpr uint64_t kPedTest77525BBF = 0x77525BBF433F2CD6;
 constexpr uint64_t kPedTest6D9F5FAA = 0x6D9F5FAA7488BA46;
 constexpr uint64_t kPedPlayerTestE33F98BD = 0xE33F98BD76490ABC;
+// IS_DISABLED_CONTROL_PRESSED and IS_DISABLED_CONTROL_JUST_PRESSED in the game's public native DB
+// (alloc8or's rdr3-nativedb-data, the PAD namespace).
+constexpr uint64_t kDisabledControlHeld = 0xE2587F8CBBD87B1D;
+constexpr uint64_t kDisabledControlPressedThisFrame = 0x91AEF906BCA88877;
 
 // A native as the game knows it, and the plugin's wrapper that calls it.
 struct KnownNative {
@@ -113,6 +117,9 @@ const std::vector<KnownNative>& KnownNatives() {
         {"PedTest6D9F5FAA", kPedTest6D9F5FAA, 1, [] { PedTest6D9F5FAA(20); }},
         {"PedPlayerTestE33F98BD", kPedPlayerTestE33F98BD, 3,
          [] { PedPlayerTestE33F98BD(20, 0, 0); }},
+        {"DisabledControlHeld", kDisabledControlHeld, 2, [] { DisabledControlHeld(0, 5); }},
+        {"DisabledControlPressedThisFrame", kDisabledControlPressedThisFrame, 2,
+         [] { DisabledControlPressedThisFrame(0, 5); }},
     };
     return natives;
 }
@@ -243,6 +250,16 @@ TEST(NativeHashesTest, TheWorldAnswersEachNativeByTheGamesHash) {
         {"PedTest77525BBF", kPedTest77525BBF, {20}, 14},
         {"PedTest6D9F5FAA", kPedTest6D9F5FAA, {20}, 15},
         {"PedPlayerTestE33F98BD", kPedPlayerTestE33F98BD, {20, 3, 0}, 16},
+        {"DisabledControlHeld", kDisabledControlHeld, {0, held}, 1},
+        {"DisabledControlHeld, not held", kDisabledControlHeld, {0, JoaatHash("INPUT_PRESSED")}, 0},
+        {"DisabledControlPressedThisFrame",
+         kDisabledControlPressedThisFrame,
+         {0, JoaatHash("INPUT_PRESSED")},
+         1},
+        {"DisabledControlPressedThisFrame, held only",
+         kDisabledControlPressedThisFrame,
+         {0, held},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -225,6 +225,51 @@ TEST_F(ImportCommandTest, ASessionWithItsOwnSettingsKeysAndRestartImportsToItsLi
         << both.err;
 }
 
+// The same ride with the toggle on the pad (D-pad down held, the right stick pressed), set in
+// the settings only: the right stick alone at frame 100 does nothing.
+constexpr const char* kButtonsSession = R"({"frameStep": 0.1, "frames": [
+  {"frame": 1, "state": {"riding": true, "mountSpeed": 14}},
+  {"frame": 2, "inputs": {"pressed": ["INPUT_HORSE_SPRINT"]}},
+  {"frame": 5, "state": {"held": ["INPUT_FRONTEND_DOWN"]},
+   "inputs": {"pressed": ["INPUT_FRONTEND_RS"]}},
+  {"frame": 6, "state": {"held": []}},
+  {"frame": 100, "inputs": {"pressed": ["INPUT_FRONTEND_RS"]}},
+  {"frame": 200, "inputs": {"pressed": ["INPUT_HORSE_SPRINT"]}},
+  {"frame": 210, "state": {"held": ["INPUT_FRONTEND_DOWN"]},
+   "inputs": {"pressed": ["INPUT_FRONTEND_RS"]}},
+  {"frame": 211, "state": {"held": []}},
+  {"frame": 380, "inputs": {"pressed": ["INPUT_HORSE_SPRINT"]}}],
+ "lastFrame": 400})";
+
+TEST_F(ImportCommandTest, ASessionWithAButtonCombinationReplaysAndImportsToItsLinesWithoutIni) {
+    const std::string session = Write("buttons.json", kButtonsSession);
+    const std::string ini = Write("pad.ini", "[General]\nToggleButtons = DPadDown + RS\n");
+    const std::string recording = Quoted(Path("buttons.bmrec"));
+    const Result run =
+        Sim("run " + session + " --seed 1 --calls --ini " + ini + " --record " + recording);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Result unset = Sim("run " + session + " --seed 1 --calls");
+    ASSERT_NE(CallsAndTrace(unset.out), CallsAndTrace(run.out));
+
+    const Result replay = Sim("replay " + recording + " --calls");
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    EXPECT_EQ(CallsAndTrace(replay.out), CallsAndTrace(run.out));
+
+    const Result import = Sim("import " + recording + " -o " + Quoted(Path("imported.json")));
+    ASSERT_EQ(import.exitCode, 0) << import.err;
+    EXPECT_TRUE(import.err.empty()) << import.err;
+    const Result played = Sim("run " + Quoted(Path("imported.json")) + " --calls");
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_EQ(CallsAndTrace(played.out), CallsAndTrace(run.out));
+
+    // The transcript tells the combination's action by its role, from the recorded settings.
+    const Result transcript = Sim("replay " + recording + " --transcript --frames 5-5");
+    ASSERT_EQ(transcript.exitCode, 0) << transcript.err;
+    EXPECT_EQ(Lines(transcript.out),
+              (std::vector<std::string>{"frame 5  12:00  holds INPUT_FRONTEND_DOWN; presses "
+                                        "INPUT_FRONTEND_RS -> toggle buttons: Sadie off"}));
+}
+
 TEST_F(ImportCommandTest, SaysWhatAScenarioCannotHoldAndNeverWritesOverTheRecording) {
     recording::StartRecord start;
     start.startedByKey = true;

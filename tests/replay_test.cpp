@@ -597,3 +597,64 @@ TEST(ReplayVersionTest, WarnsOnlyWhenTheRecordingNamesAnotherPluginVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record action on a button combination: a recording it starts replays from its first frame,
+// and one it stops replays to its end, whether it began at the script's start or by the same
+// combination.
+TEST(ReplayRecordButtonsTest, ARecordingStartedOrStoppedByItsButtonsReplays) {
+    struct Case {
+        const char* settings;
+        std::vector<int> presses;  // the frames the combination is pressed in
+        std::size_t first;         // the first frame replayed
+        std::size_t last;          // the last
+    };
+    // As with the record key, a recording keeps the frames before the one that stops it.
+    const Case cases[] = {
+        {"[Record]\nRecordButtons = LB + Start\n", {10}, 10, 30},
+        {"[Record]\nRecordButtons = LB + Start\n", {10, 20}, 10, 19},
+        {"[Record]\nEnabled = true\nRecordButtons = LB + Start\n", {20}, 1, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings + std::to_string(c.presses.size()));
+        std::string frames = R"({"frame": 1, "state": {"held": ["INPUT_FRONTEND_LB"]}})";
+        for (const int frame : c.presses) {
+            frames += ",{\"frame\": " + std::to_string(frame) +
+                      R"(, "inputs": {"pressed": ["INPUT_FRONTEND_PAUSE"]}})";
+        }
+        const sim::Scenario scenario = sim::ParseScenario(
+            R"({"frames": [)" + frames + R"(], "lastFrame": 30})", "buttons.json");
+        sim::ScenarioRun run = sim::StartRun(scenario, 1);
+        Played played;
+        {
+            sim::SimulatorOptions options;
+            options.settingsText = c.settings;
+            sim::Simulator game(options);
+            sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
+                             played.calls.push_back(frame.world.CallsOfFrame(frame.number));
+                         }});
+            game.Detach();
+            played.recordings = game.Folder().recordings;
+        }
+        ASSERT_EQ(played.recordings.size(), 1U);
+        std::optional<sim::ReplayDivergence> divergence;
+        const Played replayed = Replay(played.recordings[0], divergence);
+        ASSERT_FALSE(divergence) << divergence->message;
+        // Call for call; the combination's calls and the card made before the recorder began
+        // are no part of it.
+        ASSERT_EQ(replayed.calls.size(), c.last - c.first + 1);
+        for (std::size_t index = 0; index < replayed.calls.size(); ++index) {
+            const std::size_t frame = c.first + index;
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            std::vector<std::string> expectedCalls = played.calls[frame - 1];
+            if (c.first == 10 && index == 0) {
+                ASSERT_GE(expectedCalls.size(), 7U);
+                expectedCalls.erase(expectedCalls.begin(), expectedCalls.begin() + 7);
+            }
+            EXPECT_EQ(replayed.calls[index], expectedCalls);
+        }
+    }
+}
+
+}  // namespace

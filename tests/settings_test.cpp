@@ -394,6 +394,10 @@ TEST(SettingsTest, TheShippedFileHoldsEveryDefaultAndNoProblem) {
     different.logTrace = true;
     different.offVoice = "john";
     different.toggleKey = HotKey{0x78};
+    std::string problem;
+    different.toggleButtons = *ParseButtonCombination("DPadDown + RS", problem);
+    different.reloadButtons = *ParseButtonCombination("LB", problem);
+    different.recordButtons = *ParseButtonCombination("Start", problem);
     const SettingsRead read = ParseSettings(text, different);
     EXPECT_EQ(Shown(read.settings), Shown(Settings{}));
     EXPECT_EQ(Problems(read), std::vector<std::string>{});

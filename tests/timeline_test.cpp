@@ -204,6 +204,27 @@ TEST(TimelineTest, EachLaneShowsWhatTheRunHadAndNoLaneIsEmpty) {
     EXPECT_NE(drawn.svg.find(">combat<"), std::string::npos);
 }
 
+// A button combination of the scenario's settings is told by its role, as the keys are.
+TEST(TimelineTest, AButtonCombinationsActionIsToldByItsRole) {
+    const Drawn drawn = Draw(R"({"lastFrame": 60,
+  "settings": "[General]\nToggleButtons = DPadDown + RS\nReloadButtons = LB + Y\n[Record]\nRecordButtons = Start\n",
+  "frames": [
+    {"frame": 10, "inputs": {"pressed": ["INPUT_FRONTEND_RS"]}},
+    {"frame": 20, "state": {"held": ["INPUT_FRONTEND_DOWN"]},
+     "inputs": {"pressed": ["INPUT_FRONTEND_RS"]}},
+    {"frame": 21, "state": {"held": ["INPUT_FRONTEND_LB"]}},
+    {"frame": 30, "inputs": {"pressed": ["INPUT_FRONTEND_Y"]}},
+    {"frame": 40, "inputs": {"pressed": ["INPUT_FRONTEND_PAUSE"]}}
+  ]})");
+    for (const char* role : {"toggle buttons: Sadie off", "reload buttons: settings reloaded",
+                             "record buttons: recording"}) {
+        EXPECT_NE(drawn.svg.find(role), std::string::npos) << role;
+    }
+    for (const char* absent : {"toggle key", "reload key", "record key", "Sadie on"}) {
+        EXPECT_EQ(drawn.svg.find(absent), std::string::npos) << absent;
+    }
+}
+
 // Micah stands in the first nearby slot, Dutch in the second: the plugin answers Micah first, and
 // each stage line goes to the ped it answered. A bump raises no stage.
 TEST(TimelineTest, EachStageIsShownOnTheLaneOfThePedItBelongsTo) {

@@ -46,6 +46,32 @@ bool Pressed(const ScenarioFrame* frame, const HotKey& key) {
            });
 }
 
+// Whether the frame pressed a button combination: its last control pressed, its first held.
+bool PressedOnPad(const ScenarioFrame* frame, const World& world,
+                  const ButtonCombination& buttons) {
+    const auto pressed = [frame](const char* control) {
+        return frame != nullptr && std::find(frame->pressed.begin(), frame->pressed.end(),
+                                             control) != frame->pressed.end();
+    };
+    return buttons.IsSet() && pressed(buttons.pressed.control) &&
+           (buttons.held.control == nullptr ||
+            world.state.controlsHeld.count(buttons.held.control) != 0);
+}
+
+// An action by its role: its key, or its button combination when the frame pressed that and not
+// the key.
+std::string Role(const char* action, bool byKey, bool byButtons) {
+    return std::string(action) + (byButtons && !byKey ? " buttons: " : " key: ");
+}
+
+// The reload and the toggle answered in one frame, each by its key or its combination.
+std::string BothRoles(bool reloadByButtons, bool toggleByButtons) {
+    if (reloadByButtons == toggleByButtons) {
+        return reloadByButtons ? "reload and toggle buttons: " : "reload and toggle keys: ";
+    }
+    return reloadByButtons ? "reload buttons and toggle key: " : "reload key and toggle buttons: ";
+}
+
 }  // namespace
 
 Settings RunSettings(const std::string& iniText) {
@@ -87,13 +113,19 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
             sadieOn_ = settings_.enabled;
         } else if (const ControlsCard* controls = FindControlsCard(text)) {
             // The card says what the reload made of the file and where Sadie is now. The keys
-            // pressed are those of the settings before the reload.
-            const char* keys = "toggle key: ";
+            // and combinations pressed are those of the settings before the reload.
+            const bool toggleByKey = Pressed(entry, settings_.toggleKey);
+            const bool toggleByButtons = PressedOnPad(entry, world, settings_.toggleButtons);
+            std::string role = Role("toggle", toggleByKey, toggleByButtons);
             if (controls->reload != CardReload::None) {
-                keys = Pressed(entry, settings_.toggleKey) ? "reload and toggle keys: "
-                                                           : "reload key: ";
+                const bool reloadByKey = Pressed(entry, settings_.reloadKey);
+                const bool reloadByButtons = PressedOnPad(entry, world, settings_.reloadButtons);
+                role = toggleByKey || toggleByButtons
+                           ? BothRoles(reloadByButtons && !reloadByKey,
+                                       toggleByButtons && !toggleByKey)
+                           : Role("reload", reloadByKey, reloadByButtons);
             }
-            plugin.keyAnswers.push_back(keys + text);
+            plugin.keyAnswers.push_back(role + text);
             if (controls->reload == CardReload::Reloaded) {
                 ReadAgain(world);
             }
@@ -101,13 +133,17 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
                 sadieOn_ = controls->sadie == CardSadie::On;
             }
         } else if (text == kRecordingCard || text == kRecordingStoppedCard) {
-            plugin.keyAnswers.push_back("record key: " + text);
+            plugin.keyAnswers.push_back(Role("record", Pressed(entry, settings_.recordKey),
+                                             PressedOnPad(entry, world, settings_.recordButtons)) +
+                                        text);
         } else if (text.rfind(kRecordingFailedCardLead, 0) == 0 ||
                    text.rfind(kRecorderStoppedCardLead, 0) == 0) {
             // Also shown with no key: a recording the settings asked for at the script's start,
             // or one the recorder stopped itself.
+            const bool byKey = Pressed(entry, settings_.recordKey);
+            const bool byButtons = PressedOnPad(entry, world, settings_.recordButtons);
             plugin.keyAnswers.push_back(
-                (Pressed(entry, settings_.recordKey) ? "record key: " : "") + text);
+                (byKey || byButtons ? Role("record", byKey, byButtons) : "") + text);
         }
     }
     plugin.sadieOff = !sadieOn_;

@@ -2,8 +2,8 @@
 // saw: the title cards it showed, the speech it stopped, its trace, under the settings the run
 // plays with (read by the plugin's own parser). The plugin's own state is never read.
 //
-//   - Its keys are told by their role and their card: "toggle key: Sadie off"; the recorder's own
-//     stop by its card alone.
+//   - Its keys are told by their role and their card: "toggle key: Sadie off", and its button
+//     combinations so too: "toggle buttons: Sadie off"; the recorder's own stop by its card alone.
 //   - Sadie is off from a card that says "Sadie off" to one that says "Sadie on", and from each
 //     start of the script ("by Quillith") while the settings say [General] Enabled = false.
 //   - A reload's card says whether the file was read: the views read it as the plugin did.

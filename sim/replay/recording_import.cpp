@@ -1,5 +1,6 @@
 #include "sim/replay/recording_import.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -376,6 +377,22 @@ private:
         reads(NativeId::ControlPressedThisFrame, [](Importer& in, const RecordedCall& call) {
             in.Control(call, AnswerOf<NativeId::ControlPressedThisFrame>(call), in.frame_.pressed);
         });
+        // A button combination's controls: the scenario's world answers both kinds of control
+        // native from the same pressed and held controls.
+        reads(NativeId::DisabledControlPressedThisFrame,
+              [](Importer& in, const RecordedCall& call) {
+                  in.Control(call, AnswerOf<NativeId::DisabledControlPressedThisFrame>(call),
+                             in.frame_.pressed);
+              });
+        reads(NativeId::DisabledControlHeld, [](Importer& in, const RecordedCall& call) {
+            if (const std::string* name = in.ControlName(call)) {
+                if (AnswerOf<NativeId::DisabledControlHeld>(call) != 0) {
+                    in.observed_.controlsHeld.insert(*name);
+                } else {
+                    in.observed_.controlsHeld.erase(*name);
+                }
+            }
+        });
         reads(NativeId::ControlReleasedThisFrame, [](Importer& in, const RecordedCall& call) {
             in.Control(call, AnswerOf<NativeId::ControlReleasedThisFrame>(call),
                        in.frame_.released);
@@ -526,7 +543,9 @@ private:
 
     void Control(const RecordedCall& call, int32_t answer, std::vector<std::string>& list) {
         const std::string* name = ControlName(call);
-        if (name != nullptr && answer != 0) {
+        // Two combinations may end on the same control, asked twice in the frame.
+        if (name != nullptr && answer != 0 &&
+            std::find(list.begin(), list.end(), *name) == list.end()) {
             list.push_back(*name);
         }
     }

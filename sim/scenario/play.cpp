@@ -3,7 +3,7 @@
 #include <iterator>
 #include <random>
 
-#include "game/controls.h"
+#include "game/pad_controls.h"
 #include "game/social_events.h"
 #include "plugin/key_names.h"
 #include "sim/scenario/fields.h"
@@ -25,7 +25,15 @@ constexpr SocialEventWords kEvents[] = {
 static_assert(sizeof kEvents / sizeof kEvents[0] == sizeof kSocialEvents / sizeof kSocialEvents[0],
               "words for every social event kind");
 
-const std::vector<std::string> kControls(std::begin(kControlNames), std::end(kControlNames));
+// Every control a scenario may press or hold: the plugin's own and those a button combination
+// may name.
+const std::vector<std::string> kControls = [] {
+    std::vector<std::string> names;
+    for (const GameControl& control : kGameControls) {
+        names.emplace_back(control.name);
+    }
+    return names;
+}();
 
 // The first name and model that the file gives a ped, wherever it gives them.
 void FindNames(const Scenario& scenario, int32_t handle, std::string& name, std::string& model) {

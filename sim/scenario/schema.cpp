@@ -80,7 +80,7 @@ ordered_json NamesSchema(const ordered_json& names) {
 
 ordered_json ControlNames() {
     ordered_json names = ordered_json::array();
-    for (const char* name : kControlNames) {
+    for (const std::string& name : KnownControlNames()) {
         names.push_back(name);
     }
     return names;

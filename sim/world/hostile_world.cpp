@@ -541,6 +541,8 @@ uint64_t HostileWorld::Answer(const NativeCall& call) {
 #undef BRIMMALOCH_CONTROLS_CASE
         case NativeId::ControlPressedThisFrame:
         case NativeId::ControlReleasedThisFrame:
+        case NativeId::DisabledControlHeld:
+        case NativeId::DisabledControlPressedThisFrame:
             return Flag();
         case NativeId::PedCall77FF8D35:
         case NativeId::StopScriptedSpeech:

@@ -206,7 +206,13 @@ uint64_t World::Answer(NativeCall& call) {
                        : 0;
         case NativeId::GetEntitySpeed:
             return FloatSlot(arg(0) == state.mount && state.mount != 0 ? state.mountSpeed : 0.0F);
-        case NativeId::ControlPressedThisFrame: {
+        // A disabled action's control reports the pad as the others do: the scenario's
+        // pressed and held controls.
+        case NativeId::DisabledControlHeld:
+            return static_cast<uint32_t>(
+                ControlTest(state.controlsHeld, static_cast<uint32_t>(arg(1))));
+        case NativeId::ControlPressedThisFrame:
+        case NativeId::DisabledControlPressedThisFrame: {
             const std::string* pressed =
                 FindControl(state.controlsPressed, static_cast<uint32_t>(arg(1)));
             if (pressed != nullptr) {
