@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -155,7 +156,8 @@ constexpr const char* kSimulatedRecording =
     "(simulated game folder)/Brimmaloch-recordings/recording-1.bmrec";
 
 // A disk that fills: at the recording's start no file is left behind; later, or at the unload's
-// final write, the file keeps every frame written before and reads up to there with a warning. A
+// final write, the file keeps every frame written before and what of the failed write fitted, and
+// replays up to there, as many frames as the log says. A
 // recordings' folder that takes no new file leaves the game unrecorded. Either way the log says
 // so once and the game goes on.
 TEST(RecorderTest, ADiskThatCannotTakeTheRecordingStopsItWithALogLineAndTheGameGoesOn) {
@@ -193,18 +195,18 @@ TEST(RecorderTest, ADiskThatCannotTakeTheRecordingStopsItWithALogLineAndTheGameG
         sim::SimulatorOptions options;
         options.settingsText = "[Record]\nEnabled = true\n";
         options.recordingDisk = c.disk;
-        sim::Simulator game(options);
+        auto game = std::make_unique<sim::Simulator>(options);
         std::size_t callsAtTheEnd = 0;
-        sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
+        sim::PlayRun(run, game->Core(), {[&](const sim::PlayedFrame& frame) {
                          if (frame.number == 1000) {
                              callsAtTheEnd = frame.world.CallsOfFrame(frame.number).size();
                          }
                      }});
         EXPECT_EQ(callsAtTheEnd, expected::kIdleFrameCallCount) << "the frames go on as ever";
         EXPECT_EQ(recorderActive, c.fileKept && !c.disk.room.has_value());
-        game.Folder().disk.room = 0;
-        game.Detach();
-        const std::vector<std::string> log = game.PluginLog();
+        game->Folder().disk.room = 0;
+        game->Detach();
+        const std::vector<std::string> log = game->PluginLog();
         const auto failures = std::count_if(log.begin(), log.end(), [](const std::string& line) {
             return line.rfind("recording failed: ", 0) == 0;
         });
@@ -214,12 +216,12 @@ TEST(RecorderTest, ADiskThatCannotTakeTheRecordingStopsItWithALogLineAndTheGameG
         });
         ASSERT_NE(line, log.end()) << c.logLine;
         if (!c.fileKept) {
-            EXPECT_TRUE(game.Folder().recordings.empty()) << "no empty .bmrec";
+            EXPECT_TRUE(game->Folder().recordings.empty()) << "no empty .bmrec";
             continue;
         }
-        ASSERT_EQ(game.Folder().recordings.size(), 1U);
+        ASSERT_EQ(game->Folder().recordings.size(), 1U);
         const std::string kept = line->substr(c.logLine.size());
-        sim::RecordingReader reader(game.Folder().recordings[0], "full.bmrec");
+        sim::RecordingReader reader(game->Folder().recordings[0], "full.bmrec");
         sim::RecordedFrame frame;
         while (reader.NextFrame(frame)) {
         }
@@ -227,6 +229,13 @@ TEST(RecorderTest, ADiskThatCannotTakeTheRecordingStopsItWithALogLineAndTheGameG
         EXPECT_GT(reader.LastWholeFrame(), 120) << "a few seconds of frames";
         EXPECT_LT(reader.LastWholeFrame(), 1000) << "the frames since the last write are lost";
         EXPECT_TRUE(reader.CutShort());
+        // The disk took part of the failed write: the log counts the frames of it that replay.
+        const std::string file = game->Folder().recordings[0];
+        game.reset();
+        std::optional<sim::ReplayDivergence> divergence;
+        const Played replayed = Replay(file, divergence);
+        ASSERT_FALSE(divergence) << divergence->message;
+        EXPECT_EQ(kept, std::to_string(replayed.trace.size()) + " frames");
     }
 }
 
