@@ -27,6 +27,7 @@ const StateField kStateFields[] = {
 };
 constexpr const char* kTargetPed = "targetPed";
 constexpr const char* kAntagonizeMark = "antagonizeMark";
+constexpr const char* kSadieOn = "sadieOn";
 
 void LogFailure(const char* what, const char* where) {
     LogLineText line;
@@ -108,15 +109,27 @@ void RestoreSessionSnapshot(const recording::StartRecord& start, FrameState& sta
     pedInfos = start.peds;
 }
 
+std::optional<bool> SadieOnAtStart(const recording::StartRecord& start) {
+    for (const auto& [name, value] : start.values) {
+        if (name == kSadieOn) {
+            return value != 0;
+        }
+    }
+    return std::nullopt;
+}
+
 void ShowRecordingFailedCard() {
     ShowBrimmalochCard("recording failed, see Brimmaloch.log");
 }
 
-bool StartRecordingSession(const FrameState& state, bool byKey) {
+bool StartRecordingSession(const FrameState& state, bool byKey, bool sadieOn) {
     if (recorderActive) {
         return true;
     }
     recording::StartRecord start = TakeSessionSnapshot(state);
+    if (byKey) {
+        start.values.emplace_back(kSadieOn, sadieOn ? 1 : 0);
+    }
     start.pluginVersion = BRIMMALOCH_PLUGIN_VERSION;
     start.startedByKey = byKey;
     for (const std::array<std::string, 3>& entry : recordSettings.inForce) {

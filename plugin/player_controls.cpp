@@ -107,7 +107,7 @@ void AnswerRecordKey(const FrameState& state) {
         }
         return;
     }
-    StartRecordingSession(state, true);
+    StartRecordingSession(state, true, sadieOn);
 }
 
 void AnswerPresses(uint32_t presses) {
@@ -172,6 +172,10 @@ bool RunPlayerControls(const FrameState& state) {
     }
     ReportRecorderStop();
     return sadieOn;
+}
+
+void SetSadieOn(bool on) {
+    sadieOn = on;
 }
 
 void ResetPlayerControls() {
