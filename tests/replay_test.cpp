@@ -124,7 +124,7 @@ std::vector<Played> ExpectEachRecordingReplays(const Played& played) {
         }
         const std::size_t first = static_cast<std::size_t>(played.recordingFrames[index] - 1);
         EXPECT_EQ(replayed.trace.size(), frames) << "every frame of the file";
-        if (replayed.calls.empty() || first + replayed.calls.size() > played.calls.size()) {
+        if (replayed.calls.size() != frames || first + frames > played.calls.size()) {
             ADD_FAILURE() << replayed.calls.size() << " frames replayed from frame " << first + 1;
             continue;
         }
@@ -136,9 +136,9 @@ std::vector<Played> ExpectEachRecordingReplays(const Played& played) {
         const std::size_t before =
             firstFrame.size() - std::min(firstFrame.size(), replayed.calls[0].size());
         if (byKey) {
-            EXPECT_GE(before, 1U) << "the record key's card";
-            EXPECT_TRUE(before >= 1 && firstFrame[before - 1].rfind("ShowTitleCard(", 0) == 0)
-                << "the record key's card comes before the recording";
+            // Its two texts and the card.
+            EXPECT_EQ(before, 3U) << "the record key's card comes before the recording";
+            EXPECT_TRUE(before == 3 && firstFrame[2].rfind("ShowTitleCard(", 0) == 0);
         } else {
             EXPECT_EQ(before, 0U) << "from the top of the frame";
             EXPECT_TRUE(!replayed.calls[0].empty() &&
