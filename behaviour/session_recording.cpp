@@ -28,6 +28,7 @@ const StateField kStateFields[] = {
 };
 constexpr const char* kTargetPed = "targetPed";
 constexpr const char* kAntagonizeMark = "antagonizeMark";
+constexpr const char* kSadieOn = "sadieOn";
 
 void LogFailure(const char* what, const char* where) {
     LogLineText line;
@@ -110,6 +111,15 @@ void RestoreSessionSnapshot(const recording::StartRecord& start, FrameState& sta
     pedInfos = start.peds;
 }
 
+std::optional<bool> SadieOnAtStart(const recording::StartRecord& start) {
+    for (const auto& [name, value] : start.values) {
+        if (name == kSadieOn) {
+            return value != 0;
+        }
+    }
+    return std::nullopt;
+}
+
 // Always outside a recording: the card names where the log is, which a replay cannot know.
 void ShowRecordingFailedCard() {
     LogLineText card;
@@ -117,13 +127,16 @@ void ShowRecordingFailedCard() {
     ShowBrimmalochCard(card.text);  // the line's unused rest is zero
 }
 
-bool StartRecordingSession(const FrameState& state, bool byKey) {
+bool StartRecordingSession(const FrameState& state, bool byKey, bool sadieOn) {
     if (recorderActive) {
         return true;
     }
     // A stop the recorder made itself is told while its file is still the one the log names.
     ReportRecorderStop();
     recording::StartRecord start = TakeSessionSnapshot(state);
+    if (byKey) {
+        start.values.emplace_back(kSadieOn, sadieOn ? 1 : 0);
+    }
     start.pluginVersion = BRIMMALOCH_PLUGIN_VERSION;
     start.startedByKey = byKey;
     for (const std::array<std::string, 3>& entry : recordSettings.inForce) {

@@ -3,6 +3,8 @@
 // taken at a frame's start), and what the log and the screen say of it.
 #pragma once
 
+#include <optional>
+
 #include "behaviour/frame_state.h"
 #include "game/record/recorder.h"
 #include "game/record/recording_start.h"
@@ -12,13 +14,17 @@ recording::StartRecord TakeSessionSnapshot(const FrameState& state);
 // Puts a recording's start back into the plugin: the per-ped records and targetPed, and `state`.
 // Names it does not know are left alone (a recording of a newer plugin).
 void RestoreSessionSnapshot(const recording::StartRecord& start, FrameState& state);
+// Whether Sadie was on when the record key started the recording; none in one made from a
+// script's start (the settings read there say it) or by a plugin that did not keep it.
+std::optional<bool> SadieOnAtStart(const recording::StartRecord& start);
 
 // Starts recording the session from here, with the settings in force. `byKey`: the player
-// started it in the middle of a game, rather than the script's start; the card then says
-// "recording" once the file is made, before the recorder starts, so that a replay still begins
+// started it in the middle of a game, rather than the script's start, with Sadie on or off as
+// `sadieOn` says (the toggle key may have switched her from what the settings say); the card then
+// says "recording" once the file is made, before the recorder starts, so that a replay still begins
 // as the game did. False, with the reason in the log (and, by key, a card that says it failed),
 // when no recording can be made. A recording that runs already goes on.
-bool StartRecordingSession(const FrameState& state, bool byKey);
+bool StartRecordingSession(const FrameState& state, bool byKey, bool sadieOn = true);
 // The card that tells the player a recording could not be made.
 void ShowRecordingFailedCard();
 

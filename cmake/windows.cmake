@@ -204,7 +204,7 @@ set(BRIMMALOCH_SHIPPED_INI ${PROJECT_SOURCE_DIR}/docs/Brimmaloch.ini)
 set(game_folder_files "")
 foreach(case IN ITEMS complete partial alone settings unwritable_log logged recording recording_key
                      toggle_key recording_killed recording_blocked read_only reload log_off
-                     full_log full_disk own_files buttons)
+                     full_log full_disk own_files buttons recording_switched recording_limit)
     set(folder ${BRIMMALOCH_GAME_FOLDERS}/${case})
     set(copies COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brimmaloch_asi> ${folder}/)
     set(sources brimmaloch_asi)
@@ -225,6 +225,8 @@ foreach(case IN ITEMS complete partial alone settings unwritable_log logged reco
         set(ini ${PROJECT_SOURCE_DIR}/tests/windows/recording/Brimmaloch.ini)
     elseif(case STREQUAL "recording_key" OR case STREQUAL "recording_blocked")
         set(ini ${PROJECT_SOURCE_DIR}/tests/windows/recording/record_key.ini)
+    elseif(case STREQUAL "recording_limit")
+        set(ini ${PROJECT_SOURCE_DIR}/tests/windows/recording/max_megabytes.ini)
     elseif(case STREQUAL "log_off")
         set(ini ${PROJECT_SOURCE_DIR}/tests/windows/logs/log_off.ini)
     elseif(case STREQUAL "full_log")

@@ -640,10 +640,14 @@ bool CreateRecordingFile(RecordingFileStatus& status) {
 }
 
 bool AppendRecordingFile(const uint8_t* bytes, std::size_t size, RecordingFileStatus& status) {
+    status.writtenBeforeFailure = 0;
     while (size > 0) {
         DWORD written = 0;
         const DWORD chunk = size > 0x40000000U ? 0x40000000U : static_cast<DWORD>(size);
-        if (WriteFile(recordingFile, bytes, chunk, &written, nullptr) == 0 || written == 0) {
+        // A full disk takes what fits, and the failed call says how much that was.
+        const BOOL wrote = WriteFile(recordingFile, bytes, chunk, &written, nullptr);
+        status.writtenBeforeFailure += written;
+        if (wrote == 0 || written == 0) {
             SetStatusReason(status);
             return false;
         }

@@ -135,7 +135,7 @@ void AnswerRecordKey(const FrameState& state, bool byButtons, bool recorderStopp
                                  "starts at the next press");
         return;
     }
-    StartRecordingSession(state, true);
+    StartRecordingSession(state, true, sadieOn);
 }
 
 // `byButtons`: the actions pressed on the pad alone, which the log names so.
@@ -234,6 +234,10 @@ bool RunPlayerControls(const FrameState& state) {
         ShowBrimmalochCard(card.text);  // the line's unused rest is zero
     }
     return sadieOn;
+}
+
+void SetSadieOn(bool on) {
+    sadieOn = on;
 }
 
 void ResetPlayerControls() {

@@ -22,5 +22,8 @@ void StartScript();
 // is on.
 bool RunPlayerControls(const FrameState& state);
 
+// Sadie on or off as a recording begun by the record key found her, for its replay.
+void SetSadieOn(bool on);
+
 // As at the library's load: default settings, Sadie on, no key armed, no start yet.
 void ResetPlayerControls();

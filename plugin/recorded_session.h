@@ -8,11 +8,14 @@
 #include "behaviour/session_recording.h"
 #include "game/host.h"
 
-// The script to run on the host's next fibre, in place of the registered one, when a recording
-// began in the middle of a game: the plugin's state put back as the recording's `start` holds it, the settings
-// read as at a script's start, and the frames go on without the start-up, whose calls the game
-// saw before the recording began.
-ScriptFunction ResumeRecordedSession(const recording::StartRecord& start);
+// Puts the plugin's state back as the recording's `start` holds it (the per-ped records and
+// targetPed, kept by the script across a story load), and returns the script the host runs in
+// place of the registered one. A recording made from a script's start (the game's first, or a
+// story load's) holds that start-up: null, the registered script runs from its top as in the game.
+// One begun by the record key in the middle of a game: the settings read as at a script's start,
+// Sadie on or off as she was, and the frames go on from the frame loop's recorded variables
+// without the start-up, whose calls the game saw before the recording began.
+ScriptFunction StartRecordedSession(const recording::StartRecord& start);
 
 // The plugin's own keys as a recording has them (HotKeyPress bits), for the next frame to take.
 void PressRecordedKeys(uint32_t presses);

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,27 +29,59 @@ struct Played {
     std::vector<std::vector<std::string>> calls;  // per frame
     std::vector<std::vector<std::string>> trace;
     std::vector<std::string> recordings;
+    std::vector<int> recordingFrames;  // the game's frame each recording's file was made in
+    std::vector<std::string> log;
 };
 
-Played PlayRecorded(const std::string& scenarioFile, bool record) {
-    const sim::Scenario scenario =
-        sim::LoadScenarioFile(std::string(BRIMMALOCH_SCENARIO_DIR) + "/" + scenarioFile);
+// How a session is played: Brimmaloch.ini at the start, the disk under the recordings, and what
+// the player and the game do after some frames (the file edited, a story load that starts the
+// script again from the top, room freed on the disk).
+struct Session {
+    std::optional<std::string> settings;  // none: no Brimmaloch.ini
+    sim::RecordingDisk disk;
+    std::map<int, std::string> fileAfter;  // Brimmaloch.ini from after this frame on
+    std::set<int> storyLoadsAfter;
+    std::map<int, std::size_t> roomAfter;
+};
+
+Played PlaySession(const sim::Scenario& scenario, const Session& session) {
     Played played;
     sim::ScenarioRun run = sim::StartRun(scenario, 1);
-    {
-        sim::SimulatorOptions options;
-        if (record) {
-            options.settingsText = "[Record]\nEnabled = true\n";
-        }
-        sim::Simulator game(options);
-        sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
-                         played.calls.push_back(frame.world.CallsOfFrame(frame.number));
-                         played.trace.push_back(frame.output.trace);
-                     }});
-        game.Detach();
-        played.recordings = game.Folder().recordings;
-    }
+    sim::SimulatorOptions options;
+    options.settingsText = session.settings;
+    options.recordingDisk = session.disk;
+    sim::Simulator game(options);
+    sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
+                     played.calls.push_back(frame.world.CallsOfFrame(frame.number));
+                     played.trace.push_back(frame.output.trace);
+                     while (played.recordingFrames.size() < game.Folder().recordings.size()) {
+                         played.recordingFrames.push_back(frame.number);
+                     }
+                     const auto file = session.fileAfter.find(frame.number);
+                     if (file != session.fileAfter.end()) {
+                         game.Folder().settingsText = file->second;
+                     }
+                     const auto room = session.roomAfter.find(frame.number);
+                     if (room != session.roomAfter.end()) {
+                         game.Folder().disk.room = room->second;
+                     }
+                     if (session.storyLoadsAfter.count(frame.number) != 0) {
+                         game.Core().RestartScript();
+                     }
+                 }});
+    game.Detach();
+    played.recordings = game.Folder().recordings;
+    played.log = game.PluginLog();
     return played;
+}
+
+Played PlayRecorded(const std::string& scenarioFile, bool record) {
+    Session session;
+    if (record) {
+        session.settings = "[Record]\nEnabled = true\n";
+    }
+    return PlaySession(
+        sim::LoadScenarioFile(std::string(BRIMMALOCH_SCENARIO_DIR) + "/" + scenarioFile), session);
 }
 
 Played Replay(const std::string& recording, std::optional<sim::ReplayDivergence>& divergence) {
@@ -59,6 +95,68 @@ Played Replay(const std::string& recording, std::optional<sim::ReplayDivergence>
     return played;
 }
 
+// Each recording of the session replays without leaving it, through every frame it holds, with
+// the game's trace and calls from the frame it began in: the calls of that frame from the
+// recording's start on (after the record key's title card, shown before it began; from the top,
+// the start-up included, where it began at a script's start). Returns the replays.
+std::vector<Played> ExpectEachRecordingReplays(const Played& played) {
+    std::vector<Played> replays;
+    EXPECT_EQ(played.recordingFrames.size(), played.recordings.size());
+    for (std::size_t index = 0; index < played.recordings.size(); ++index) {
+        SCOPED_TRACE("recording " + std::to_string(index + 1));
+        sim::RecordingReader reader(played.recordings[index], "session.bmrec");
+        const bool byKey = reader.Start().startedByKey;
+        sim::RecordedFrame frame;
+        std::size_t frames = 0;
+        while (reader.NextFrame(frame)) {
+            ++frames;
+        }
+        std::optional<sim::ReplayDivergence> divergence;
+        replays.push_back(Replay(played.recordings[index], divergence));
+        const Played& replayed = replays.back();
+        if (divergence) {
+            ADD_FAILURE() << divergence->message;
+            continue;
+        }
+        if (frames == 0) {
+            ADD_FAILURE() << "a recording with no frame";
+            continue;
+        }
+        const std::size_t first = static_cast<std::size_t>(played.recordingFrames[index] - 1);
+        EXPECT_EQ(replayed.trace.size(), frames) << "every frame of the file";
+        if (replayed.calls.size() != frames || first + frames > played.calls.size()) {
+            ADD_FAILURE() << replayed.calls.size() << " frames replayed from frame " << first + 1;
+            continue;
+        }
+        EXPECT_EQ(replayed.trace,
+                  std::vector<std::vector<std::string>>(
+                      played.trace.begin() + static_cast<std::ptrdiff_t>(first),
+                      played.trace.begin() + static_cast<std::ptrdiff_t>(first + frames)));
+        std::vector<std::string> firstFrame = played.calls[first];
+        const std::size_t before =
+            firstFrame.size() - std::min(firstFrame.size(), replayed.calls[0].size());
+        if (byKey) {
+            // Its two texts and the card.
+            EXPECT_EQ(before, 3U) << "the record key's card comes before the recording";
+            EXPECT_TRUE(before == 3 && firstFrame[2].rfind("ShowTitleCard(", 0) == 0);
+        } else {
+            EXPECT_EQ(before, 0U) << "from the top of the frame";
+            EXPECT_TRUE(!replayed.calls[0].empty() &&
+                        replayed.calls[0].front().rfind(expected::StartupOpening(), 0) == 0)
+                << "the start-up";
+        }
+        firstFrame.erase(firstFrame.begin(),
+                         firstFrame.begin() + static_cast<std::ptrdiff_t>(before));
+        EXPECT_EQ(replayed.calls[0], firstFrame);
+        EXPECT_EQ(
+            std::vector<std::vector<std::string>>(replayed.calls.begin() + 1, replayed.calls.end()),
+            std::vector<std::vector<std::string>>(
+                played.calls.begin() + static_cast<std::ptrdiff_t>(first + 1),
+                played.calls.begin() + static_cast<std::ptrdiff_t>(first + frames)));
+    }
+    return replays;
+}
+
 class ReplayTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ReplayTest, ARecordedScenarioReplaysWithTheSameCallsAndTrace) {
@@ -69,12 +167,8 @@ TEST_P(ReplayTest, ARecordedScenarioReplaysWithTheSameCallsAndTrace) {
     EXPECT_EQ(recorded.calls, unrecorded.calls);
     EXPECT_EQ(recorded.trace, unrecorded.trace);
     ASSERT_EQ(recorded.recordings.size(), 1U);
-
-    std::optional<sim::ReplayDivergence> divergence;
-    const Played replayed = Replay(recorded.recordings[0], divergence);
-    ASSERT_FALSE(divergence) << divergence->message;
-    EXPECT_EQ(replayed.calls, recorded.calls);
-    EXPECT_EQ(replayed.trace, recorded.trace);
+    EXPECT_EQ(recorded.recordingFrames, std::vector<int>{1});
+    ExpectEachRecordingReplays(recorded);
 }
 
 INSTANTIATE_TEST_SUITE_P(BundledScenarios, ReplayTest,
@@ -155,7 +249,8 @@ constexpr const char* kSimulatedRecording =
     "(simulated game folder)/Brimmaloch-recordings/recording-1.bmrec";
 
 // A disk that fills: at the recording's start no file is left behind; later, or at the unload's
-// final write, the file keeps every frame written before and reads up to there with a warning. A
+// final write, the file keeps every frame written before and what of the failed write fitted, and
+// replays up to there, as many frames as the log says. A
 // recordings' folder that takes no new file leaves the game unrecorded. Either way the log says
 // so once and the game goes on.
 TEST(RecorderTest, ADiskThatCannotTakeTheRecordingStopsItWithALogLineAndTheGameGoesOn) {
@@ -193,18 +288,18 @@ TEST(RecorderTest, ADiskThatCannotTakeTheRecordingStopsItWithALogLineAndTheGameG
         sim::SimulatorOptions options;
         options.settingsText = "[Record]\nEnabled = true\n";
         options.recordingDisk = c.disk;
-        sim::Simulator game(options);
+        auto game = std::make_unique<sim::Simulator>(options);
         std::size_t callsAtTheEnd = 0;
-        sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
+        sim::PlayRun(run, game->Core(), {[&](const sim::PlayedFrame& frame) {
                          if (frame.number == 1000) {
                              callsAtTheEnd = frame.world.CallsOfFrame(frame.number).size();
                          }
                      }});
         EXPECT_EQ(callsAtTheEnd, expected::kIdleFrameCallCount) << "the frames go on as ever";
         EXPECT_EQ(recorderActive, c.fileKept && !c.disk.room.has_value());
-        game.Folder().disk.room = 0;
-        game.Detach();
-        const std::vector<std::string> log = game.PluginLog();
+        game->Folder().disk.room = 0;
+        game->Detach();
+        const std::vector<std::string> log = game->PluginLog();
         const auto failures = std::count_if(log.begin(), log.end(), [](const std::string& line) {
             return line.rfind("recording failed: ", 0) == 0;
         });
@@ -214,12 +309,12 @@ TEST(RecorderTest, ADiskThatCannotTakeTheRecordingStopsItWithALogLineAndTheGameG
         });
         ASSERT_NE(line, log.end()) << c.logLine;
         if (!c.fileKept) {
-            EXPECT_TRUE(game.Folder().recordings.empty()) << "no empty .bmrec";
+            EXPECT_TRUE(game->Folder().recordings.empty()) << "no empty .bmrec";
             continue;
         }
-        ASSERT_EQ(game.Folder().recordings.size(), 1U);
+        ASSERT_EQ(game->Folder().recordings.size(), 1U);
         const std::string kept = line->substr(c.logLine.size());
-        sim::RecordingReader reader(game.Folder().recordings[0], "full.bmrec");
+        sim::RecordingReader reader(game->Folder().recordings[0], "full.bmrec");
         sim::RecordedFrame frame;
         while (reader.NextFrame(frame)) {
         }
@@ -227,6 +322,13 @@ TEST(RecorderTest, ADiskThatCannotTakeTheRecordingStopsItWithALogLineAndTheGameG
         EXPECT_GT(reader.LastWholeFrame(), 120) << "a few seconds of frames";
         EXPECT_LT(reader.LastWholeFrame(), 1000) << "the frames since the last write are lost";
         EXPECT_TRUE(reader.CutShort());
+        // The disk took part of the failed write: the log counts the frames of it that replay.
+        const std::string file = game->Folder().recordings[0];
+        game.reset();
+        std::optional<sim::ReplayDivergence> divergence;
+        const Played replayed = Replay(file, divergence);
+        ASSERT_FALSE(divergence) << divergence->message;
+        EXPECT_EQ(kept, std::to_string(replayed.trace.size()) + " frames");
     }
 }
 
@@ -241,20 +343,10 @@ TEST(RecorderTest, ARecordingOnAStallingDiskReplaysAsTheStalledGamePlayed) {
   {"frame": 300, "inputs": {"pressed": ["INPUT_HORSE_SPRINT"]}},
   {"frame": 590, "inputs": {"pressed": ["INPUT_HORSE_SPRINT"]}}]})",
                                                       "stalled.json");
-    sim::ScenarioRun run = sim::StartRun(scenario, 1);
-    Played played;
-    {
-        sim::SimulatorOptions options;
-        options.settingsText = "[Record]\nEnabled = true\n";
-        options.recordingDisk.stallNanos = 4'000'000'000;
-        sim::Simulator game(options);
-        sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
-                         played.calls.push_back(frame.world.CallsOfFrame(frame.number));
-                         played.trace.push_back(frame.output.trace);
-                     }});
-        game.Detach();
-        played.recordings = game.Folder().recordings;
-    }
+    Session session;
+    session.settings = "[Record]\nEnabled = true\n";
+    session.disk.stallNanos = 4'000'000'000;
+    const Played played = PlaySession(scenario, session);
     ASSERT_EQ(played.recordings.size(), 1U);
     std::size_t spoken = 0;
     for (const std::vector<std::string>& frame : played.trace) {
@@ -263,11 +355,7 @@ TEST(RecorderTest, ARecordingOnAStallingDiskReplaysAsTheStalledGamePlayed) {
             [](const std::string& line) { return line.rfind("VoiceLine ", 0) == 0; }));
     }
     EXPECT_EQ(spoken, 3U) << "each sprint spoke: the stalls ran the clock past the cool-down";
-    std::optional<sim::ReplayDivergence> divergence;
-    const Played replayed = Replay(played.recordings[0], divergence);
-    ASSERT_FALSE(divergence) << divergence->message;
-    EXPECT_EQ(replayed.calls, played.calls);
-    EXPECT_EQ(replayed.trace, played.trace);
+    ExpectEachRecordingReplays(played);
 }
 
 // The host's CTRL+R unloads the library and loads it again in the same game: the first load's
@@ -415,45 +503,27 @@ constexpr const char* kRecordKeyScenario = R"({
 
 TEST(ReplayRecordKeyTest, ARecordingStartedByItsKeyInTheMiddleOfAGameReplaysFromThere) {
     const sim::Scenario scenario = sim::ParseScenario(kRecordKeyScenario, "record_key.json");
-    Played played;
-    sim::ScenarioRun run = sim::StartRun(scenario, 1);
-    {
-        sim::SimulatorOptions options;
-        const std::string settings =
-            "[General]\nToggleKey = F9\nReloadKey = F10\n[Record]\nRecordKey = F8\n";
-        options.settingsText = settings;
-        sim::Simulator game(options);
-        sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
-                         played.calls.push_back(frame.world.CallsOfFrame(frame.number));
-                         played.trace.push_back(frame.output.trace);
-                         if (frame.number == 79) {
-                             game.Folder().settingsText = settings + "[Voice]\nGreetings = false\n";
-                         }
-                     }});
-        game.Detach();
-        played.recordings = game.Folder().recordings;
-        EXPECT_EQ(std::count(game.PluginLog().begin(), game.PluginLog().end(),
-                             std::string("recording the session into ") + kSimulatedRecording),
-                  1);
-    }
+    const std::string settings =
+        "[General]\nToggleKey = F9\nReloadKey = F10\n[Record]\nRecordKey = F8\n";
+    Session session;
+    session.settings = settings;
+    session.fileAfter[79] = settings + "[Voice]\nGreetings = false\n";
+    const Played played = PlaySession(scenario, session);
+    EXPECT_EQ(std::count(played.log.begin(), played.log.end(),
+                         std::string("recording the session into ") + kSimulatedRecording),
+              1);
     ASSERT_EQ(played.recordings.size(), 1U);
+    EXPECT_EQ(played.recordingFrames, std::vector<int>{40});
     sim::RecordingReader reader(played.recordings[0], "keyed.bmrec");
     EXPECT_TRUE(reader.Start().startedByKey);
     ASSERT_EQ(reader.Start().peds.size(), 1U);
     EXPECT_EQ(reader.Start().peds[0].ped, 101) << "Dutch's record, from his first greeting";
 
-    std::optional<sim::ReplayDivergence> divergence;
-    const Played replayed = Replay(played.recordings[0], divergence);
-    ASSERT_FALSE(divergence) << divergence->message;
     // From the key's frame on, after its title card (made before the recording began).
-    ASSERT_EQ(replayed.calls.size(), played.calls.size() - 39);
-    std::vector<std::vector<std::string>> fromKey(played.calls.begin() + 39, played.calls.end());
-    ASSERT_GE(fromKey[0].size(), 3U);
-    EXPECT_EQ(fromKey[0][2].rfind("ShowTitleCard(", 0), 0U) << fromKey[0][2];
-    fromKey[0].erase(fromKey[0].begin(), fromKey[0].begin() + 3);
-    EXPECT_EQ(replayed.calls, fromKey);
-    EXPECT_EQ(replayed.trace,
-              std::vector<std::vector<std::string>>(played.trace.begin() + 39, played.trace.end()));
+    const std::vector<Played> replays = ExpectEachRecordingReplays(played);
+    ASSERT_EQ(replays.size(), 1U);
+    const Played& replayed = replays[0];
+    EXPECT_EQ(replayed.calls.size(), played.calls.size() - 39);
     // The reload took the changed file: Dutch's last greeting goes unanswered, in the replay too.
     const auto speaks = [](const std::vector<std::string>& trace) {
         return std::any_of(trace.begin(), trace.end(), [](const std::string& line) {
@@ -487,22 +557,10 @@ TEST(ReplayRestartTest, AScriptStartedAgainInTheGameStartsAgainInTheReplay) {
     })",
                                                       "story_load.json");
     constexpr int kRestartAfter = 30;
-    Played played;
-    sim::ScenarioRun run = sim::StartRun(scenario, 1);
-    {
-        sim::SimulatorOptions options;
-        options.settingsText = "[Record]\nEnabled = true\n";
-        sim::Simulator game(options);
-        sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
-                         played.calls.push_back(frame.world.CallsOfFrame(frame.number));
-                         played.trace.push_back(frame.output.trace);
-                         if (frame.number == kRestartAfter) {
-                             game.Core().RestartScript();
-                         }
-                     }});
-        game.Detach();
-        played.recordings = game.Folder().recordings;
-    }
+    Session session;
+    session.settings = "[Record]\nEnabled = true\n";
+    session.storyLoadsAfter.insert(kRestartAfter);
+    const Played played = PlaySession(scenario, session);
     ASSERT_EQ(played.recordings.size(), 1U);
     // The restarted script begins its frame with the start-up, as at the first frame.
     const std::vector<std::string>& restarted = played.calls[kRestartAfter];
@@ -516,17 +574,160 @@ TEST(ReplayRestartTest, AScriptStartedAgainInTheGameStartsAgainInTheReplay) {
     ASSERT_FALSE(frame.events.empty());
     EXPECT_EQ(frame.events.front().kind, recording::FrameOp::ScriptStart);
 
-    std::optional<sim::ReplayDivergence> divergence;
-    const Played replayed = Replay(played.recordings[0], divergence);
-    ASSERT_FALSE(divergence) << divergence->message;
-    EXPECT_EQ(replayed.calls, played.calls);
-    EXPECT_EQ(replayed.trace, played.trace);
+    const std::vector<Played> replays = ExpectEachRecordingReplays(played);
+    ASSERT_EQ(replays.size(), 1U);
+    const Played& replayed = replays[0];
+    EXPECT_EQ(replayed.calls.size(), played.calls.size());
     const auto greets = [](const std::vector<std::string>& trace) {
         return std::count_if(trace.begin(), trace.end(), [](const std::string& line) {
             return line.rfind("VoiceLine GREET_DUTCH", 0) == 0;
         });
     };
     EXPECT_EQ(greets(replayed.trace[9]) + greets(replayed.trace[39]), 2);
+}
+
+// Before anything records, the player locks on to a stranger and answers him (targetPed is
+// set), Dutch is greeted and the stranger greets the player (their per-ped records begin).
+// After frame 80 a story load starts the script again in the cases that have one; then Dutch
+// and the stranger are met again, their next stages from the records the script kept, each
+// line spoken to the last target.
+std::string TargetAndGreetingsScenario(const std::string& keyFrames) {
+    return R"({
+  "peds": {
+    "201": {"name": "Stranger", "model": "A_M_M_ValTownfolk_01", "testE33F98BD": 1},
+    "101": {"name": "Dutch", "model": "CS_dutch"}
+  },
+  "frames": [
+    {"frame": 1, "state": {"clock": "20:15", "nearby": ["Stranger", "Dutch"],
+                           "lockOn": "Stranger"}},
+    {"frame": 10, "inputs": {"pressed": ["INPUT_INTERACT_LOCKON_POS"]}},
+    {"frame": 20, "state": {"lockOn": null}},
+    {"frame": 30, "inputs": {"events": {"Dutch": ["PlayerGreetedPed"]}}},
+    {"frame": 40, "inputs": {"events": {"Stranger": ["PedGreetedPlayer"]}}},)" +
+           keyFrames + R"(
+    {"frame": 90, "inputs": {"events": {"Dutch": ["PlayerGreetedPed"]}}},
+    {"frame": 100, "inputs": {"events": {"Stranger": ["PedGreetedPlayer"]}}},
+    {"frame": 110, "inputs": {"events": {"Dutch": ["PlayerGreetedPed"]}}}
+  ],
+  "lastFrame": 120
+})";
+}
+
+// However a recording began, its replay starts from the state its start holds (the per-ped
+// records and targetPed the script keeps across a story load, the frame loop's variables and
+// Sadie on or off for the record key) and plays every frame as the game did, the start-up
+// included where the game ran it.
+TEST(ReplayStartTest, EveryWayARecordingBeginsReplaysCallForCall) {
+    struct Case {
+        const char* what;
+        std::string settings;
+        std::string keyFrames;  // frames 44 to 79 of the scenario
+        std::map<int, std::string> fileAfter;
+        bool storyLoad;  // after frame 80
+        bool fullDisk;   // room for the first recording's start and a few frames
+        std::vector<int> recordingFrames;
+        std::size_t recordsAtStart;  // of a recording begun after the first frame
+    };
+    const std::string enabled = "[Record]\nEnabled = true\n";
+    const std::string keys =
+        "[General]\nToggleKey = F9\nReloadKey = F10\n[Record]\nRecordKey = F8\n";
+    const auto key = [](int frame, const char* name) {
+        return "\n    {\"frame\": " + std::to_string(frame) + ", \"inputs\": {\"keyPresses\": [\"" +
+               name + "\"]}},";
+    };
+    const std::vector<Case> cases = {
+        {"the game's first start", enabled, "", {}, false, false, {1}, 0},
+        {"the game's first start, then a story load", enabled, "", {}, true, false, {1}, 0},
+        {"a story load after the file switched recording on",
+         keys,
+         "",
+         {{45, keys + enabled}},
+         true,
+         false,
+         {81},
+         2},
+        {"a story load after the reload key read recording on",
+         keys,
+         key(45, "F10"),
+         {{44, keys + enabled}},
+         true,
+         false,
+         {81},
+         2},
+        {"the record key", keys, key(45, "F8"), {}, false, false, {45}, 2},
+        {"the record key, then a story load", keys, key(45, "F8"), {}, true, false, {45}, 2},
+        {"the record key with Sadie switched off",
+         keys,
+         key(44, "F9") + key(46, "F8") + key(60, "F9"),
+         {},
+         false,
+         false,
+         {46},
+         2},
+        {"the record key with Sadie off in the file, switched on",
+         keys + "[General]\nEnabled = false\n",
+         key(44, "F9") + key(46, "F8"),
+         {},
+         false,
+         false,
+         {46},
+         0},
+        {"a story load after a full disk stopped the first recording",
+         enabled,
+         "",
+         {},
+         true,
+         true,
+         {1, 81},
+         2},
+        {"the record key after a full disk stopped the first recording",
+         keys + enabled,
+         key(75, "F8"),
+         {},
+         false,
+         true,
+         {1, 75},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session session;
+        session.settings = c.settings;
+        session.fileAfter = c.fileAfter;
+        if (c.storyLoad) {
+            session.storyLoadsAfter.insert(80);
+        }
+        if (c.fullDisk) {
+            // Not enough for the first second of frames; the player frees the disk after frame
+            // 70.
+            session.disk.room = 12000;
+            session.roomAfter[70] = std::size_t{1} << 30;
+        }
+        const Played played = PlaySession(
+            sim::ParseScenario(TargetAndGreetingsScenario(c.keyFrames), "begins.json"), session);
+        ASSERT_EQ(played.recordingFrames, c.recordingFrames);
+        for (std::size_t index = 0; index < played.recordings.size(); ++index) {
+            const sim::RecordingReader reader(played.recordings[index], "begins.bmrec");
+            if (played.recordingFrames[index] > 1) {
+                // The case shows the fault only if the start holds what came before: the
+                // stranger's and Dutch's records.
+                EXPECT_EQ(reader.Start().peds.size(), c.recordsAtStart);
+            }
+        }
+        if (c.fullDisk) {
+            sim::RecordingReader reader(played.recordings[0], "full.bmrec");
+            sim::RecordedFrame frame;
+            while (reader.NextFrame(frame)) {
+            }
+            EXPECT_TRUE(reader.CutShort()) << "the disk filled";
+            EXPECT_GT(reader.LastWholeFrame(), 0);
+        }
+        // Dutch's second greeting, at frame 90, is answered (in each replay that holds it too).
+        EXPECT_TRUE(
+            std::any_of(played.trace[89].begin(), played.trace[89].end(),
+                        [](const std::string& line) { return line.rfind("VoiceLine ", 0) == 0; }));
+        ExpectEachRecordingReplays(played);
+    }
 }
 
 // The player stops a recording with its key: the recording ends in that frame, after the key, and

@@ -33,10 +33,13 @@ bool WritePending() {
     const bool written = recording::PendingSize(writer) == 0 ||
                          AppendRecordingFile(recording::PendingBytes(writer),
                                              recording::PendingSize(writer), fileStatus);
-    const uint32_t framesBefore = writer.drainedFrames;
+    // A disk that fills takes what fits of the write: its whole frames are in the file.
+    const uint32_t framesKept =
+        writer.drainedFrames +
+        (written ? 0U : recording::FramesWholeIn(writer, fileStatus.writtenBeforeFailure));
     recording::MarkDrained(writer);
     if (!written) {
-        writer.drainedFrames = framesBefore;
+        writer.drainedFrames = framesKept;
     }
     return written;
 }

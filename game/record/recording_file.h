@@ -11,6 +11,9 @@
 struct RecordingFileStatus {
     char path[1024] = {};   // UTF-8: the file once made; before, the folder it was to go in
     char reason[256] = {};  // the system's words for the last failure; "" when none
+    // Of a write that failed: the bytes of it that reached the file first (a disk that fills
+    // takes what fits).
+    std::size_t writtenBeforeFailure = 0;
 };
 
 // Copies `text` into one of the status's arrays, cut to fit at a character with "…".

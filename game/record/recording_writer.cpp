@@ -423,4 +423,17 @@ void MarkDrained(RecordingWriter& writer) {
     writer.out.used = 0;
 }
 
+uint32_t FramesWholeIn(const RecordingWriter& writer, std::size_t written) {
+    const std::size_t size = written < writer.out.used ? written : writer.out.used;
+    // The file's first write begins with its header.
+    std::size_t at = writer.drainedBytes == 0 ? kHeaderSize : 0;
+    uint32_t frames = 0;
+    ChunkFrame chunk;
+    while (at < size && TakeChunk(writer.out.data, size, at, chunk) == ChunkRead::Whole) {
+        frames += chunk.type == static_cast<uint8_t>(ChunkType::Frame) ? 1U : 0U;
+        at = chunk.next;
+    }
+    return frames;
+}
+
 }  // namespace recording

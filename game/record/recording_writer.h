@@ -153,5 +153,8 @@ inline bool DrainDue(const RecordingWriter& writer) {
 }
 // The recorder took every pending byte, to write it.
 void MarkDrained(RecordingWriter& writer);
+// The frames whose chunks lie whole in the first `written` pending bytes: what a file keeps of a
+// write that failed part of the way, as a reader finds it.
+uint32_t FramesWholeIn(const RecordingWriter& writer, std::size_t written);
 
 }  // namespace recording

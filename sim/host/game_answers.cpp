@@ -138,8 +138,14 @@ bool ScenarioAnswers::AppendRecordingFile(const uint8_t* bytes, std::size_t size
         return false;
     }
     stalledNanos_ += folder.disk.stallNanos;
+    status.writtenBeforeFailure = 0;
     if (folder.disk.room) {
         if (*folder.disk.room < size) {
+            // As a real disk fills: what fits is written, then the write fails.
+            const std::size_t fits = static_cast<std::size_t>(*folder.disk.room);
+            folder.recordings.back().append(reinterpret_cast<const char*>(bytes), fits);
+            *folder.disk.room = 0;
+            status.writtenBeforeFailure = fits;
             SetStatusText(status.reason, "there is not enough space on the disk");
             return false;
         }

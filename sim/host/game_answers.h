@@ -63,7 +63,8 @@ public:
     virtual bool CloseRecordingFile(RecordingFileStatus& status) = 0;
 };
 
-// The disk under the recordings' folder: room for so many more bytes (none: no limit), a folder
+// The disk under the recordings' folder: room for so many more bytes (none: no limit; a write
+// that does not fit writes what fits, then fails, as a filling disk does), a folder
 // that takes no new file (read-only), and a stall: each write keeps the plugin waiting, and the
 // process's clock moves on by that much meanwhile.
 struct RecordingDisk {

@@ -163,10 +163,9 @@ RecordedGame::RecordedGame(RecordingReader& reader, HostCore& core)
       reader_(reader),
       core_(core),
       startSettings_(RecordedSettingsText(reader.Start().settings)) {
-    if (reader.Start().startedByKey) {
-        // Begun in the middle of a game: the plugin's state as it was, the start-up done.
-        core.ReplaceScript(ResumeRecordedSession(reader.Start()));
-    }
+    // The plugin's state as the recording began with it, however it began: the game's first
+    // start, a story load, or the record key in the middle of a game.
+    core.ReplaceScript(StartRecordedSession(reader.Start()));
     core.UseAnswers(this);
 }
 

@@ -29,8 +29,9 @@ struct ReplayDivergence {
 class RecordedGame : public AnswersOver {
 public:
     // Puts the recording in place of `core`'s answers for as long as it lives, and sets the game
-    // up to start where the recording does: the plugin's state of the recording's start when it
-    // began in the middle of a game. `core` must have run no frame.
+    // up to start where the recording does: the plugin's state of the recording's start, however
+    // it began (the game's first start, a story load, the record key). `core` must have run no
+    // frame.
     RecordedGame(RecordingReader& reader, HostCore& core);
     ~RecordedGame() override;
     RecordedGame(const RecordedGame&) = delete;

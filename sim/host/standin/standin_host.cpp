@@ -217,17 +217,91 @@ bool FramesHaveRun(const sim::World& world) {
     return false;
 }
 
-bool GivesSettings(const sim::Scenario& scenario) {
+// Whether the scenario says what Brimmaloch.ini holds at the start, or from a later frame on in a
+// way the stand-in cannot make of the game folder's file: the plugin's first read finds the
+// player's file.
+bool GivesStartSettings(const sim::Scenario& scenario) {
     if (scenario.settings) {
         return true;
     }
     for (const sim::ScenarioFrame& frame : scenario.frames) {
-        if (frame.settings) {
+        if (frame.settings &&
+            (frame.number <= 1 || (frame.settings->read != SettingsFileRead::Read &&
+                                   frame.settings->read != SettingsFileRead::Missing))) {
             return true;
         }
     }
     return false;
 }
+
+// The game folder's Brimmaloch.ini, beside the loaded .asi, as the player edits it while the game
+// runs: a frame's `settings` written to it before that frame (no file for a missing one), and the
+// file as the player had it put back when the run ends.
+class PlayerEditedSettings {
+public:
+    explicit PlayerEditedSettings(void* module) {
+        wchar_t path[MAX_PATH];
+        const DWORD length = GetModuleFileNameW(static_cast<HMODULE>(module), path, MAX_PATH);
+        std::wstring asi(path, length < MAX_PATH ? length : 0);
+        path_ = asi.substr(0, asi.find_last_of(L"\\/") + 1) + L"Brimmaloch.ini";
+    }
+    ~PlayerEditedSettings() {
+        if (saved_) {
+            Put(original_);
+        }
+    }
+    PlayerEditedSettings(const PlayerEditedSettings&) = delete;
+    PlayerEditedSettings& operator=(const PlayerEditedSettings&) = delete;
+
+    void Edit(const sim::SettingsFile& file) {
+        if (!saved_) {
+            original_ = Read();
+            saved_ = true;
+        }
+        Put(file.read == SettingsFileRead::Read ? std::optional<std::string>(file.text)
+                                                : std::nullopt);
+    }
+
+private:
+    std::optional<std::string> Read() const {
+        const HANDLE handle = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            return std::nullopt;
+        }
+        std::string text;
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(handle, buffer, sizeof buffer, &got, nullptr) != 0 && got > 0) {
+            text.append(buffer, got);
+        }
+        CloseHandle(handle);
+        return text;
+    }
+    void Put(const std::optional<std::string>& text) const {
+        if (!text) {
+            DeleteFileW(path_.c_str());
+            return;
+        }
+        const HANDLE handle = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            Fail("cannot write the game folder's Brimmaloch.ini");
+        }
+        DWORD written = 0;
+        const BOOL wrote =
+            text->empty() || WriteFile(handle, text->data(), static_cast<DWORD>(text->size()),
+                                       &written, nullptr) != 0;
+        CloseHandle(handle);
+        if (wrote == 0 || written != text->size()) {
+            Fail("cannot write the game folder's Brimmaloch.ini");
+        }
+    }
+
+    std::wstring path_;
+    bool saved_ = false;
+    std::optional<std::string> original_;
+};
 
 // In the game nothing can set the host up before the plugin's DllMain runs: the host comes into
 // the process as the .asi's import. So the scenario is loaded as a real host begins its work,
@@ -248,9 +322,9 @@ int32_t DriverLoadScenario(const char* path, uint64_t seed, int32_t hasSeed) {
         host.errorText = error.what();
         return 2;
     }
-    if (GivesSettings(host.run->scenario)) {
+    if (GivesStartSettings(host.run->scenario)) {
         // The real plugin reads Brimmaloch.ini from the game's folder, which the stand-in leaves
-        // as the player made it.
+        // as the player made it; later frames may only edit it as a player can.
         host.errorText = host.run->scenario.file +
                          ": the scenario gives Brimmaloch.ini; under the stand-in the plugin reads "
                          "the game folder's, so play it with brimmaloch-sim";
@@ -277,8 +351,16 @@ int32_t DriverPlayScenario(void (*writeText)(const char* text, void* context), v
         }
         writeText(text.c_str(), context);
     };
+    PlayerEditedSettings settingsFile(host.core.RegisteredModule());
+    const sim::Scenario& scenario = host.run->scenario;
+    const sim::FrameObserver editSettings = [&](const sim::PlayedFrame& frame) {
+        const sim::ScenarioFrame* next = scenario.FrameEntry(frame.number + 1);
+        if (next != nullptr && next->settings) {
+            settingsFile.Edit(*next->settings);
+        }
+    };
     try {
-        sim::PlayRun(*host.run, host.core, {writeLog});
+        sim::PlayRun(*host.run, host.core, {writeLog, editSettings});
     } catch (const std::exception& error) {
         host.errorText = error.what();
         return 2;

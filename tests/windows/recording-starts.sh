@@ -1,0 +1,103 @@
+#!/bin/sh
+# Recordings that begin at a script's start later in the game, with the real Brimmaloch.asi under
+# Wine (the loader and the stand-in host): a story load after the player switched recording on in
+# Brimmaloch.ini, or after MaxMegabytes stopped the first file. Each begins with the target and the
+# per-ped records of the game before it.
+#
+#   recording-starts.sh SIM RUN_UNDER_WINE PREFIX LOADER ASI WORKDIR SCENARIO FIRST-FRAME...
+#
+# SCENARIO is a scenario file, or a Python script that writes one. It is played on the .asi in its
+# game folder (whose Brimmaloch-recordings/ is emptied first), which must make one recording per
+# FIRST-FRAME, in the order of their names: the game's frame each begins in. The .asi's calls and
+# trace must be those of the Linux run under the folder's Brimmaloch.ini; each recording must
+# replay on Linux without leaving it, with the run's calls and trace of its frames, from the top
+# of its first frame (the start-up) to its last; and the frames the log says it keeps are the
+# frames that replay. Exits 77 (a skip) when SIM does not exist.
+set -u
+
+sim=$1
+run_under_wine=$2
+prefix=$3
+loader=$4
+asi=$5
+work=$6
+scenario=$7
+shift 7
+folder=$(dirname "$asi")
+recordings=$folder/Brimmaloch-recordings
+name=$(basename "$scenario")
+name=${name%.*}
+
+if [ ! -x "$sim" ]; then
+    echo "SKIP: no brimmaloch-sim at $sim (build the dev preset first)"
+    exit 77
+fi
+mkdir -p "$work"
+fail() {
+    echo "$name: $1"
+    exit 1
+}
+case $scenario in
+*.py)
+    python3 "$scenario" >"$work/$name.json" || fail "$scenario wrote no scenario"
+    scenario=$work/$name.json
+    ;;
+esac
+# Calls, trace and host requests, without what only one side sees (the simulator's DllMain
+# lines, the draws' marks, the host's restart of the script, which a replay that begins there
+# does not make).
+calls_of() {
+    grep -Ev '^\[frame [0-9]*\] (host  DllMain\(|host  script restarted|draw  )' "$1" |
+        grep -v '^\[frame 0\]'
+}
+
+rm -rf "$recordings"
+"$run_under_wine" "$prefix" "$loader" --scenario "$scenario" --seed 1 --asi "$asi" \
+    >"$work/$name.wine.txt" 2>"$work/$name.wine.err" ||
+    fail "the run under Wine failed: $(cat "$work/$name.wine.err")"
+ini=""
+[ -f "$folder/Brimmaloch.ini" ] && ini="--ini $folder/Brimmaloch.ini"
+# shellcheck disable=SC2086
+"$sim" run "$scenario" --seed 1 $ini --calls >"$work/$name.run.txt" 2>"$work/$name.run.err" ||
+    fail "brimmaloch-sim run failed: $(cat "$work/$name.run.err")"
+calls_of "$work/$name.wine.txt" >"$work/$name.wine-calls"
+calls_of "$work/$name.run.txt" >"$work/$name.run-calls"
+cmp -s "$work/$name.wine-calls" "$work/$name.run-calls" ||
+    fail "the .asi's calls or trace are not the Linux run's ($work/$name.wine-calls)"
+
+# In the order they were made: a second file in the same second is named _2, after the first in
+# the C locale's order.
+LC_ALL=C
+export LC_ALL
+made=0
+for recording in "$recordings"/*.bmrec; do
+    [ -f "$recording" ] && made=$((made + 1))
+done
+[ "$made" -eq $# ] || fail "the run made $made recordings, not $#"
+index=0
+for recording in "$recordings"/*.bmrec; do
+    index=$((index + 1))
+    first=$1
+    shift
+    file=$(basename "$recording")
+    out=$work/$name.$index
+    "$sim" replay "$recording" --calls >"$out.replay.txt" 2>"$out.replay.err" ||
+        fail "recording $index ($file) does not replay: $(cat "$out.replay.err")"
+    # The replay's frame n is the game's frame n + first - 1.
+    calls_of "$out.replay.txt" |
+        awk -v shift_by=$((first - 1)) '{
+            close_at = index($0, "]")
+            printf "[frame %d]%s\n", substr($0, 8, close_at - 8) + shift_by, substr($0, close_at + 1)
+        }' >"$out.replay-calls"
+    last=$(tail -n 1 "$out.replay-calls" | sed 's/^\[frame \([0-9]*\)\].*/\1/')
+    awk -v first="$first" -v last="$last" '{
+            frame = substr($0, 8, index($0, "]") - 8) + 0
+            if (frame >= first && frame <= last) print
+        }' "$work/$name.run-calls" >"$out.run-calls"
+    cmp -s "$out.run-calls" "$out.replay-calls" ||
+        fail "recording $index ($file): the replay's calls are not the run's frames $first to $last ($out.replay-calls)"
+    kept=$(tr -d '\r' <"$folder/Brimmaloch.log" | sed -n "s/.*$file keeps \([0-9]*\) frames$/\1/p")
+    [ "$kept" = $((last - first + 1)) ] ||
+        fail "recording $index ($file): the log says it keeps '$kept' frames; $((last - first + 1)) replay"
+    echo "$name: recording $index replays the game's frames $first to $last call for call, as the log says"
+done
