@@ -118,9 +118,6 @@ uint32_t ReadTickCount() {
     return static_cast<uint32_t>(clockNanos / 1000000);
 }
 void ReleaseConsole() {}
-bool ReadKeyDown(uint32_t /*virtualKey*/) {
-    return false;
-}
 
 // A recording is copied as the system copies a write into its file cache, and goes no further:
 // the benchmarks measure the frame, not the disk.

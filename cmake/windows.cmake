@@ -42,8 +42,6 @@ target_include_directories(brimmaloch_asi PRIVATE ${PROJECT_SOURCE_DIR}
 target_compile_definitions(brimmaloch_asi PRIVATE ${BRIMMALOCH_WINDOWS_DEFINITIONS})
 target_compile_options(brimmaloch_asi PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${BRIMMALOCH_WARNINGS}>)
 target_link_options(brimmaloch_asi PRIVATE ${BRIMMALOCH_STATIC_RUNTIME})
-# GetKeyState, for the modifiers at a key's press (game/platform_windows.cpp).
-target_link_libraries(brimmaloch_asi PRIVATE user32)
 
 # The script host's import library, made from the project's own list of its exports
 # (game/host_imports.def), so that ScriptHookRDR2.dll stands in the .asi's import table and comes
@@ -228,7 +226,7 @@ foreach(case IN ITEMS complete partial alone settings unwritable_log logged reco
     elseif(case STREQUAL "full_log")
         set(ini ${PROJECT_SOURCE_DIR}/tests/windows/logs/trace.ini)
     elseif(case STREQUAL "toggle_key")
-        # F9 as the toggle key, for the keys' state at a press.
+        # F9 as the toggle key, for the modifiers at a press.
         set(ini ${PROJECT_SOURCE_DIR}/tests/windows/keys/Brimmaloch.ini)
     endif()
     if(ini)

@@ -1,6 +1,6 @@
 // What the plugin takes from the process it lives in, besides the script host: the monotonic
-// clock, the nondeterministic random source, the Windows tick count, the console, the keyboard's
-// modifiers, and its own two files (the settings it reads and the log it writes).
+// clock, the nondeterministic random source, the Windows tick count, the console, and its own
+// two files (the settings it reads and the log it writes).
 //
 // In the game these are the operating system's (platform_windows.cpp); the simulator answers them
 // from its world, so that a run is reproducible.
@@ -25,10 +25,6 @@ uint32_t ReadRandomDevice(uint32_t drawBound);
 uint32_t ReadTickCount();
 // Detach the process from its console, if it has one (FreeConsole).
 void ReleaseConsole();
-// Whether the system has the key down, as of the keyboard message being handled (user32's
-// GetKeyState; a virtual-key code, 0x11 for either Ctrl). Only from the keyboard handler: the
-// state follows the messages the game's window has taken, not the keyboard at this instant.
-bool ReadKeyDown(uint32_t virtualKey);
 
 // The plugin's own files: Brimmaloch.ini beside its module (Brimmaloch.asi) in the game's folder,
 // found from the module's path, never from the working directory, which the game sets as it likes.

@@ -1,5 +1,5 @@
 // The process around the plugin, in the game: the steady clock (the performance counter), the
-// system's random device, the tick count, the console and the keyboard's modifiers.
+// system's random device, the tick count and the console.
 #include <windows.h>
 
 #include <cstdint>
@@ -43,11 +43,6 @@ uint32_t ReadTickCount() {
 
 void ReleaseConsole() {
     FreeConsole();
-}
-
-// The one function of user32 the plugin takes: the high bit is set while the key is down.
-bool ReadKeyDown(uint32_t virtualKey) {
-    return (static_cast<uint16_t>(GetKeyState(static_cast<int>(virtualKey))) & 0x8000U) != 0;
 }
 
 namespace {

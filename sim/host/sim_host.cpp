@@ -69,9 +69,6 @@ uint32_t ReadTickCount() {
 void ReleaseConsole() {
     Game().ReleaseConsole();
 }
-bool ReadKeyDown(uint32_t virtualKey) {
-    return Game().KeyDown(virtualKey);
-}
 
 int FindMissingHostFunctions(const char* missing[kHostFunctionCount]) {
     return Process().OnFindMissingHostFunctions(missing, kHostFunctionCount);
