@@ -145,6 +145,15 @@ int FindMissingHostFunctions(const char* /*missing*/[kHostFunctionCount]) {
 uint32_t FindPluginModule(ModuleHandle /*module*/) {
     return 1;
 }
+const char* OtherPluginModulePath() {
+    return "";
+}
+void ReleasePluginModule() {}
+void NoteLoaderLock(bool /*held*/) {}
+void MarkLogFileSetting(bool /*file*/) {}
+bool LogFileSwitchedOff() {
+    return false;
+}
 PluginLogOpening OpenPluginLog() {
     return PluginLogOpening{};
 }

@@ -193,14 +193,15 @@ endforeach()
 # with recording on, from the start or by the record key, with recording on for a game that is
 # killed, with the record key where a file takes the recordings' folder's name, beside the complete
 # host with a toggle key, and for the log's own tests: a folder that cannot be written (recording
-# on, to show where recordings go), a reload by the host, the log switched off, and every trace
-# line copied into it.
+# on, to show where recordings go), a reload by the host, the log switched off, every trace
+# line copied into it, a load whose script never runs, the process's marks, and a second copy of
+# the .asi in a mod manager's folder (mods\Brimmaloch.asi).
 set(BRIMMALOCH_GAME_FOLDERS ${PROJECT_BINARY_DIR}/game)
 set(BRIMMALOCH_SHIPPED_INI ${PROJECT_SOURCE_DIR}/docs/Brimmaloch.ini)
 set(game_folder_files "")
 foreach(case IN ITEMS complete partial alone settings unwritable_log logged recording recording_key
                      toggle_key recording_killed recording_blocked read_only reload log_off
-                     full_log)
+                     full_log never_run marks two_copies)
     set(folder ${BRIMMALOCH_GAME_FOLDERS}/${case})
     set(copies COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brimmaloch_asi> ${folder}/)
     set(sources brimmaloch_asi)
@@ -237,6 +238,9 @@ foreach(case IN ITEMS complete partial alone settings unwritable_log logged reco
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/Brimmaloch.log)
     elseif(case STREQUAL "recording_blocked")
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E touch ${folder}/Brimmaloch-recordings)
+    elseif(case STREQUAL "two_copies")
+        list(APPEND copies COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/mods
+             COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brimmaloch_asi> ${folder}/mods/)
     endif()
     if(NOT case STREQUAL "alone")
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy

@@ -32,11 +32,28 @@ void ReleaseConsole();
 // (a read-only mount, a player without the right to write there), into %LOCALAPPDATA%\Brimmaloch.
 
 // Keeps the module's path for PluginModulePath and the files beside it, and marks the process as
-// one the library has been loaded in: a variable of the process's environment, which outlives the
-// library (the host unloads every .asi on CTRL+R and loads it again, in the same process). Returns
+// one the library has been loaded in: variables of the process's environment, which outlive the
+// library (the host unloads every .asi on CTRL+R and loads it again, in the same process), each
+// with the process id, so that a child process, which inherits them, takes them as none. Returns
 // which load of the library this is in the process: 1 for the first, 2 after the host's first
-// reload, and so on. Runs at attach, under the loader lock: only kernel32 calls.
+// reload, and so on; 0 when another copy of the library, from another file, is loaded in the
+// process now (a player with the .asi both in the game's folder and in a mod manager's), which
+// OtherPluginModulePath names: this copy leaves every mark as that one keeps it. Runs at attach,
+// under the loader lock: only kernel32 calls.
 uint32_t FindPluginModule(ModuleHandle module);
+// The other copy's module path in UTF-8 when FindPluginModule returned 0; else "".
+const char* OtherPluginModulePath();
+// At detach: the process no longer holds this copy of the library, so that the host's next load
+// of it is a reload and not a second copy. Only kernel32 calls.
+void ReleasePluginModule();
+// Whether the loader is calling the library's entry point, which holds the loader lock: meanwhile
+// a failure is told by the system's error number alone, as the words for it may load modules.
+void NoteLoaderLock(bool held);
+// [Log] File as the last reading of the settings in this process had it, kept in a process mark,
+// so that the detach of a later load whose script never ran (the game quit at its menu) knows
+// whether to leave its held lines in a log.
+void MarkLogFileSetting(bool file);
+bool LogFileSwitchedOff();
 
 struct PluginLogOpening {
     bool open = false;

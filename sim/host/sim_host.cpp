@@ -77,6 +77,18 @@ int FindMissingHostFunctions(const char* missing[kHostFunctionCount]) {
 uint32_t FindPluginModule(ModuleHandle /*module*/) {
     return Game().Answers().FindPluginModule();
 }
+// The simulator loads one copy of the library, and has no loader lock.
+const char* OtherPluginModulePath() {
+    return "";
+}
+void ReleasePluginModule() {}
+void NoteLoaderLock(bool /*held*/) {}
+void MarkLogFileSetting(bool file) {
+    Game().Answers().MarkLogFileSetting(file);
+}
+bool LogFileSwitchedOff() {
+    return Game().Answers().LogFileSwitchedOff();
+}
 PluginLogOpening OpenPluginLog() {
     return Game().Answers().OpenPluginLog();
 }

@@ -73,7 +73,7 @@ set(user32 ${imports_user32.dll})
 list(SORT user32)
 set(expected ${USER32_FUNCTIONS})
 list(SORT expected)
-if(NOT user32 STREQUAL expected)
+if(NOT "${user32}" STREQUAL "${expected}")
     message(FATAL_ERROR "${FILE} imports from USER32.dll \"${user32}\", expected \"${expected}\"")
 endif()
 

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/platform.h"
@@ -98,6 +99,23 @@ TEST_F(PlatformTest, RandomDeviceIsOneCallOfRandSPerDrawUnchanged) {
         EXPECT_EQ(ReadRandomDevice(bounds[index]), randSValues[index]);
     }
     EXPECT_EQ(randSCalls, randSValues.size());
+}
+
+// A write that fails (here: no file is open) gives the system's words with the error's number,
+// except while the loader calls the library's entry point: under its lock the number alone, as
+// the words may load a resource module.
+TEST_F(PlatformTest, AFailureUnderTheLoaderLockIsToldByItsNumberAlone) {
+    const uint8_t byte = 0;
+    RecordingFileStatus status;
+    NoteLoaderLock(true);
+    EXPECT_FALSE(AppendRecordingFile(&byte, 1, status));
+    NoteLoaderLock(false);
+    EXPECT_STREQ(status.reason, "error 6");
+    RecordingFileStatus outside;
+    EXPECT_FALSE(AppendRecordingFile(&byte, 1, outside));
+    const std::string reason = outside.reason;
+    EXPECT_GT(reason.size(), std::string(" (error 6)").size()) << reason;
+    EXPECT_EQ(reason.substr(reason.size() - 10), " (error 6)") << reason;
 }
 
 // The machine's own counter and random source, as the game's process reads them.
