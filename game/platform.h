@@ -43,8 +43,12 @@ void ReleaseConsole();
 uint32_t FindPluginModule(ModuleHandle module);
 // The other copy's module path in UTF-8 when FindPluginModule returned 0; else "".
 const char* OtherPluginModulePath();
+// For the first copy: the module path in UTF-8 of a second copy loaded in the process now (the last
+// one, if there were more), else "". On the script fibre.
+const char* SecondPluginModulePath();
 // At detach: the process no longer holds this copy of the library, so that the host's next load
-// of it is a reload and not a second copy. Only kernel32 calls.
+// of it is a reload and not a second copy (and a second copy is no longer named). Only kernel32
+// calls.
 void ReleasePluginModule();
 // Whether the loader is calling the library's entry point, which holds the loader lock: meanwhile
 // a failure is told by the system's error number alone, as the words for it may load modules.

@@ -62,13 +62,15 @@ HANDLE pluginLog = INVALID_HANDLE_VALUE;
 
 // The marks the process keeps across the host's reloads of the library, in its environment: how
 // many times the library has been loaded, the full path of the log the process began, the module
-// loaded now (set at attach, cleared at detach: a second copy finds it set) and whether the last
-// settings read said [Log] File = false. A child process inherits the environment, so each mark
-// begins with the process id and "|", and one of another process is taken as no mark at all.
+// loaded now (set at attach, cleared at detach: a second copy finds it set), the second copy
+// loaded now, for the first to name, and whether the last settings read said [Log] File = false. A
+// child process inherits the environment, so each mark begins with the process id and "|", and one
+// of another process is taken as no mark at all.
 constexpr wchar_t kLoadsVariable[] = L"BRIMMALOCH_LOADS";
 constexpr wchar_t kLogVariable[] = L"BRIMMALOCH_LOG";
 constexpr wchar_t kModuleVariable[] = L"BRIMMALOCH_MODULE";
 constexpr wchar_t kLogOffVariable[] = L"BRIMMALOCH_LOG_OFF";
+constexpr wchar_t kSecondCopyVariable[] = L"BRIMMALOCH_SECOND_COPY";
 constexpr DWORD kCountCapacity = 12;
 constexpr DWORD kMarkCapacity = kCountCapacity + kPathCapacity;
 
@@ -287,6 +289,7 @@ uint32_t FindPluginModule(ModuleHandle module) {
             ++length;
         }
         ToUtf8(marked, length, otherModuleUtf8);
+        WriteMark(kSecondCopyVariable, modulePath);
         return 0;
     }
     if (found) {
@@ -302,10 +305,26 @@ const char* OtherPluginModulePath() {
     return otherModuleUtf8;
 }
 
-void ReleasePluginModule() {
+const char* SecondPluginModulePath() {
+    static char secondUtf8[kPathCapacity * 3];
+    secondUtf8[0] = '\0';
     wchar_t marked[kPathCapacity];
-    if (!anotherCopyLoaded && ReadMark(kModuleVariable, marked) && SamePath(marked, modulePath)) {
-        SetEnvironmentVariableW(kModuleVariable, nullptr);
+    if (!anotherCopyLoaded && ReadMark(kSecondCopyVariable, marked) &&
+        !SamePath(marked, modulePath) && GetModuleHandleW(marked) != nullptr) {
+        DWORD length = 0;
+        while (marked[length] != L'\0') {
+            ++length;
+        }
+        ToUtf8(marked, length, secondUtf8);
+    }
+    return secondUtf8;
+}
+
+void ReleasePluginModule() {
+    const wchar_t* mark = anotherCopyLoaded ? kSecondCopyVariable : kModuleVariable;
+    wchar_t marked[kPathCapacity];
+    if (ReadMark(mark, marked) && SamePath(marked, modulePath)) {
+        SetEnvironmentVariableW(mark, nullptr);
     }
 }
 

@@ -20,6 +20,8 @@ bool registeredWithHost = false;
 // Another copy of the library was loaded first in this process (from another file): this one
 // registers nothing and leaves the process's marks, the console and the log to that one.
 bool inertCopy = false;
+// The script has named a second copy loaded after this one, once a load.
+bool secondCopyNamed = false;
 
 // The log's first lines are held until the script reads the settings, which say whether there is
 // a log at all; a refusal is always written, as no script will run. Before any call into the
@@ -71,6 +73,7 @@ void AttachToHost(ModuleHandle module) {
 // is finished last, with kernel32's file calls only, which are safe under the loader lock.
 void DetachFromHost(ModuleHandle module) {
     if (inertCopy) {
+        ReleasePluginModule();
         return;
     }
     WriteLogLine(LogLineText()
@@ -103,7 +106,18 @@ int32_t HandleLoaderCall(ModuleHandle module, uint32_t reason) {
     return 1;
 }
 
+// A second copy loads after this one's attach (the host loads every .asi before any script
+// runs), so its name comes here, in this copy's log too, where the player looks first.
 void ScriptEntry() {
+    const char* second = SecondPluginModulePath();
+    if (!secondCopyNamed && second[0] != '\0') {
+        WriteLogLine(LogLineText()
+                         .Add("another Brimmaloch is loaded from ")
+                         .Add(second)
+                         .Add(": that copy registers nothing and stays inert; keep one of the two "
+                              ".asi files"));
+        secondCopyNamed = true;
+    }
     StartScript();
     MainLoop(RunPlayerControls);
 }
@@ -121,4 +135,5 @@ void RecordKeyMessage(uint32_t key, uint16_t /*repeats*/, uint8_t /*scanCode*/,
 void ForgetHostRegistrations() {
     registeredWithHost = false;
     inertCopy = false;
+    secondCopyNamed = false;
 }

@@ -81,6 +81,9 @@ uint32_t FindPluginModule(ModuleHandle /*module*/) {
 const char* OtherPluginModulePath() {
     return "";
 }
+const char* SecondPluginModulePath() {
+    return "";
+}
 void ReleasePluginModule() {}
 void NoteLoaderLock(bool /*held*/) {}
 void MarkLogFileSetting(bool file) {

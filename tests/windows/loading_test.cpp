@@ -179,7 +179,8 @@ TEST_F(LoadingTest, UnloadWithdrawsInOrderAndLeavesAHostThatIsStillHeld) {
 
 // A player with the .asi both in the game's folder and in a mod manager's (mods\\ here): the copy
 // loaded second names the first in a log beside itself and stays inert, with nothing registered
-// twice, no console released and nothing withdrawn at its unload; the first plays as if alone.
+// twice, no console released and nothing withdrawn at its unload; the first names the second at
+// its script's start and plays as if alone.
 // Once the first is unloaded, loading it again is the host's reload (CTRL+R), "load 2", and its
 // lines go on in its log.
 TEST(SecondCopyTest, ASecondCopyIsNamedAndStaysInertAndAReloadIsStillOne) {
@@ -231,11 +232,15 @@ TEST(SecondCopyTest, ASecondCopyIsNamedAndStaysInertAndAReloadIsStillOne) {
     ASSERT_NE(FreeLibrary(plugin), FALSE);
     FreeLibrary(heldHost);
 
+    std::vector<std::string> firstLoad = expected::DefaultLoadLog(first);
+    firstLoad.insert(firstLoad.begin() + 2,
+                     "another Brimmaloch is loaded from " + second +
+                         ": that copy registers nothing and stays inert; keep one of the two .asi "
+                         "files");
     std::vector<std::string> log =
-        Concat(expected::DefaultLoadLog(first),
-               {"unloaded after 5 frames run, 1 lines spoken", expected::HostReloadLog(2),
-                "Brimmaloch " BRIMMALOCH_TEST_VERSION, "module: " + first,
-                "unloaded after 0 frames run, 0 lines spoken"});
+        Concat(firstLoad, {"unloaded after 5 frames run, 1 lines spoken",
+                           expected::HostReloadLog(2), "Brimmaloch " BRIMMALOCH_TEST_VERSION,
+                           "module: " + first, "unloaded after 0 frames run, 0 lines spoken"});
     EXPECT_EQ(wine_test::PluginLogLines(), log);
     EXPECT_EQ(wine_test::ReadLines(wine_test::GameFolder() + "\\mods\\Brimmaloch.log"), named);
 }
