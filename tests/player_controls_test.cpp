@@ -247,6 +247,25 @@ TEST_F(PlayerControlsTest, TheModifiersAreWhatTheirOwnMessagesSaid) {
     }
 }
 
+// The host may call the handler on more than one thread: Ctrl's press heard on one counts for F9
+// pressed on another, and its release heard on a third lets F9 alone toggle.
+TEST_F(PlayerControlsTest, AModifierHeardOnOneThreadCountsForAKeyOnAnother) {
+    WriteSettings("[General]\nToggleKey = Ctrl+F9\n");
+    sim::Simulator game(WithSettings());
+    game.RunFrame();
+    const auto onThread = [&game](uint32_t key, int32_t wasDown, int32_t up) {
+        std::thread([&game, key, wasDown, up] { game.SendKeyMessage(key, 0, wasDown, up); }).join();
+    };
+    onThread(kControl, 0, 0);
+    onThread(kF9, 0, 0);
+    onThread(kF9, 1, 1);
+    game.RunFrame();
+    onThread(kControl, 1, 1);
+    onThread(kF9, 0, 0);
+    game.RunFrame();
+    EXPECT_EQ(LogLinesStartingWith(game, "toggle key"), Lines{"toggle key: Sadie off"});
+}
+
 // The host's keyboard thread presses the toggle key between frames, each press and release seen
 // by the next frame and by no other. Under ThreadSanitizer (the tsan preset) this also shows that
 // the handler and the frame loop share only the atomic hand-off.
