@@ -281,15 +281,17 @@ uint32_t FindPluginModule(ModuleHandle module) {
     otherModuleUtf8[0] = '\0';
     const bool found = FindModuleFolder(static_cast<HMODULE>(module));
     wchar_t marked[kPathCapacity];
-    if (ReadMark(kModuleVariable, marked) && (!found || !SamePath(marked, modulePath)) &&
-        GetModuleHandleW(marked) != nullptr) {
+    if (ReadMark(kModuleVariable, marked) && marked[0] != L'\0' &&
+        (!found || !SamePath(marked, modulePath)) && GetModuleHandleW(marked) != nullptr) {
         anotherCopyLoaded = true;
         DWORD length = 0;
         while (marked[length] != L'\0') {
             ++length;
         }
         ToUtf8(marked, length, otherModuleUtf8);
-        WriteMark(kSecondCopyVariable, modulePath);
+        if (found) {
+            WriteMark(kSecondCopyVariable, modulePath);
+        }
         return 0;
     }
     if (found) {
@@ -309,7 +311,7 @@ const char* SecondPluginModulePath() {
     static char secondUtf8[kPathCapacity * 3];
     secondUtf8[0] = '\0';
     wchar_t marked[kPathCapacity];
-    if (!anotherCopyLoaded && ReadMark(kSecondCopyVariable, marked) &&
+    if (!anotherCopyLoaded && ReadMark(kSecondCopyVariable, marked) && marked[0] != L'\0' &&
         !SamePath(marked, modulePath) && GetModuleHandleW(marked) != nullptr) {
         DWORD length = 0;
         while (marked[length] != L'\0') {

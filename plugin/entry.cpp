@@ -70,7 +70,9 @@ void AttachToHost(ModuleHandle module) {
 }
 
 // The console goes first, then what attach registered is withdrawn. A recording still running
-// is finished last, with kernel32's file calls only, which are safe under the loader lock.
+// is finished last, with kernel32's file calls only, which are safe under the loader lock, then
+// the log, with the lines still held if the script never read the settings. A second copy leaves
+// the console alone: the first still runs in the process.
 void DetachFromHost(ModuleHandle module) {
     if (inertCopy) {
         ReleasePluginModule();
