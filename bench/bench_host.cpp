@@ -118,9 +118,6 @@ uint32_t ReadTickCount() {
     return static_cast<uint32_t>(clockNanos / 1000000);
 }
 void ReleaseConsole() {}
-bool ReadKeyDown(uint32_t /*virtualKey*/) {
-    return false;
-}
 
 // A recording is copied as the system copies a write into its file cache, and goes no further:
 // the benchmarks measure the frame, not the disk.
@@ -147,6 +144,18 @@ int FindMissingHostFunctions(const char* /*missing*/[kHostFunctionCount]) {
 }
 uint32_t FindPluginModule(ModuleHandle /*module*/) {
     return 1;
+}
+const char* OtherPluginModulePath() {
+    return "";
+}
+const char* SecondPluginModulePath() {
+    return "";
+}
+void ReleasePluginModule() {}
+void NoteLoaderLock(bool /*held*/) {}
+void MarkLogFileSetting(bool /*file*/) {}
+bool LogFileSwitchedOff() {
+    return false;
 }
 PluginLogOpening OpenPluginLog() {
     return PluginLogOpening{};

@@ -42,8 +42,6 @@ target_include_directories(brimmaloch_asi PRIVATE ${PROJECT_SOURCE_DIR}
 target_compile_definitions(brimmaloch_asi PRIVATE ${BRIMMALOCH_WINDOWS_DEFINITIONS})
 target_compile_options(brimmaloch_asi PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${BRIMMALOCH_WARNINGS}>)
 target_link_options(brimmaloch_asi PRIVATE ${BRIMMALOCH_STATIC_RUNTIME})
-# GetKeyState, for the modifiers at a key's press (game/platform_windows.cpp).
-target_link_libraries(brimmaloch_asi PRIVATE user32)
 
 # The script host's import library, made from the project's own list of its exports
 # (game/host_imports.def), so that ScriptHookRDR2.dll stands in the .asi's import table and comes
@@ -198,13 +196,16 @@ endforeach()
 # host with a toggle key, beside it with the toggle and record actions on button combinations,
 # and for the log's own tests: a folder that cannot be written (recording on, to show where
 # recordings go), a reload by the host, the log switched off, every trace line copied into it, a
-# full disk, and the player's own files beside a recording session.
+# full disk, the player's own files beside a recording session, a load whose script never runs,
+# the process's marks, and a second copy of the .asi in a mod manager's folder
+# (mods\Brimmaloch.asi).
 set(BRIMMALOCH_GAME_FOLDERS ${PROJECT_BINARY_DIR}/game)
 set(BRIMMALOCH_SHIPPED_INI ${PROJECT_SOURCE_DIR}/docs/Brimmaloch.ini)
 set(game_folder_files "")
 foreach(case IN ITEMS complete partial alone settings unwritable_log logged recording recording_key
                      toggle_key recording_killed recording_blocked read_only reload log_off
-                     full_log full_disk own_files buttons recording_switched recording_limit)
+                     full_log full_disk own_files buttons recording_switched recording_limit
+                     never_run marks two_copies)
     set(folder ${BRIMMALOCH_GAME_FOLDERS}/${case})
     set(copies COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brimmaloch_asi> ${folder}/)
     set(sources brimmaloch_asi)
@@ -232,7 +233,7 @@ foreach(case IN ITEMS complete partial alone settings unwritable_log logged reco
     elseif(case STREQUAL "full_log")
         set(ini ${PROJECT_SOURCE_DIR}/tests/windows/logs/trace.ini)
     elseif(case STREQUAL "toggle_key")
-        # F9 as the toggle key, for the keys' state at a press.
+        # F9 as the toggle key, for the modifiers at a press.
         set(ini ${PROJECT_SOURCE_DIR}/tests/windows/keys/Brimmaloch.ini)
     elseif(case STREQUAL "buttons")
         # The toggle and record actions on button combinations.
@@ -246,6 +247,9 @@ foreach(case IN ITEMS complete partial alone settings unwritable_log logged reco
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/Brimmaloch.log)
     elseif(case STREQUAL "recording_blocked")
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E touch ${folder}/Brimmaloch-recordings)
+    elseif(case STREQUAL "two_copies")
+        list(APPEND copies COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/mods
+             COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brimmaloch_asi> ${folder}/mods/)
     endif()
     if(NOT case STREQUAL "alone")
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy

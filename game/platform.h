@@ -1,6 +1,6 @@
 // What the plugin takes from the process it lives in, besides the script host: the monotonic
-// clock, the nondeterministic random source, the Windows tick count, the console, the keyboard's
-// modifiers, and its own two files (the settings it reads and the log it writes).
+// clock, the nondeterministic random source, the Windows tick count, the console, and its own
+// two files (the settings it reads and the log it writes).
 //
 // In the game these are the operating system's (platform_windows.cpp); the simulator answers them
 // from its world, so that a run is reproducible.
@@ -25,10 +25,6 @@ uint32_t ReadRandomDevice(uint32_t drawBound);
 uint32_t ReadTickCount();
 // Detach the process from its console, if it has one (FreeConsole).
 void ReleaseConsole();
-// Whether the system has the key down, as of the keyboard message being handled (user32's
-// GetKeyState; a virtual-key code, 0x11 for either Ctrl). Only from the keyboard handler: the
-// state follows the messages the game's window has taken, not the keyboard at this instant.
-bool ReadKeyDown(uint32_t virtualKey);
 
 // The plugin's own files: Brimmaloch.ini beside its module (Brimmaloch.asi) in the game's folder,
 // found from the module's path, never from the working directory, which the game sets as it likes.
@@ -36,11 +32,32 @@ bool ReadKeyDown(uint32_t virtualKey);
 // (a read-only mount, a player without the right to write there), into %LOCALAPPDATA%\Brimmaloch.
 
 // Keeps the module's path for PluginModulePath and the files beside it, and marks the process as
-// one the library has been loaded in: a variable of the process's environment, which outlives the
-// library (the host unloads every .asi on CTRL+R and loads it again, in the same process). Returns
+// one the library has been loaded in: variables of the process's environment, which outlive the
+// library (the host unloads every .asi on CTRL+R and loads it again, in the same process), each
+// with the process id, so that a child process, which inherits them, takes them as none. Returns
 // which load of the library this is in the process: 1 for the first, 2 after the host's first
-// reload, and so on. Runs at attach, under the loader lock: only kernel32 calls.
+// reload, and so on; 0 when another copy of the library, from another file, is loaded in the
+// process now (a player with the .asi both in the game's folder and in a mod manager's), which
+// OtherPluginModulePath names: this copy leaves every mark as that one keeps it. Runs at attach,
+// under the loader lock: only kernel32 calls.
 uint32_t FindPluginModule(ModuleHandle module);
+// The other copy's module path in UTF-8 when FindPluginModule returned 0; else "".
+const char* OtherPluginModulePath();
+// For the first copy: the module path in UTF-8 of a second copy loaded in the process now (the last
+// one, if there were more), else "". On the script fibre.
+const char* SecondPluginModulePath();
+// At detach: the process no longer holds this copy of the library, so that the host's next load
+// of it is a reload and not a second copy (and a second copy is no longer named). Only kernel32
+// calls.
+void ReleasePluginModule();
+// Whether the loader is calling the library's entry point, which holds the loader lock: meanwhile
+// a failure is told by the system's error number alone, as the words for it may load modules.
+void NoteLoaderLock(bool held);
+// [Log] File as the last reading of the settings in this process had it, kept in a process mark,
+// so that the detach of a later load whose script never ran (the game quit at its menu) knows
+// whether to leave its held lines in a log.
+void MarkLogFileSetting(bool file);
+bool LogFileSwitchedOff();
 
 struct PluginLogOpening {
     bool open = false;

@@ -1,5 +1,5 @@
 // The process around the plugin, in the game: the steady clock (the performance counter), the
-// system's random device, the tick count, the console and the keyboard's modifiers.
+// system's random device, the tick count and the console.
 #include <windows.h>
 
 #include <cstdint>
@@ -46,25 +46,34 @@ void ReleaseConsole() {
     FreeConsole();
 }
 
-// The one function of user32 the plugin takes: the high bit is set while the key is down.
-bool ReadKeyDown(uint32_t virtualKey) {
-    return (static_cast<uint16_t>(GetKeyState(static_cast<int>(virtualKey))) & 0x8000U) != 0;
-}
-
 namespace {
 
 // Long enough for any folder the game can be installed in (the loader itself stops at 32767).
 constexpr DWORD kPathCapacity = 4096;
 wchar_t moduleFolder[kPathCapacity];  // the module's folder, with its final backslash
+wchar_t modulePath[kPathCapacity];
 char modulePathUtf8[kPathCapacity * 3];
+char otherModuleUtf8[kPathCapacity * 3];
+// Another copy of the library was loaded first in this process: this one leaves the marks alone.
+bool anotherCopyLoaded = false;
+// The loader is calling the library's entry point, which holds its lock.
+bool loaderLockHeld = false;
 char logFolderUtf8[kPathCapacity * 3];
 HANDLE pluginLog = INVALID_HANDLE_VALUE;
 
 // The marks the process keeps across the host's reloads of the library, in its environment: how
-// many times the library has been loaded, and the full path of the log the process began.
+// many times the library has been loaded, the full path of the log the process began, the module
+// loaded now (set at attach, cleared at detach: a second copy finds it set), the second copy
+// loaded now, for the first to name, and whether the last settings read said [Log] File = false. A
+// child process inherits the environment, so each mark begins with the process id and "|", and one
+// of another process is taken as no mark at all.
 constexpr wchar_t kLoadsVariable[] = L"BRIMMALOCH_LOADS";
 constexpr wchar_t kLogVariable[] = L"BRIMMALOCH_LOG";
+constexpr wchar_t kModuleVariable[] = L"BRIMMALOCH_MODULE";
+constexpr wchar_t kLogOffVariable[] = L"BRIMMALOCH_LOG_OFF";
+constexpr wchar_t kSecondCopyVariable[] = L"BRIMMALOCH_SECOND_COPY";
 constexpr DWORD kCountCapacity = 12;
+constexpr DWORD kMarkCapacity = kCountCapacity + kPathCapacity;
 
 // `length` characters of `text` in UTF-8, cut where `utf8` ends.
 template <size_t kCapacity>
@@ -82,6 +91,9 @@ bool FindModuleFolder(HMODULE module) {
         return false;
     }
     ToUtf8(path, length, modulePathUtf8);
+    for (DWORD index = 0; index <= length; ++index) {
+        modulePath[index] = path[index];
+    }
     DWORD folderLength = length;
     while (folderLength > 0 && path[folderLength - 1] != L'\\' && path[folderLength - 1] != L'/') {
         --folderLength;
@@ -198,42 +210,192 @@ bool FindLocalAppDataFolder(wchar_t (&folder)[kPathCapacity]) {
     return JoinPath(folder, L"\\", folder);
 }
 
+// `value` written in decimal at `text`, which has room; returns where it ends.
+wchar_t* PutNumber(wchar_t* text, uint32_t value) {
+    wchar_t digits[kCountCapacity];
+    DWORD count = 0;
+    do {
+        digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (count > 0) {
+        *text++ = digits[--count];
+    }
+    return text;
+}
+
+// The value of this process's mark `name` into `value`; false when there is none, or it is another
+// process's (inherited), or it does not fit.
+bool ReadMark(const wchar_t* name, wchar_t (&value)[kPathCapacity]) {
+    wchar_t mark[kMarkCapacity];
+    const DWORD length = GetEnvironmentVariableW(name, mark, kMarkCapacity);
+    if (length == 0 || length >= kMarkCapacity) {
+        return false;
+    }
+    wchar_t process[kCountCapacity + 1];
+    wchar_t* end = PutNumber(process, GetCurrentProcessId());
+    *end++ = L'|';
+    DWORD at = 0;
+    for (const wchar_t* c = process; c != end; ++c, ++at) {
+        if (at >= length || mark[at] != *c) {
+            return false;
+        }
+    }
+    if (length - at >= kPathCapacity) {
+        return false;
+    }
+    for (DWORD index = 0; at + index <= length; ++index) {
+        value[index] = mark[at + index];
+    }
+    return true;
+}
+
+void WriteMark(const wchar_t* name, const wchar_t* value) {
+    wchar_t mark[kMarkCapacity];
+    wchar_t* end = PutNumber(mark, GetCurrentProcessId());
+    *end++ = L'|';
+    for (; *value != L'\0' && end + 1 < mark + kMarkCapacity; ++value) {
+        *end++ = *value;
+    }
+    *end = L'\0';
+    SetEnvironmentVariableW(name, mark);
+}
+
 // The number in a process mark, or 0 for none.
-uint32_t ReadCountVariable(const wchar_t* name) {
-    wchar_t text[kCountCapacity];
-    const DWORD length = GetEnvironmentVariableW(name, text, kCountCapacity);
-    if (length == 0 || length >= kCountCapacity) {
+uint32_t ReadCountMark(const wchar_t* name) {
+    wchar_t text[kPathCapacity];
+    if (!ReadMark(name, text) || text[0] == L'\0') {
         return 0;
     }
     uint32_t count = 0;
-    for (DWORD index = 0; index < length; ++index) {
-        if (text[index] < L'0' || text[index] > L'9' || count > 100000000U) {
+    for (const wchar_t* c = text; *c != L'\0'; ++c) {
+        if (*c < L'0' || *c > L'9' || count > 100000000U) {
             return 0;
         }
-        count = count * 10 + static_cast<uint32_t>(text[index] - L'0');
+        count = count * 10 + static_cast<uint32_t>(*c - L'0');
     }
     return count;
 }
 
-void WriteCountVariable(const wchar_t* name, uint32_t count) {
+void WriteCountMark(const wchar_t* name, uint32_t count) {
     wchar_t text[kCountCapacity];
-    wchar_t* end = text + kCountCapacity - 1;
-    *end = L'\0';
-    do {
-        *--end = static_cast<wchar_t>(L'0' + count % 10);
-        count /= 10;
-    } while (count > 0);
-    SetEnvironmentVariableW(name, end);
+    *PutNumber(text, count) = L'\0';
+    WriteMark(name, text);
+}
+
+bool SamePath(const wchar_t* one, const wchar_t* other) {
+    return CompareStringOrdinal(one, -1, other, -1, TRUE) == CSTR_EQUAL;
+}
+
+// The log the process began, from its mark: only a path where this library makes its log (beside
+// the module, or in %LOCALAPPDATA%\Brimmaloch), so that a mark set by anything else writes into no
+// file of its own. A second copy goes on with no log of the first.
+bool ReadLogMark(wchar_t (&path)[kPathCapacity]) {
+    if (anotherCopyLoaded || !ReadMark(kLogVariable, path)) {
+        return false;
+    }
+    wchar_t own[kPathCapacity];
+    if (PathBesideModule(L"Brimmaloch.log", own) && SamePath(path, own)) {
+        return true;
+    }
+    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", own, kPathCapacity);
+    return length > 0 && length < kPathCapacity &&
+           JoinPath(own,
+                    own[length - 1] == L'\\' ? L"Brimmaloch\\Brimmaloch.log"
+                                             : L"\\Brimmaloch\\Brimmaloch.log",
+                    own) &&
+           SamePath(path, own);
+}
+
+// Whether the first copy's log is `path`: a second copy beside it leaves that file alone.
+bool FirstCopysLog(const wchar_t* path) {
+    wchar_t marked[kPathCapacity];
+    return anotherCopyLoaded && ReadMark(kLogVariable, marked) && SamePath(marked, path);
+}
+
+void WriteLogMark(const wchar_t* path) {
+    if (!anotherCopyLoaded) {
+        WriteMark(kLogVariable, path);
+    }
 }
 
 }  // namespace
 
+// A module mark that names another module still loaded is a second copy's: the host's reload
+// unloads the library (clearing the mark) before it loads it again, and the same file loaded twice
+// is one module. A mark whose module is gone (its detach never ran) is no copy.
 uint32_t FindPluginModule(ModuleHandle module) {
-    FindModuleFolder(static_cast<HMODULE>(module));
-    const uint32_t before = ReadCountVariable(kLoadsVariable);
+    anotherCopyLoaded = false;
+    otherModuleUtf8[0] = '\0';
+    const bool found = FindModuleFolder(static_cast<HMODULE>(module));
+    wchar_t marked[kPathCapacity];
+    if (ReadMark(kModuleVariable, marked) && marked[0] != L'\0' &&
+        (!found || !SamePath(marked, modulePath)) && GetModuleHandleW(marked) != nullptr) {
+        anotherCopyLoaded = true;
+        DWORD length = 0;
+        while (marked[length] != L'\0') {
+            ++length;
+        }
+        ToUtf8(marked, length, otherModuleUtf8);
+        if (found) {
+            WriteMark(kSecondCopyVariable, modulePath);
+        }
+        return 0;
+    }
+    if (found) {
+        WriteMark(kModuleVariable, modulePath);
+    }
+    const uint32_t before = ReadCountMark(kLoadsVariable);
     const uint32_t load = before < 1000000000U ? before + 1 : before;
-    WriteCountVariable(kLoadsVariable, load);
+    WriteCountMark(kLoadsVariable, load);
     return load;
+}
+
+const char* OtherPluginModulePath() {
+    return otherModuleUtf8;
+}
+
+const char* SecondPluginModulePath() {
+    static char secondUtf8[kPathCapacity * 3];
+    secondUtf8[0] = '\0';
+    wchar_t marked[kPathCapacity];
+    if (!anotherCopyLoaded && ReadMark(kSecondCopyVariable, marked) && marked[0] != L'\0' &&
+        !SamePath(marked, modulePath) && GetModuleHandleW(marked) != nullptr) {
+        DWORD length = 0;
+        while (marked[length] != L'\0') {
+            ++length;
+        }
+        ToUtf8(marked, length, secondUtf8);
+    }
+    return secondUtf8;
+}
+
+void ReleasePluginModule() {
+    const wchar_t* mark = anotherCopyLoaded ? kSecondCopyVariable : kModuleVariable;
+    wchar_t marked[kPathCapacity];
+    if (ReadMark(mark, marked) && SamePath(marked, modulePath)) {
+        SetEnvironmentVariableW(mark, nullptr);
+    }
+}
+
+void NoteLoaderLock(bool held) {
+    loaderLockHeld = held;
+}
+
+void MarkLogFileSetting(bool file) {
+    if (anotherCopyLoaded) {
+        return;
+    }
+    if (file) {
+        SetEnvironmentVariableW(kLogOffVariable, nullptr);
+    } else {
+        WriteMark(kLogOffVariable, L"");
+    }
+}
+
+bool LogFileSwitchedOff() {
+    wchar_t value[kPathCapacity];
+    return ReadMark(kLogOffVariable, value);
 }
 
 namespace {
@@ -309,7 +471,7 @@ void NoteLogOpened(PluginLogOpening& opening) {
         opening.bytesBefore = static_cast<uint64_t>(size.QuadPart);
     }
     if (!opening.goesOn) {
-        SetEnvironmentVariableW(kLogVariable, logPath);
+        WriteLogMark(logPath);
     }
     DWORD folderLength = 0;
     for (DWORD index = 0; logPath[index] != L'\0'; ++index) {
@@ -336,8 +498,7 @@ PluginLogOpening OpenPluginLog() {
     ClosePluginLog();
     PluginLogOpening opening;
     wchar_t(&path)[kPathCapacity] = logPath;
-    const DWORD begun = GetEnvironmentVariableW(kLogVariable, path, kPathCapacity);
-    opening.goesOn = begun > 0 && begun < kPathCapacity;
+    opening.goesOn = ReadLogMark(path);
     if (opening.goesOn) {
         // A log that goes on is only ever appended to (its size read first).
         pluginLog = CreateFileW(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
@@ -345,7 +506,9 @@ PluginLogOpening OpenPluginLog() {
         opening.open = pluginLog != INVALID_HANDLE_VALUE;
     } else {
         wchar_t folder[kPathCapacity];
-        if (!FindFilesFolder(folder, opening.inLocalAppData)) {
+        wchar_t own[kPathCapacity];
+        if (!FindFilesFolder(folder, opening.inLocalAppData) ||
+            !JoinPath(folder, L"Brimmaloch.log", own) || FirstCopysLog(own)) {
             return opening;
         }
         opening.open = MakeLogIn(folder);
@@ -371,7 +534,9 @@ PluginLogOpening MovePluginLog() {
     }
     // Emptied by this process, and nothing of ours reached it.
     DeleteFileW(logPath);
-    SetEnvironmentVariableW(kLogVariable, nullptr);
+    if (!anotherCopyLoaded) {
+        SetEnvironmentVariableW(kLogVariable, nullptr);
+    }
     if (wasMadeInGameFolder) {
         MakeLogInLocalAppData(opening, error);
         if (opening.open) {
@@ -504,8 +669,11 @@ void SetStatusPath(char (&into)[Size], const wchar_t* path) {
 void SetStatusReason(RecordingFileStatus& status) {
     const DWORD error = GetLastError();
     wchar_t words[256];
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, error, 0, words, 256, nullptr);
+    // The number alone under the loader lock: the system's words may load a resource module.
+    DWORD length = loaderLockHeld
+                       ? 0
+                       : FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, words, 256, nullptr);
     while (length > 0 && (words[length - 1] == L'\r' || words[length - 1] == L'\n' ||
                           words[length - 1] == L' ' || words[length - 1] == L'.')) {
         --length;

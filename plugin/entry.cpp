@@ -17,12 +17,18 @@ namespace {
 // Whether attach registered the script and the handler: the host ends the game when it is asked
 // to withdraw a script or a handler it does not know.
 bool registeredWithHost = false;
+// Another copy of the library was loaded first in this process (from another file): this one
+// registers nothing and leaves the process's marks, the console and the log to that one.
+bool inertCopy = false;
+// The script has named a second copy loaded after this one, once a load.
+bool secondCopyNamed = false;
 
 // The log's first lines are held until the script reads the settings, which say whether there is
 // a log at all; a refusal is always written, as no script will run. Before any call into the
 // host: whether the host has all eight functions. An outdated host under Wine or Proton would only
 // fail at the first call of a missing one, with the game. Only kernel32 calls until the
-// registrations: this runs under the loader lock.
+// registrations: this runs under the loader lock. A second copy says so in a log of its own,
+// closed at once, as the first copy's log may be beside it.
 void AttachToHost(ModuleHandle module) {
     const uint32_t load = FindPluginModule(module);
     if (load > 1) {
@@ -33,6 +39,17 @@ void AttachToHost(ModuleHandle module) {
     }
     WriteLogLine("Brimmaloch " BRIMMALOCH_VERSION_TEXT);
     WriteLogLine(LogLineText().Add("module: ").Add(PluginModulePath()));
+    if (load == 0) {
+        WriteLogLine(LogLineText()
+                         .Add("another Brimmaloch is loaded from ")
+                         .Add(OtherPluginModulePath())
+                         .Add(": this copy registers nothing and stays inert; keep one of the two "
+                              ".asi files"));
+        ApplyLogFileSetting(true);
+        FinishPluginLog();
+        inertCopy = true;
+        return;
+    }
     const char* missing[kHostFunctionCount];
     const int missingCount = FindMissingHostFunctions(missing);
     if (missingCount > 0) {
@@ -53,8 +70,14 @@ void AttachToHost(ModuleHandle module) {
 }
 
 // The console goes first, then what attach registered is withdrawn. A recording still running
-// is finished last, with kernel32's file calls only, which are safe under the loader lock.
+// is finished last, with kernel32's file calls only, which are safe under the loader lock, then
+// the log, with the lines still held if the script never read the settings. A second copy leaves
+// the console alone: the first still runs in the process.
 void DetachFromHost(ModuleHandle module) {
+    if (inertCopy) {
+        ReleasePluginModule();
+        return;
+    }
     WriteLogLine(LogLineText()
                      .Add("unloaded after ")
                      .AddNumber(framesRun)
@@ -69,20 +92,34 @@ void DetachFromHost(ModuleHandle module) {
     }
     StopRecordingSession(recording::EndReason::Unloaded);
     FinishPluginLog();
+    ReleasePluginModule();
 }
 
 }  // namespace
 
 int32_t HandleLoaderCall(ModuleHandle module, uint32_t reason) {
+    NoteLoaderLock(true);
     if (reason == kProcessAttach) {
         AttachToHost(module);
     } else if (reason == kProcessDetach) {
         DetachFromHost(module);
     }
+    NoteLoaderLock(false);
     return 1;
 }
 
+// A second copy loads after this one's attach (the host loads every .asi before any script
+// runs), so its name comes here, in this copy's log too, where the player looks first.
 void ScriptEntry() {
+    const char* second = SecondPluginModulePath();
+    if (!secondCopyNamed && second[0] != '\0') {
+        WriteLogLine(LogLineText()
+                         .Add("another Brimmaloch is loaded from ")
+                         .Add(second)
+                         .Add(": that copy registers nothing and stays inert; keep one of the two "
+                              ".asi files"));
+        secondCopyNamed = true;
+    }
     StartScript();
     MainLoop(RunPlayerControls);
 }
@@ -99,4 +136,6 @@ void RecordKeyMessage(uint32_t key, uint16_t /*repeats*/, uint8_t /*scanCode*/,
 
 void ForgetHostRegistrations() {
     registeredWithHost = false;
+    inertCopy = false;
+    secondCopyNamed = false;
 }

@@ -26,8 +26,10 @@ constexpr uint32_t kThreadAttach = 2;
 constexpr uint32_t kThreadDetach = 3;
 
 // The entry point's work for one loader call. Always returns TRUE (1): refusing to load would
-// only make the loader report an error to the player. Attach opens Brimmaloch.log and registers
-// only with a host that has all eight functions; detach withdraws only what attach registered.
+// only make the loader report an error to the player. Attach holds its lines for Brimmaloch.log
+// (the script's first reading of the settings says whether there is one) and registers only with
+// a host that has all eight functions, and only as the first copy of the library in the process;
+// detach withdraws only what attach registered and leaves the held lines in the log.
 int32_t HandleLoaderCall(ModuleHandle module, uint32_t reason);
 
 // The script the host runs on its fibre: reads the settings, then the main loop; never returns.

@@ -14,9 +14,23 @@ constexpr uint32_t kShiftBit = 1U << 9;
 constexpr uint32_t kAltBit = 1U << 10;
 
 // Windows' virtual-key codes of the modifiers: either side, and each side on its own.
-constexpr uint32_t kControl = 0x11;
 constexpr uint32_t kShift = 0x10;
-constexpr uint32_t kModifierKeys[] = {kShift, kControl, 0x12, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5};
+constexpr uint32_t kControl = 0x11;
+constexpr uint32_t kAlt = 0x12;
+constexpr uint32_t kModifierKeys[] = {kShift, kControl, kAlt, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5};
+
+// Ctrl and Shift as the handler's own messages leave them: the tick count of each one's last down
+// message (its press or a repeat while held), 0 while up. These come with the messages, so they are
+// right on whichever thread the host calls the handler from; the system's key state (GetKeyState)
+// is the calling thread's, which need not be the game window's. A held key repeats its down
+// message at most a second after its press (Windows' longest keyboard delay) and faster after
+// that, so one whose last message is older than kModifierHeldBound is taken as released: its
+// release was lost while the game was in the background (alt-tab with Ctrl held). A modifier
+// pressed after another stops that one's repeats, so while a modifier's messages come, the others
+// still held are renewed with it (Ctrl, then Shift, then the key).
+constexpr uint32_t kModifierHeldBound = 2000;
+enum Modifier { kCtrlHeld, kShiftHeld, kModifierCount };
+std::atomic<uint32_t> modifierSeen[kModifierCount] = {};
 
 std::atomic<uint32_t> toggleBinding{0};
 std::atomic<uint32_t> reloadBinding{0};
@@ -41,6 +55,37 @@ bool IsOneOf(uint32_t key, const uint32_t (&keys)[Count]) {
     return false;
 }
 
+// 0 is "up", so a message at tick 0 is kept as tick 1.
+uint32_t SeenAt(uint32_t now) {
+    return now != 0 ? now : 1;
+}
+
+bool IsHeld(uint32_t seen, uint32_t now) {
+    return seen != 0 && now - seen <= kModifierHeldBound;
+}
+
+// A modifier's own message: a press or a repeat renews it and every other modifier still held; a
+// release lets it go. Alt has no state here, as each message says whether it is held.
+void NoteModifierMessage(uint32_t key, bool isUp) {
+    const bool shift = key == kShift || key == 0xA0 || key == 0xA1;
+    const bool ctrl = key == kControl || key == 0xA2 || key == 0xA3;
+    if (!shift && !ctrl) {
+        return;
+    }
+    const Modifier modifier = ctrl ? kCtrlHeld : kShiftHeld;
+    if (isUp) {
+        modifierSeen[modifier].store(0);
+        return;
+    }
+    const uint32_t now = ReadTickCount();
+    for (std::atomic<uint32_t>& other : modifierSeen) {
+        if (IsHeld(other.load(), now)) {
+            other.store(SeenAt(now));
+        }
+    }
+    modifierSeen[modifier].store(SeenAt(now));
+}
+
 }  // namespace
 
 void ArmHotKeys(const HotKey& toggleKey, const HotKey& reloadKey, const HotKey& recordKey) {
@@ -50,8 +95,11 @@ void ArmHotKeys(const HotKey& toggleKey, const HotKey& reloadKey, const HotKey& 
 }
 
 void NoteHotKeyMessage(uint32_t key, int32_t isWithAlt, int32_t wasDownBefore, int32_t isUpNow) {
-    if (key == 0 || key > 0xFF || isUpNow != 0 || wasDownBefore != 0 ||
-        IsOneOf(key, kModifierKeys)) {
+    if (IsOneOf(key, kModifierKeys)) {
+        NoteModifierMessage(key, isUpNow != 0);
+        return;
+    }
+    if (key == 0 || key > 0xFF || isUpNow != 0 || wasDownBefore != 0) {
         return;
     }
     const uint32_t toggle = toggleBinding.load();
@@ -60,11 +108,10 @@ void NoteHotKeyMessage(uint32_t key, int32_t isWithAlt, int32_t wasDownBefore, i
     if ((toggle | reload | record) == 0) {
         return;
     }
-    // Ctrl and Shift as the system has them at this message. Followed from their own messages,
-    // a release lost while the game was in the background (alt-tab with Ctrl held) would leave
-    // them held for good, and every key bound without them dead.
-    const bool ctrl = ReadKeyDown(kControl);
-    const bool shift = ReadKeyDown(kShift);
+    // Alt is the message's own flag; Ctrl and Shift are what their messages said.
+    const uint32_t now = ReadTickCount();
+    const bool ctrl = IsHeld(modifierSeen[kCtrlHeld].load(), now);
+    const bool shift = IsHeld(modifierSeen[kShiftHeld].load(), now);
     const uint32_t pressed =
         key | (ctrl ? kCtrlBit : 0U) | (shift ? kShiftBit : 0U) | (isWithAlt != 0 ? kAltBit : 0U);
     uint32_t presses = 0;
@@ -93,4 +140,7 @@ void ResetHotKeys() {
     reloadBinding.store(0);
     recordBinding.store(0);
     pendingPresses.store(0);
+    for (std::atomic<uint32_t>& seen : modifierSeen) {
+        seen.store(0);
+    }
 }

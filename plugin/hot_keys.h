@@ -16,9 +16,10 @@ enum HotKeyPress : uint32_t {
 // The keys the handler listens for from now on (no key: none). Script fibre.
 void ArmHotKeys(const HotKey& toggleKey, const HotKey& reloadKey, const HotKey& recordKey);
 
-// One keyboard message, from the handler: Alt comes with each message, Ctrl and Shift are asked of
-// the system at the press (ReadKeyDown), and only then. A press is a key going down, not a repeat
-// while it is held; the modifiers themselves press nothing.
+// One keyboard message, from the handler: Alt comes with each message, Ctrl and Shift are followed
+// from their own messages, a release lost in the background undone after two seconds with no
+// message of theirs. A press is a key going down, not a repeat while it is held; the modifiers
+// themselves press nothing.
 void NoteHotKeyMessage(uint32_t key, int32_t isWithAlt, int32_t wasDownBefore, int32_t isUpNow);
 
 // The presses since the last call (HotKeyPress bits), and forgets them. Script fibre.

@@ -43,6 +43,7 @@ void Apply(const Settings& settings) {
         recordSettings.inForce.push_back({entry.section, entry.key, entry.value});
     }
     pluginLogSwitches.copyTrace = settings.logTrace;
+    MarkLogFileSetting(settings.logFile);
     ApplyLogFileSetting(settings.logFile);
 }
 

@@ -153,7 +153,14 @@ void ApplyLogFileSetting(bool file) {
     }
 }
 
+// A load whose script never read the settings (the game quit at its menu) still leaves its lines,
+// so that last session's log is not taken for this one's; unless the last settings read in this
+// process switched the log off. The process keeps that in a mark: nothing is parsed here, under
+// the loader lock.
 void FinishPluginLog() {
+    if (logState == LogState::Holding && heldLength > 0 && !LogFileSwitchedOff()) {
+        OpenLog();
+    }
     if (logState != LogState::Holding) {
         ClosePluginLog();
     }

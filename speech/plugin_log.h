@@ -9,7 +9,8 @@
 // when the script starts. So the lines before that (the attach's among them) are held in a static
 // buffer, since attach runs under the loader lock, where nothing is allocated; the first reading
 // of the settings writes them into the file, or drops them and no file is made. A refusal at
-// attach is always written: no script will read the settings.
+// attach is always written: no script will read the settings; so is a load whose script never ran,
+// at its unload.
 #pragma once
 
 #include <charconv>
@@ -75,7 +76,9 @@ inline void WriteLogLine(const LogLineText& line) {
 // lines are held again, so that a later reading that switches the log on starts it with the lines
 // since this one (the settings it read among them).
 void ApplyLogFileSetting(bool file);
-// At unload, after the last line: the log is closed; lines still held are dropped.
+// At unload, after the last line: the log is closed. Lines still held are written into a log
+// opened for them, unless the last reading of the settings in this process said [Log] File =
+// false (MarkLogFileSetting); then they are dropped.
 void FinishPluginLog();
 // As at the library's load: nothing written, nothing held, the switches at their defaults.
 void ResetPluginLog();

@@ -161,63 +161,110 @@ TEST_F(PlayerControlsTest, OnlyTheBoundKeyWithItsModifiersToggles) {
     }
 }
 
-// The modifiers are the system's at the press, not what the handler heard: a release lost while
-// the game was in the background (alt-tab with Ctrl held) leaves no key dead, and a press the
-// handler never heard still counts. A lost message is one only the system's key state sees.
-TEST_F(PlayerControlsTest, TheModifiersAreTheSystemsAtThePress) {
+// The modifiers are what their own messages said, on whatever thread they come: a press the
+// handler never heard does not count, and a release it never heard (alt-tab with Ctrl held) is
+// taken as one once the modifier has sent nothing for two seconds, which a key still held would
+// have filled with repeats. A modifier pressed after another stops that one's repeats and carries
+// it while it is held itself.
+TEST_F(PlayerControlsTest, TheModifiersAreWhatTheirOwnMessagesSaid) {
     constexpr uint32_t kShift = 0x10;
     constexpr uint32_t kLeftControl = 0xA2;
-    // A modifier's message before F9 is tapped: its key, up or down, and whether the plugin gets
-    // it.
-    struct Message {
+    constexpr int kTwoSecondsOn = 130;  // frames of 16.7 ms
+    // A message before F9 is tapped: its key, up, a repeat, whether the plugin gets it; or, with
+    // `frames`, that many frames played with no message.
+    struct Step {
         uint32_t key;
         bool up;
+        bool repeat;
         bool delivered;
+        int frames;
     };
+    const auto press = [](uint32_t key) { return Step{key, false, false, true, 0}; };
+    const auto lost = [](uint32_t key, bool up) { return Step{key, up, up, false, 0}; };
+    const auto wait = [](int frames) { return Step{0, false, false, true, frames}; };
+    // A modifier held down for `frames`, repeating as the keyboard repeats it.
+    const auto held = [](uint32_t key, int frames) {
+        std::vector<Step> steps = {{key, false, false, true, 0}};
+        for (int frame = 0; frame < frames; ++frame) {
+            steps.push_back({0, false, false, true, 1});
+            steps.push_back({key, false, true, true, 0});
+        }
+        return steps;
+    };
+    std::vector<Step> ctrlThenShift = held(kShift, 180);
+    ctrlThenShift.insert(ctrlThenShift.begin(), press(kControl));
     struct Case {
         const char* name;
         const char* binding;
-        std::vector<Message> before;
+        std::vector<Step> before;
         bool toggles;
     };
     const std::vector<Case> cases = {
-        {"F9 after a lost Ctrl release",
+        {"F9 two seconds after a lost Ctrl release",
          "F9",
-         {{kControl, false, true}, {kControl, true, false}},
+         {press(kControl), lost(kControl, true), wait(kTwoSecondsOn)},
          true},
-        {"F9 after a lost left Ctrl release",
+        {"F9 right after a lost Ctrl release",
          "F9",
-         {{kLeftControl, false, true}, {kLeftControl, true, false}},
-         true},
-        {"F9 after a lost Shift release",
+         {press(kControl), lost(kControl, true)},
+         false},
+        {"F9 two seconds after a lost left Ctrl release",
          "F9",
-         {{kShift, false, true}, {kShift, true, false}},
+         {press(kLeftControl), lost(kLeftControl, true), wait(kTwoSecondsOn)},
          true},
-        {"F9 with Ctrl held, its press lost", "F9", {{kControl, false, false}}, false},
-        {"Ctrl+F9 with Ctrl's press lost", "Ctrl+F9", {{kControl, false, false}}, true},
-        {"Ctrl+F9 with left Ctrl held", "Ctrl+F9", {{kLeftControl, false, true}}, true},
-        {"Ctrl+F9 after a lost Ctrl release",
+        {"F9 two seconds after a lost Shift release",
+         "F9",
+         {press(kShift), lost(kShift, true), wait(kTwoSecondsOn)},
+         true},
+        {"F9 with Ctrl held, its press lost", "F9", {lost(kControl, false)}, true},
+        {"Ctrl+F9 with Ctrl's press lost", "Ctrl+F9", {lost(kControl, false)}, false},
+        {"Ctrl+F9 with left Ctrl held", "Ctrl+F9", {press(kLeftControl)}, true},
+        {"Ctrl+F9 with Ctrl held three seconds, repeating", "Ctrl+F9", held(kControl, 180), true},
+        {"Ctrl+F9 two seconds after a lost Ctrl release",
          "Ctrl+F9",
-         {{kControl, false, true}, {kControl, true, false}},
+         {press(kControl), lost(kControl, true), wait(kTwoSecondsOn)},
          false},
-        {"Shift+F9 with Shift and Ctrl held",
-         "Shift+F9",
-         {{kShift, false, true}, {kControl, false, true}},
-         false},
+        {"Shift+F9 with Shift and Ctrl held", "Shift+F9", {press(kShift), press(kControl)}, false},
+        {"Ctrl+Shift+F9 with Ctrl, then Shift held three seconds", "Ctrl+Shift+F9", ctrlThenShift,
+         true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         WriteSettings(std::string("[General]\nToggleKey = ") + test.binding + "\n");
         sim::Simulator game(WithSettings());
         game.RunFrame();
-        for (const Message& message : test.before) {
-            game.SendKeyMessage(message.key, 0, message.up ? 1 : 0, message.up ? 1 : 0,
-                                message.delivered);
+        for (const Step& step : test.before) {
+            for (int frame = 0; frame < step.frames; ++frame) {
+                game.RunFrame();
+            }
+            if (step.frames == 0) {
+                game.SendKeyMessage(step.key, 0, step.up || step.repeat ? 1 : 0, step.up ? 1 : 0,
+                                    step.delivered);
+            }
         }
         Tap(game, kF9);
         game.RunFrame();
         EXPECT_EQ(LogLinesStartingWith(game, "toggle key").size(), test.toggles ? 1U : 0U);
     }
+}
+
+// The host may call the handler on more than one thread: Ctrl's press heard on one counts for F9
+// pressed on another, and its release heard on a third lets F9 alone toggle.
+TEST_F(PlayerControlsTest, AModifierHeardOnOneThreadCountsForAKeyOnAnother) {
+    WriteSettings("[General]\nToggleKey = Ctrl+F9\n");
+    sim::Simulator game(WithSettings());
+    game.RunFrame();
+    const auto onThread = [&game](uint32_t key, int32_t wasDown, int32_t up) {
+        std::thread([&game, key, wasDown, up] { game.SendKeyMessage(key, 0, wasDown, up); }).join();
+    };
+    onThread(kControl, 0, 0);
+    onThread(kF9, 0, 0);
+    onThread(kF9, 1, 1);
+    game.RunFrame();
+    onThread(kControl, 1, 1);
+    onThread(kF9, 0, 0);
+    game.RunFrame();
+    EXPECT_EQ(LogLinesStartingWith(game, "toggle key"), Lines{"toggle key: Sadie off"});
 }
 
 // The host's keyboard thread presses the toggle key between frames, each press and release seen

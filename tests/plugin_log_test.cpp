@@ -189,15 +189,26 @@ TEST_F(PluginLogTest, LinesWaitingForALogStayWithinTheirBufferAndTheRestAreCount
 // file, after a line that says the host reloaded it. A first load with File = false left no file:
 // the second begins one.
 TEST_F(PluginLogTest, TheHostsReloadGoesOnWithTheLog) {
+    const Lines spoke = {"unloaded after 2 frames run, 1 lines spoken"};
+    const Lines secondLoad = Concat(Concat({expected::HostReloadLog(2)}, kDefaultLoad),
+                                    {"unloaded after 2 frames run, 0 lines spoken"});
+    // A third load whose script never starts (the game quits at its menu) leaves its held lines
+    // at its unload, unless the last settings read in the process switched the log off.
+    const Lines neverRan = {expected::HostReloadLog(3), kDefaultLoad[0], kDefaultLoad[1],
+                            "unloaded after 0 frames run, 0 lines spoken"};
     struct Case {
         const char* name;
         std::optional<std::string> firstLoadSettings;
-        Lines firstLoadLines;
+        std::optional<std::string> secondLoadSettings;
+        Lines log;
     };
     const std::vector<Case> cases = {
-        {"both with the defaults", std::nullopt,
-         Concat(kDefaultLoad, {"unloaded after 2 frames run, 1 lines spoken"})},
-        {"the first with File = false", "[Log]\nFile = false\n", {}},
+        {"all with the defaults", std::nullopt, std::nullopt,
+         Concat(Concat(Concat(kDefaultLoad, spoke), secondLoad), neverRan)},
+        {"the first with File = false", "[Log]\nFile = false\n", std::nullopt,
+         Concat(secondLoad, neverRan)},
+        {"the second with File = false", std::nullopt, "[Log]\nFile = false\n",
+         Concat(kDefaultLoad, spoke)},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -206,19 +217,17 @@ TEST_F(PluginLogTest, TheHostsReloadGoesOnWithTheLog) {
         game.RunFrame();
         Greet(game);
         game.RunFrame();
-        WriteSettings(std::nullopt);
+        WriteSettings(test.secondLoadSettings);
         game.world.state.nearby = {};
         game.ReloadLibrary();
         game.RunFrames(2);
         EXPECT_EQ(WithoutResults(game.world.CallsOfFrame(3)),
                   WithoutResults(Concat(expected::StartupCalls(), expected::IdleFrameCalls())))
             << "the second load starts as the first did";
-        // A third load whose script never starts: its lines wait for settings never read.
+        WriteSettings(std::nullopt);
         game.ReloadLibrary();
         game.Detach();
-        const Lines secondLoad = Concat(Concat({expected::HostReloadLog(2)}, kDefaultLoad),
-                                        {"unloaded after 2 frames run, 0 lines spoken"});
-        EXPECT_EQ(game.PluginLog(), Concat(test.firstLoadLines, secondLoad));
+        EXPECT_EQ(game.PluginLog(), test.log);
     }
 }
 

@@ -67,19 +67,20 @@ TEST_F(SimSettingsTest, KeyboardEntriesReachTheToggleKeyOfTheSettings) {
 }
 
 // A scenario can lose a key's message: Ctrl goes down in the game and comes up while the game is
-// in the background, and F9 alone still toggles.
+// in the background, and F9 alone still toggles two seconds on (130 frames), once the handler
+// takes the Ctrl it heard no more of as released.
 TEST_F(SimSettingsTest, ABoundKeyStillTogglesAfterALostCtrlRelease) {
     const std::string scenario = Write("lost.json", R"({
   "frames": [
     {"frame": 2, "inputs": {"keys": [{"key": 17}, {"key": 17, "wasDown": true, "up": true,
                                                   "lost": true}]}},
-    {"frame": 3, "inputs": {"keys": [{"key": 120}, {"key": 120, "wasDown": true, "up": true}]}},
-    {"frame": 4}]})");
+    {"frame": 132, "inputs": {"keys": [{"key": 120}, {"key": 120, "wasDown": true, "up": true}]}},
+    {"frame": 133}]})");
     const std::string settings = Write("Brimmaloch.ini", "[General]\nToggleKey = F9\n");
     const Result run = Sim("run " + scenario + " --seed 1 --calls --ini " + settings);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find(SadieOffCard(3)), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("[frame 4] call"), std::string::npos) << "Sadie is off in frame 4";
+    EXPECT_NE(run.out.find(SadieOffCard(132)), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("[frame 133] call"), std::string::npos) << "Sadie is off in frame 133";
 }
 
 // An --ini that cannot be read, and a --log that would replace a file the run reads, are refused

@@ -50,6 +50,8 @@ public:
     virtual SettingsFileRead ReadSettingsFile(const World& world, std::string& text,
                                               std::size_t maxBytes) = 0;
     virtual uint32_t FindPluginModule() = 0;
+    virtual void MarkLogFileSetting(bool file) = 0;
+    virtual bool LogFileSwitchedOff() const = 0;
     virtual PluginLogOpening OpenPluginLog() = 0;
     virtual PluginLogOpening MovePluginLog() = 0;
     virtual bool WritePluginLogLine(std::string_view line) = 0;
@@ -94,8 +96,10 @@ struct GameFolder {
     bool logMade = false;
     bool logInLocalAppData = false;
     uint64_t logBytes = 0;
-    // The process's environment mark: how many times the library was loaded in it.
+    // The process's environment marks: how many times the library was loaded in it, and whether
+    // the last reading of the settings said [Log] File = false.
     uint32_t loadsInProcess = 0;
+    bool logSwitchedOff = false;
     std::string modulePath = "(simulated game folder)/Brimmaloch.asi";
     // Brimmaloch-recordings/: each file's bytes in order; whether the open one took its first
     // write (one that did not is removed as it closes).
@@ -130,6 +134,8 @@ public:
     SettingsFileRead ReadSettingsFile(const World& world, std::string& text,
                                       std::size_t maxBytes) override;
     uint32_t FindPluginModule() override { return ++folder.loadsInProcess; }
+    void MarkLogFileSetting(bool file) override { folder.logSwitchedOff = !file; }
+    bool LogFileSwitchedOff() const override { return folder.logSwitchedOff; }
     PluginLogOpening OpenPluginLog() override;
     PluginLogOpening MovePluginLog() override;
     bool WritePluginLogLine(std::string_view line) override;
@@ -170,6 +176,8 @@ public:
         return under_->ReadSettingsFile(world, text, maxBytes);
     }
     uint32_t FindPluginModule() override { return under_->FindPluginModule(); }
+    void MarkLogFileSetting(bool file) override { under_->MarkLogFileSetting(file); }
+    bool LogFileSwitchedOff() const override { return under_->LogFileSwitchedOff(); }
     PluginLogOpening OpenPluginLog() override { return under_->OpenPluginLog(); }
     PluginLogOpening MovePluginLog() override { return under_->MovePluginLog(); }
     bool WritePluginLogLine(std::string_view line) override {

@@ -145,25 +145,10 @@ void HostCore::RunFrame() {
 
 void HostCore::SendKeyMessage(uint32_t key, int32_t withAlt, int32_t wasDownBefore, int32_t isUpNow,
                               bool delivered) {
-    if (key < keysDown_.size()) {
-        keysDown_[key].store(isUpNow == 0);
-    }
     const KeyboardHandler handler = keyboardHandler_;
     if (handler != nullptr && delivered) {
         handler(key, 1, 0, 0, withAlt, wasDownBefore, isUpNow);
     }
-}
-
-bool HostCore::KeyDown(uint32_t key) const {
-    if (key >= keysDown_.size()) {
-        return false;
-    }
-    // Windows' left and right Shift, Ctrl and Alt (0xA0 to 0xA5) after the generic three.
-    if (key >= 0x10 && key <= 0x12) {
-        const uint32_t left = 0xA0 + (key - 0x10) * 2;
-        return keysDown_[key].load() || keysDown_[left].load() || keysDown_[left + 1].load();
-    }
-    return keysDown_[key].load();
 }
 
 void HostCore::Note(const std::string& text) {

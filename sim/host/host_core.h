@@ -98,14 +98,11 @@ public:
 
     // One game frame: the world's inputs for the frame are set before, and cleared after.
     void RunFrame();
-    // A keyboard message, handed to the registered handler as the host does (any thread). The
-    // system's key state follows it; a message not `delivered` changes only that, as a release
-    // the game's window never gets while it is in the background.
+    // A keyboard message, handed to the registered handler as the host does (any thread). A
+    // message not `delivered` never reaches it, as a release the game's window never gets while
+    // it is in the background.
     void SendKeyMessage(uint32_t key, int32_t withAlt, int32_t wasDownBefore, int32_t isUpNow,
                         bool delivered = true);
-    // Whether the system has the key down (GetKeyState), from the messages so far; the generic
-    // Shift, Ctrl and Alt codes (0x10 to 0x12) are down while either side is. Any thread.
-    bool KeyDown(uint32_t key) const;
 
     // A line of the host's own (or of whoever loads the plugin) in the log, after the trace
     // written so far.
@@ -143,7 +140,6 @@ private:
     ScriptFunction script_ = nullptr;
     ScriptFunction replacement_ = nullptr;
     KeyboardHandler keyboardHandler_ = nullptr;
-    std::array<std::atomic<bool>, 256> keysDown_{};
 };
 
 }  // namespace sim

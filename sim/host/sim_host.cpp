@@ -69,9 +69,6 @@ uint32_t ReadTickCount() {
 void ReleaseConsole() {
     Game().ReleaseConsole();
 }
-bool ReadKeyDown(uint32_t virtualKey) {
-    return Game().KeyDown(virtualKey);
-}
 
 int FindMissingHostFunctions(const char* missing[kHostFunctionCount]) {
     return Process().OnFindMissingHostFunctions(missing, kHostFunctionCount);
@@ -79,6 +76,21 @@ int FindMissingHostFunctions(const char* missing[kHostFunctionCount]) {
 
 uint32_t FindPluginModule(ModuleHandle /*module*/) {
     return Game().Answers().FindPluginModule();
+}
+// The simulator loads one copy of the library, and has no loader lock.
+const char* OtherPluginModulePath() {
+    return "";
+}
+const char* SecondPluginModulePath() {
+    return "";
+}
+void ReleasePluginModule() {}
+void NoteLoaderLock(bool /*held*/) {}
+void MarkLogFileSetting(bool file) {
+    Game().Answers().MarkLogFileSetting(file);
+}
+bool LogFileSwitchedOff() {
+    return Game().Answers().LogFileSwitchedOff();
 }
 PluginLogOpening OpenPluginLog() {
     return Game().Answers().OpenPluginLog();

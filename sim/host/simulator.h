@@ -76,7 +76,7 @@ public:
     void RunFrames(int count);
 
     // A keyboard message, as the host delivers it to the registered handler (any thread); one not
-    // `delivered` only changes the system's key state (HostCore::SendKeyMessage).
+    // `delivered` never reaches it (HostCore::SendKeyMessage).
     void SendKeyMessage(uint32_t key, int32_t withAlt, int32_t wasDownBefore, int32_t isUpNow,
                         bool delivered = true) {
         core_->SendKeyMessage(key, withAlt, wasDownBefore, isUpNow, delivered);

@@ -331,7 +331,7 @@ const std::vector<Field<KeyMessage>>& KeyFields() {
          [] {
              return schema::Boolean(
                  "The message never reaches the plugin, as a release while the game is in the "
-                 "background: only the system's key state (what GetKeyState answers) changes.");
+                 "background.");
          }},
     };
     return fields;

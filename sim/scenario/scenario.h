@@ -48,8 +48,7 @@ struct KeyMessage {
     int32_t withAlt = 0;
     int32_t wasDownBefore = 0;
     int32_t isUpNow = 0;
-    // The message never reaches the plugin (the game was in the background): only the system's
-    // key state changes.
+    // The message never reaches the plugin (the game was in the background).
     bool lost = false;
 };
 

@@ -1,8 +1,8 @@
 # Fails unless FILE is a 64-bit Windows DLL whose import table a player's antivirus has no reason
 # to dislike and that the game's process can satisfy: KERNEL32.dll and msvcrt.dll (no MinGW
 # runtime, which the game's folder does not hold), the script host ScriptHookRDR2.dll with exactly
-# the functions in HOST_FUNCTIONS, USER32.dll with exactly those in USER32_FUNCTIONS (nothing that
-# reads every key or hooks the keyboard), none of the functions in FORBIDDEN (what a POSIX-threads
+# the functions in HOST_FUNCTIONS, USER32.dll with exactly those in USER32_FUNCTIONS, or not at all
+# when there are none (nothing that reads every key or hooks the keyboard), none of the functions in FORBIDDEN (what a POSIX-threads
 # runtime would bring in although the plugin starts no thread), and each of REQUIRED, the system
 # calls that the stand-in host answers for a reproducible run ("DLL!function").
 #   cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DFILE=Brimmaloch.asi "-DHOST_FUNCTIONS=a;b"
@@ -48,7 +48,11 @@ foreach(key IN LISTS dlls)
                             "USER32.dll and ScriptHookRDR2.dll are allowed")
     endif()
 endforeach()
-foreach(key IN LISTS allowed)
+set(required kernel32.dll msvcrt.dll scripthookrdr2.dll)
+if(USER32_FUNCTIONS)
+    list(APPEND required user32.dll)
+endif()
+foreach(key IN LISTS required)
     if(NOT key IN_LIST dlls)
         message(FATAL_ERROR "${FILE} does not import ${key}: the import table was misread, or "
                             "the script host is not in it")
@@ -69,7 +73,7 @@ set(user32 ${imports_user32.dll})
 list(SORT user32)
 set(expected ${USER32_FUNCTIONS})
 list(SORT expected)
-if(NOT user32 STREQUAL expected)
+if(NOT "${user32}" STREQUAL "${expected}")
     message(FATAL_ERROR "${FILE} imports from USER32.dll \"${user32}\", expected \"${expected}\"")
 endif()
 

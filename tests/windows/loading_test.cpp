@@ -190,4 +190,72 @@ TEST_F(LoadingTest, UnloadWithdrawsInOrderAndLeavesAHostThatIsStillHeld) {
     FreeLibrary(heldHost);
 }
 
+// A player with the .asi both in the game's folder and in a mod manager's (mods\\ here): the copy
+// loaded second names the first in a log beside itself and stays inert, with nothing registered
+// twice, no console released and nothing withdrawn at its unload; the first names the second at
+// its script's start and plays as if alone.
+// Once the first is unloaded, loading it again is the host's reload (CTRL+R), "load 2", and its
+// lines go on in its log.
+TEST(SecondCopyTest, ASecondCopyIsNamedAndStaysInertAndAReloadIsStillOne) {
+    const std::string first = wine_test::AsiInGameFolder();
+    const std::string second = wine_test::GameFolder() + "\\mods\\Brimmaloch.asi";
+    DeleteFileA((wine_test::GameFolder() + "\\Brimmaloch.log").c_str());
+    HMODULE plugin = standin::LoadAsi(first);
+    ASSERT_NE(plugin, nullptr) << "LoadLibrary failed with error " << GetLastError();
+    const StandinDriver* driver = standin::LoadedStandin();
+    ASSERT_NE(driver, nullptr);
+    ASSERT_STREQ(driver->answerSystemCalls(plugin), "");
+    char hostPath[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameA(standin::LoadedHost(), hostPath, MAX_PATH), 0U);
+    const HMODULE heldHost = LoadLibraryA(hostPath);
+
+    driver->note("second copy loaded");
+    const HMODULE copy = standin::LoadAsi(second);
+    ASSERT_NE(copy, nullptr) << "LoadLibrary failed with error " << GetLastError();
+    ASSERT_NE(copy, plugin);
+    EXPECT_STREQ(driver->answerSystemCalls(copy), "");
+    EXPECT_EQ(HostSideAfter(*driver, "second copy loaded"), std::vector<std::string>{})
+        << "the second copy registered with the host";
+    EXPECT_EQ(driver->registeredModule(), plugin);
+    const std::vector<std::string> named = {
+        "Brimmaloch " BRIMMALOCH_TEST_VERSION, "module: " + second,
+        "another Brimmaloch is loaded from " + first +
+            ": this copy registers nothing and stays inert; keep one of the two .asi files"};
+    EXPECT_EQ(wine_test::ReadLines(wine_test::GameFolder() + "\\mods\\Brimmaloch.log"), named);
+
+    ASSERT_EQ(driver->loadScenario(standin::WindowsPath(BRIMMALOCH_TEST_GREETING).c_str(), 1, 1), 0)
+        << driver->errorText();
+    EXPECT_EQ(driver->playScenario([](const char*, void*) {}, nullptr), 0) << driver->errorText();
+    driver->note("second copy unloaded");
+    ASSERT_NE(FreeLibrary(copy), FALSE);
+    EXPECT_EQ(HostSideAfter(*driver, "second copy unloaded"), std::vector<std::string>{});
+    EXPECT_EQ(driver->registeredModule(), plugin);
+    driver->note("first unloaded");
+    ASSERT_NE(FreeLibrary(plugin), FALSE);
+    const std::vector<std::string> unload = {"FreeConsole", "scriptUnregister",
+                                             "keyboardHandlerUnregister"};
+    EXPECT_EQ(HostSideAfter(*driver, "first unloaded"), unload);
+
+    driver->note("loaded again");
+    plugin = standin::LoadAsi(first);
+    ASSERT_NE(plugin, nullptr);
+    const std::vector<std::string> registrations = {"scriptRegister", "keyboardHandlerRegister"};
+    EXPECT_EQ(HostSideAfter(*driver, "loaded again"), registrations);
+    EXPECT_EQ(driver->registeredModule(), plugin);
+    ASSERT_NE(FreeLibrary(plugin), FALSE);
+    FreeLibrary(heldHost);
+
+    std::vector<std::string> firstLoad = expected::DefaultLoadLog(first);
+    firstLoad.insert(firstLoad.begin() + 2,
+                     "another Brimmaloch is loaded from " + second +
+                         ": that copy registers nothing and stays inert; keep one of the two .asi "
+                         "files");
+    std::vector<std::string> log =
+        Concat(firstLoad, {"unloaded after 5 frames run, 1 lines spoken",
+                           expected::HostReloadLog(2), "Brimmaloch " BRIMMALOCH_TEST_VERSION,
+                           "module: " + first, "unloaded after 0 frames run, 0 lines spoken"});
+    EXPECT_EQ(wine_test::PluginLogLines(), log);
+    EXPECT_EQ(wine_test::ReadLines(wine_test::GameFolder() + "\\mods\\Brimmaloch.log"), named);
+}
+
 }  // namespace

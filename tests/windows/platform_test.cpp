@@ -1,13 +1,13 @@
 // The plugin's platform on Windows (game/platform_windows.cpp, linked in here as in the .asi):
 // the steady clock from the performance counter, converted as MSVC's steady_clock converts it,
-// the random device as one call of msvcrt's rand_s per draw, and the keys' state from user32's
-// GetKeyState. The counter, its frequency, rand_s and GetKeyState are answered through this
-// program's own import table, as the stand-in host answers the .asi's; the real clock and random
-// device are read too.
+// and the random device as one call of msvcrt's rand_s per draw. The counter, its frequency and
+// rand_s are answered through this program's own import table, as the stand-in host answers the
+// .asi's; the real clock and random device are read too.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/platform.h"
@@ -101,37 +101,21 @@ TEST_F(PlatformTest, RandomDeviceIsOneCallOfRandSPerDrawUnchanged) {
     EXPECT_EQ(randSCalls, randSValues.size());
 }
 
-int keyStateAsked = -1;
-SHORT keyStateAnswer = 0;
-SHORT WINAPI KeyStateNow(int key) {
-    keyStateAsked = key;
-    return keyStateAnswer;
-}
-
-void AnswerKeyState(void* getKeyState) {
-    standin::ImportReplacement replacement = {"USER32.dll", "GetKeyState", getKeyState};
-    ASSERT_TRUE(standin::PatchImports(GetModuleHandleA(nullptr), &replacement, 1));
-    EXPECT_GT(replacement.patched, 0) << "GetKeyState is not imported";
-}
-
-// A modifier at a press is GetKeyState's high bit for the key asked; the low bit, the toggle
-// state that Caps Lock and every other key carry, says nothing about it being held.
-TEST(KeyStateTest, AKeyIsDownWhenGetKeyStatesHighBitIsSet) {
-    AnswerKeyState(reinterpret_cast<void*>(KeyStateNow));
-    struct Case {
-        uint16_t state;
-        bool down;
-    };
-    const Case cases[] = {{0x0000, false}, {0x0001, false}, {0x8000, true},
-                          {0x8001, true},  {0xFF80, true},  {0xFF81, true}};
-    for (const Case& test : cases) {
-        keyStateAnswer = static_cast<SHORT>(test.state);
-        keyStateAsked = -1;
-        EXPECT_EQ(ReadKeyDown(0x11), test.down) << "GetKeyState " << test.state;
-        EXPECT_EQ(keyStateAsked, 0x11);
-    }
-    AnswerKeyState(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("USER32.dll"), "GetKeyState")));
+// A write that fails (here: no file is open) gives the system's words with the error's number,
+// except while the loader calls the library's entry point: under its lock the number alone, as
+// the words may load a resource module.
+TEST_F(PlatformTest, AFailureUnderTheLoaderLockIsToldByItsNumberAlone) {
+    const uint8_t byte = 0;
+    RecordingFileStatus status;
+    NoteLoaderLock(true);
+    EXPECT_FALSE(AppendRecordingFile(&byte, 1, status));
+    NoteLoaderLock(false);
+    EXPECT_STREQ(status.reason, "error 6");
+    RecordingFileStatus outside;
+    EXPECT_FALSE(AppendRecordingFile(&byte, 1, outside));
+    const std::string reason = outside.reason;
+    EXPECT_GT(reason.size(), std::string(" (error 6)").size()) << reason;
+    EXPECT_EQ(reason.substr(reason.size() - 10), " (error 6)") << reason;
 }
 
 // The machine's own counter and random source, as the game's process reads them.

@@ -232,16 +232,93 @@ TEST(PluginLogTest, TheHostsReloadRegistersStartsSpeaksAndKeepsTheLog) {
 }
 
 // [Log] File = false, with Trace = true: no Brimmaloch.log, not even an empty one, and nothing
-// else left in the game's folder.
-TEST(PluginLogTest, FileFalseLeavesNoLogBehind) {
+// else left in the game's folder; nor by the host's next load, whose script never runs (the game
+// quits at its menu): the last settings read in the process switched the log off.
+TEST(PluginLogTest, FileFalseLeavesNoLogBehindAlsoForALaterLoadWhoseScriptNeverRuns) {
     const fs::path gameFolder = wine_test::GameFolder();
     const std::set<std::string> gameFiles = FolderEntries(gameFolder);
     ASSERT_EQ(gameFiles.count("Brimmaloch.log"), 0U);
+    HMODULE heldHost = nullptr;
+    for (const int frames : {3, 0}) {
+        SCOPED_TRACE(std::to_string(frames) + " frames");
+        const HMODULE plugin = LoadPlugin();
+        ASSERT_NE(plugin, nullptr);
+        if (heldHost == nullptr) {
+            char hostPath[MAX_PATH];
+            ASSERT_GT(GetModuleFileNameA(standin::LoadedHost(), hostPath, MAX_PATH), 0U);
+            heldHost = LoadLibraryA(hostPath);
+        }
+        standin::LoadedStandin()->runFrames(frames);
+        ASSERT_NE(FreeLibrary(plugin), FALSE);
+        EXPECT_EQ(FolderEntries(gameFolder), gameFiles);
+    }
+    FreeLibrary(heldHost);
+}
+
+// A game that quits at its menu: the script never runs, so no settings are read, and the unload
+// leaves the lines held since the attach in a log made anew, in place of last session's.
+TEST(PluginLogTest, ALoadWhoseScriptNeverRunsReplacesLastSessionsLog) {
+    const std::string path = wine_test::GameFolder() + "\\Brimmaloch.log";
+    std::ofstream(path, std::ios::binary) << "last session's line\r\n";
     const HMODULE plugin = LoadPlugin();
     ASSERT_NE(plugin, nullptr);
-    standin::LoadedStandin()->runFrames(3);
     ASSERT_NE(FreeLibrary(plugin), FALSE);
-    EXPECT_EQ(FolderEntries(gameFolder), gameFiles);
+    EXPECT_EQ(wine_test::PluginLogLines(), (Lines{"Brimmaloch " BRIMMALOCH_TEST_VERSION,
+                                                  "module: " + wine_test::AsiInGameFolder(),
+                                                  "unloaded after 0 frames run, 0 lines spoken"}));
+}
+
+// The marks the process keeps in its environment are its own: one inherited from a parent
+// process, or with a path that is not the plugin's log, is no mark, and this is the first load,
+// with a fresh log beside the .asi; the file a stray mark names is left as it was.
+TEST(PluginLogTest, MarksOfAnotherProcessOrOfAnotherFileAreNotTaken) {
+    const std::string gameFolder = wine_test::GameFolder();
+    const std::string log = gameFolder + "\\Brimmaloch.log";
+    const std::string other = gameFolder + "\\notes.txt";
+    const std::string pid = std::to_string(GetCurrentProcessId());
+    const std::string otherPid = std::to_string(GetCurrentProcessId() + 4);
+    struct Case {
+        const char* name;
+        std::string loads;
+        std::string logMark;
+    };
+    const Case cases[] = {
+        {"a parent's marks", otherPid + "|1", otherPid + "|" + log},
+        {"marks with no process id", "1", log},
+        {"a log mark of this process that names another file", "", pid + "|" + other},
+        {"a log mark of another process that names another file", otherPid + "|3",
+         otherPid + "|" + other},
+    };
+    // Held across the cases, as the host stays through its reloads: it runs the script on the
+    // loader's thread made a fibre, once a process.
+    HMODULE heldHost = nullptr;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::ofstream(log, std::ios::binary) << "last session's line\r\n";
+        std::ofstream(other, std::ios::binary) << "the player's own notes\r\n";
+        SetEnvironmentVariableA("BRIMMALOCH_LOADS",
+                                test.loads.empty() ? nullptr : test.loads.c_str());
+        SetEnvironmentVariableA("BRIMMALOCH_LOG", test.logMark.c_str());
+        const HMODULE plugin = LoadPlugin();
+        ASSERT_NE(plugin, nullptr);
+        const StandinDriver* driver = standin::LoadedStandin();
+        if (heldHost == nullptr) {
+            char hostPath[MAX_PATH];
+            ASSERT_GT(GetModuleFileNameA(standin::LoadedHost(), hostPath, MAX_PATH), 0U);
+            heldHost = LoadLibraryA(hostPath);
+        }
+        ASSERT_EQ(
+            driver->loadScenario(standin::WindowsPath(BRIMMALOCH_TEST_GREETING).c_str(), 1, 1), 0)
+            << driver->errorText();
+        EXPECT_EQ(driver->playScenario([](const char*, void*) {}, nullptr), 0)
+            << driver->errorText();
+        ASSERT_NE(FreeLibrary(plugin), FALSE);
+        EXPECT_EQ(wine_test::PluginLogLines(),
+                  Concat(DefaultLoad(), {"unloaded after 5 frames run, 1 lines spoken"}));
+        EXPECT_EQ(wine_test::ReadLines(other), Lines{"the player's own notes"});
+    }
+    FreeLibrary(heldHost);
+    fs::remove(other);
 }
 
 }  // namespace
@@ -262,8 +339,9 @@ TEST(PluginLogTest, ATraceFilledLogStopsAt64MegabytesWithALineThatSaysSo) {
     EXPECT_NE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN), FALSE);
     EXPECT_NE(SetEndOfFile(file), FALSE);
     CloseHandle(file);
-    ASSERT_NE(SetEnvironmentVariableA("BRIMMALOCH_LOADS", "1"), FALSE);
-    ASSERT_NE(SetEnvironmentVariableA("BRIMMALOCH_LOG", path.c_str()), FALSE);
+    const std::string pid = std::to_string(GetCurrentProcessId());
+    ASSERT_NE(SetEnvironmentVariableA("BRIMMALOCH_LOADS", (pid + "|1").c_str()), FALSE);
+    ASSERT_NE(SetEnvironmentVariableA("BRIMMALOCH_LOG", (pid + "|" + path).c_str()), FALSE);
 
     const HMODULE plugin = LoadPlugin();
     ASSERT_NE(plugin, nullptr);

@@ -4,9 +4,11 @@
 // count answer the plugin, so the run prints what `brimmaloch-sim run FILE --seed N --calls`
 // prints on Linux, line for line.
 //
-//   brimmaloch-loader --scenario FILE [--seed N] [--asi ASI] [--terminate-after-frame N]
-//                     [--dirty-high-half]
+//   brimmaloch-loader --scenario FILE [--seed N] [--asi ASI] [--second-copy ASI]
+//                     [--terminate-after-frame N] [--dirty-high-half]
 //
+// --second-copy loads a second copy of the .asi from another folder right after the first, as a
+// player's mod manager would, and unloads it first: the run must play as with the first alone.
 // --terminate-after-frame ends the process with TerminateProcess once frame N has run, as a game
 // that crashes ends: no unload, nothing flushed or closed (exit code 9).
 // --dirty-high-half: the high half of every 32-bit result slot is left dirty, as the game leaves
@@ -36,6 +38,7 @@ struct ScenarioOptions {
     std::string file;
     std::optional<uint64_t> seed;
     std::string asiPath;
+    std::string secondCopyPath;
     std::optional<int> terminateAfterFrame;
     bool dirtyHighHalf = false;
 };
@@ -100,8 +103,22 @@ int RunScenario(const ScenarioOptions& options) {
         CloseHandle(output);
         return kUnusable;
     }
+    HMODULE secondCopy = nullptr;
+    if (!options.secondCopyPath.empty()) {
+        secondCopy = standin::LoadAsi(options.secondCopyPath);
+        if (secondCopy == nullptr) {
+            std::fprintf(stderr, "brimmaloch-loader: Windows refuses %s (error %lu)\n",
+                         options.secondCopyPath.c_str(), GetLastError());
+            FreeLibrary(plugin);
+            CloseHandle(output);
+            return kUnusable;
+        }
+    }
     int result = kUnusable;
-    const std::string notAnswered = driver->answerSystemCalls(plugin);
+    std::string notAnswered = driver->answerSystemCalls(plugin);
+    if (notAnswered.empty() && secondCopy != nullptr) {
+        notAnswered = driver->answerSystemCalls(secondCopy);
+    }
     driver->leaveHighHalves(options.dirtyHighHalf ? 1 : 0);
     if (!notAnswered.empty()) {
         std::fprintf(stderr, "brimmaloch-loader: %s: %s\n", options.asiPath.c_str(),
@@ -119,6 +136,9 @@ int RunScenario(const ScenarioOptions& options) {
         }
     }
     std::fflush(stderr);
+    if (secondCopy != nullptr) {
+        FreeLibrary(secondCopy);
+    }
     FreeLibrary(plugin);
     CloseHandle(output);
     return result;
@@ -138,6 +158,8 @@ int main(int argc, char** argv) {
         ->check(sim::SeedRule());
     app.add_option("--asi", options.asiPath,
                    "the .asi to load, in a game folder with the stand-in ScriptHookRDR2.dll");
+    app.add_option("--second-copy", options.secondCopyPath,
+                   "a second copy of the .asi, in another folder, loaded after the first");
     app.add_option("--terminate-after-frame", options.terminateAfterFrame,
                    "ends the process with TerminateProcess after this frame, as a crash would")
         ->check(CLI::PositiveNumber);
@@ -153,5 +175,8 @@ int main(int argc, char** argv) {
     }
     options.file = standin::WindowsPath(options.file);
     options.asiPath = standin::WindowsPath(options.asiPath);
+    if (!options.secondCopyPath.empty()) {
+        options.secondCopyPath = standin::WindowsPath(options.secondCopyPath);
+    }
     return RunScenario(options);
 }

@@ -28,9 +28,9 @@ struct StandinDriver {
     // now until it is switched off (the plugin writes its trace there).
     void (*captureTrace)(int32_t on);
     // Points the loaded module's imports of QueryPerformanceCounter, QueryPerformanceFrequency,
-    // GetTickCount (KERNEL32), rand_s (msvcrt) and GetKeyState (USER32) at the world's clock,
-    // tick count, random device and the keys the host was sent, and its FreeConsole at a note in
-    // the log. Returns "" when all six were found and redirected, else what went wrong.
+    // GetTickCount (KERNEL32) and rand_s (msvcrt) at the world's clock, tick count and random
+    // device, and its FreeConsole at a note in the log. Returns "" when all five were found and
+    // redirected, else what went wrong.
     const char* (*answerSystemCalls)(void* module);
     // A scenario file (sim/scenario/scenario.h), loaded after the plugin's attach and before the
     // script's first frame (also after the .asi was unloaded and loaded again), for a run (sim/scenario/scenario_run.h) with `seed`, or when hasSeed is 0 the

@@ -119,8 +119,7 @@ void DriverCaptureTrace(int32_t on) {
     }
 }
 
-// The system calls behind the plugin's clock, random device, tick count and modifier keys,
-// answered by the
+// The system calls behind the plugin's clock, random device and tick count, answered by the
 // world as the Linux simulator's platform functions answer them. Under Wine they would read the
 // real machine: a scenario run would differ from one run to the next, and from the simulator's.
 //
@@ -154,11 +153,6 @@ DWORD WINAPI WorldGetTickCount() {
     return Game().core.ReadTickCount();
 }
 
-// user32's GetKeyState: the keys as the messages sent so far leave them, a lost one included.
-SHORT WINAPI WorldGetKeyState(int key) {
-    return Game().core.KeyDown(static_cast<uint32_t>(key)) ? static_cast<SHORT>(0x8000) : 0;
-}
-
 // The process keeps its console: the release is only noted, in its place among the host's
 // requests, as the Linux simulator notes it.
 BOOL WINAPI NoteFreeConsole() {
@@ -176,7 +170,6 @@ const char* DriverAnswerSystemCalls(void* module) {
         {"msvcrt.dll", "rand_s", reinterpret_cast<void*>(WorldRandS)},
         {"KERNEL32.dll", "GetTickCount", reinterpret_cast<void*>(WorldGetTickCount)},
         {"KERNEL32.dll", "FreeConsole", reinterpret_cast<void*>(NoteFreeConsole)},
-        {"USER32.dll", "GetKeyState", reinterpret_cast<void*>(WorldGetKeyState)},
     };
     host.errorText.clear();
     if (!standin::PatchImports(static_cast<HMODULE>(module), replacements,
