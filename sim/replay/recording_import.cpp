@@ -1,5 +1,6 @@
 #include "sim/replay/recording_import.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -526,7 +527,9 @@ private:
 
     void Control(const RecordedCall& call, int32_t answer, std::vector<std::string>& list) {
         const std::string* name = ControlName(call);
-        if (name != nullptr && answer != 0) {
+        // The plugin may ask twice in a frame: one press all the same.
+        if (name != nullptr && answer != 0 &&
+            std::find(list.begin(), list.end(), *name) == list.end()) {
             list.push_back(*name);
         }
     }
