@@ -33,7 +33,7 @@ constexpr double kEventRowHeight = 12.0;
 // The widest a lane's name and a mark's label are drawn: a longer one is cut short, and kept
 // whole in its tooltip.
 constexpr double kMaxLaneNameWidth = 300.0;
-constexpr double kMaxLabelWidth = 480.0;
+constexpr double kMaxLabelWidth = 640.0;
 
 const char* const kFont = "DejaVu Sans, Verdana, Arial, sans-serif";
 
@@ -71,7 +71,12 @@ std::string Num(double value) {
 // A text's width in DejaVu Sans, the first font asked for, a little generous: the advance widths
 // of its printable ASCII characters in 1/2048 em, and 1 em for any other character.
 double TextWidth(const std::string& raw, double size = kFontSize, bool bold = false) {
-    const std::string text = VisibleText(raw);
+    // Measured as drawn: with its control characters written out.
+    const bool plain = std::all_of(raw.begin(), raw.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+    });
+    const std::string visible = plain ? std::string() : VisibleText(raw);
+    const std::string& text = plain ? raw : visible;
     static const short advances[95] = {
         651,  821,  942,  1716, 1303, 1946, 1597, 563,  799,  799,  1024, 1716, 651,  739,
         651,  690,  1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 690,  690,
@@ -612,8 +617,9 @@ void DrawCooldowns(Canvas& canvas) {
 }
 
 // The stop-hold timer: the milliseconds traced after each stop-held line, drawn to the end of
-// the longest hold. Up to twice the threshold the scale is even, so that the threshold lies mid-
-// way; a longer hold goes on above a break in the axis on a scale of its own, even in the
+// the longest hold. The scale is even up to the longest, while that is at most four times the
+// threshold; past that it is even to twice the threshold, so that the threshold lies half way
+// up it, and a longer hold goes on above a break in the axis on a scale of its own, even in the
 // logarithm, up to the longest.
 void DrawStopHold(Canvas& canvas) {
     const std::vector<TimelineFrame>& frames = canvas.record->frames;
@@ -634,8 +640,8 @@ void DrawStopHold(Canvas& canvas) {
         return;
     }
     const double threshold = kStopHoldMilliseconds;
-    const double even = 2.0 * threshold;  // the top of the even scale
-    const bool broken = longest > even;
+    const bool broken = longest > 4.0 * threshold;
+    const double even = broken ? 2.0 * threshold : std::max(2.0 * threshold, longest);
     const std::string thresholdText = std::to_string(kStopHoldMilliseconds);
     const double top = canvas.Lane("stop hold", 60.0, "ms held, past " + thresholdText + " a whoa");
     const double base = top + 56.0;
@@ -661,8 +667,8 @@ void DrawStopHold(Canvas& canvas) {
             canvas.Line(x - 4.0, low + 1.0, x + 4.0, low - 1.0, "stroke=\"#757575\"");
             canvas.Line(x - 4.0, high + 1.0, x + 4.0, high - 1.0, "stroke=\"#757575\"");
         }
-        canvas.Text(canvas.PlotRight() + 6.0, low + 3.0, std::to_string(2 * kStopHoldMilliseconds),
-                    "", 9.0);
+        canvas.Text(canvas.PlotRight() + 6.0, low + 3.0, std::to_string(static_cast<int>(even)), "",
+                    9.0);
         canvas.Text(canvas.PlotRight() + 6.0, yOf(longest) + 3.0,
                     std::to_string(static_cast<long long>(std::llround(longest))), "", 9.0);
     }
