@@ -121,6 +121,7 @@ TEST_F(SimOutputFilesTest, NoOutputWritesOverAnotherOrAnInputByAnyName) {
 }
 
 TEST_F(SimOutputFilesTest, FilesTheCommandCannotUseAreRefusedWithTheirRole) {
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
     const std::string dir = dir_.string() + "/";
     const std::string run = "run " + Q("s.json") + " --seed 1 --timeline " + Q("keep.svg") + " ";
     ExpectRefused({
@@ -151,6 +152,11 @@ TEST_F(SimOutputFilesTest, FilesTheCommandCannotUseAreRefusedWithTheirRole) {
          dir + "bad.json:2:1: not valid JSON"},
         {"replay " + Q("keep.bmrec") + " --timeline " + Q("keep.svg"),
          dir + "keep.bmrec: bad recording at byte 0"},
+        // A named pipe to read, which no program may ever write, is not waited on.
+        {"run " + Q("pipe") + " --timeline " + Q("keep.svg"), dir + "pipe: not a regular file"},
+        {"replay " + Q("pipe"), dir + "pipe: not a regular file"},
+        {"import " + Q("pipe") + " -o " + Q("new.json"), dir + "pipe: not a regular file"},
+        {run + "--ini " + Q("pipe"), "--ini " + dir + "pipe: not a regular file"},
     });
 }
 
