@@ -629,7 +629,8 @@ void DrawStopHold(Canvas& canvas) {
         const std::vector<std::string>& trace = frames[index].trace;
         for (size_t line = 0; line + 1 < trace.size(); ++line) {
             if (trace[line] == kStopHeldTrace) {
-                const double ms = std::max(std::strtod(trace[line + 1].c_str(), nullptr), 0.0);
+                const double read = std::strtod(trace[line + 1].c_str(), nullptr);
+                const double ms = std::isfinite(read) ? std::max(read, 0.0) : 0.0;
                 held.emplace_back(index, ms);
                 longest = std::max(longest, ms);
                 break;
