@@ -878,7 +878,7 @@ void DrawCombat(Canvas& canvas) {
     }
     // The plugin cuts the game's speech in a fight only while QuietGameVoice lets it.
     const bool cutsInCombat = Any(frames, [](const TimelineFrame& f) {
-        return f.state.playerInCombat && f.plugin.quietGameVoice;
+        return f.state.playerInCombat != 0 && f.plugin.quietGameVoice;
     });
     const double top = canvas.Lane("combat", 16.0, cutsInCombat ? "the game's speech is cut" : "");
     canvas.drawn.insert("combat");
