@@ -184,10 +184,10 @@ TEST_F(CliTest, UnusableFilesAreRefusedWithExitTwo) {
          "frame 29"},
         // A name's control characters are shown, not sent to the terminal.
         {Write("escape.json",
-               "{\"peds\": {\"7\": {\"name\": \"Red\\u001b[31m\"}},\n"
+               "{\"peds\": {\"7\": {\"name\": \"Red\\u001b[31m\\n\"}},\n"
                "\"frames\": [{\"frame\": 1, \"state\": {\"lockOn\": \"Red\\u001b\"}}]}"),
          "escape.json:2: frames[0].state.lockOn: no ped or entity is named \"Red\\u001b\"; known: "
-         "Red\\u001b[31m"},
+         "Red\\u001b[31m\\u000a\n"},
     };
     for (const Case& c : cases) {
         const Result result = Sim("run " + c.path);
@@ -195,6 +195,7 @@ TEST_F(CliTest, UnusableFilesAreRefusedWithExitTwo) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_TRUE(result.out.empty()) << c.path << ": nothing may run: " << result.out;
         EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
+        EXPECT_EQ(simcommand::Lines(result.err).size(), 1U) << result.err;
     }
 }
 

@@ -52,10 +52,11 @@ constexpr int kExitUnusable = 2;
 
 enum class Output { Trace, Calls, Transcript };
 
-// A message on standard error with the tool's prefix. A name in it may hold any character a
-// scenario can write: its control characters are shown, not sent to the terminal.
-void Say(const std::string& message) {
-    std::cerr << "brimmaloch-sim: " << sim::VisibleText(message, true) << '\n';
+// A message on standard error with the tool's prefix: one line, unless it is one of
+// `severalLines`. A name in it may hold any character a scenario can write: its control
+// characters (in a one-line message a line feed too) are shown, not sent to the terminal.
+void Say(const std::string& message, bool severalLines = false) {
+    std::cerr << "brimmaloch-sim: " << sim::VisibleText(message, severalLines) << '\n';
 }
 
 struct RunOptions {
@@ -263,7 +264,7 @@ int Run(const std::string& path, const RunOptions& options) {
         return kExitUnusable;
     }
     if (const std::optional<sim::RunFailure> failure = sim::Failure(run)) {
-        Say(failure->headline + '\n' + failure->detail);
+        Say(failure->headline + '\n' + failure->detail, true);
         return kExitFailed;
     }
     return 0;
@@ -346,7 +347,7 @@ int Replay(const std::string& path, const RunOptions& options) {
         return kExitUnusable;
     }
     if (divergence) {
-        Say("the plugin left the recording\n" + divergence->message);
+        Say("the plugin left the recording\n" + divergence->message, true);
         return kExitFailed;
     }
     return 0;
