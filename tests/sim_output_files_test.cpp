@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -258,29 +259,40 @@ TEST_F(SimOutputFilesTest, PipesAndTheLongestNamesAreWritten) {
 }
 
 // An --ini far past the 64 KiB the plugin reads (2 GiB, sparse) is not read into memory: the
-// plugin says it is too large, and the command's memory stays small.
+// plugin says it is too large, and the command takes no more memory than with a small one (as
+// much as a sanitizer's build takes, and under 100 MB in a plain build).
 TEST_F(SimOutputFilesTest, AHugeSettingsFileIsNotReadIntoMemory) {
     const fs::path huge = Path("huge.ini");
     { std::ofstream(huge) << "[Voice]\nRiding = false\n"; }
     fs::resize_file(huge, uintmax_t{2} * 1024 * 1024 * 1024);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int out = open(Path("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, STDOUT_FILENO);
-        execl(BRIMMALOCH_SIM_PATH, BRIMMALOCH_SIM_PATH, "run", Path("s.json").c_str(), "--seed",
-              "1", "--ini", huge.c_str(), "--log", Path("run.log").c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The most the run held in memory at once, in kilobytes, and its log.
+    const auto run = [this](const fs::path& ini, long& kilobytes) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int out = open(Path("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, STDOUT_FILENO);
+            execl(BRIMMALOCH_SIM_PATH, BRIMMALOCH_SIM_PATH, "run", Path("s.json").c_str(), "--seed",
+                  "1", "--ini", ini.c_str(), "--log", Path("run.log").c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        struct rusage usage {};
+        ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        kilobytes = usage.ru_maxrss;
+    };
+    long small = 0;
+    Write("small.ini", "[Voice]\nGreetings = true\n");
+    run(Path("small.ini"), small);
+    long large = 0;
+    run(huge, large);
     EXPECT_NE(ReadWhole(Path("run.log")).find("larger than 64 KiB and is not read"),
               std::string::npos);
-    EXPECT_LT(usage.ru_maxrss, 100L * 1024L) << "kilobytes at most in memory";
+    EXPECT_LT(large, small + 16L * 1024L) << "kilobytes in memory; with a small file " << small;
+    EXPECT_LT(large, std::max(small, 100L * 1024L));
 }
 
 }  // namespace
