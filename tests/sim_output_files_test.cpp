@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -259,8 +258,7 @@ TEST_F(SimOutputFilesTest, PipesAndTheLongestNamesAreWritten) {
 }
 
 // An --ini far past the 64 KiB the plugin reads (2 GiB, sparse) is not read into memory: the
-// plugin says it is too large, and the command takes no more memory than with a small one (as
-// much as a sanitizer's build takes, and under 100 MB in a plain build).
+// plugin says it is too large, and the command takes no more memory than with a small one.
 TEST_F(SimOutputFilesTest, AHugeSettingsFileIsNotReadIntoMemory) {
     const fs::path huge = Path("huge.ini");
     { std::ofstream(huge) << "[Voice]\nRiding = false\n"; }
@@ -291,8 +289,8 @@ TEST_F(SimOutputFilesTest, AHugeSettingsFileIsNotReadIntoMemory) {
     run(huge, large);
     EXPECT_NE(ReadWhole(Path("run.log")).find("larger than 64 KiB and is not read"),
               std::string::npos);
+    // Each count starts from this process's own size, which the child had until its exec.
     EXPECT_LT(large, small + 16L * 1024L) << "kilobytes in memory; with a small file " << small;
-    EXPECT_LT(large, std::max(small, 100L * 1024L));
 }
 
 }  // namespace

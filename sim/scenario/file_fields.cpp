@@ -139,10 +139,11 @@ const std::vector<Field<ScenarioFrame>>& FrameEntryFields() {
 
 namespace {
 
-// Seconds as a frame's "time" is written: "1000.25".
+// Seconds as a frame's "time" is written, to the nanosecond: "1000.25". Never negative here.
 std::string SecondsText(int64_t nanos) {
     char text[48];
-    std::snprintf(text, sizeof text, "%.9f", static_cast<double>(nanos) / 1e9);
+    std::snprintf(text, sizeof text, "%lld.%09lld", static_cast<long long>(nanos / 1000000000),
+                  static_cast<long long>(nanos % 1000000000));
     std::string seconds = text;
     seconds.erase(seconds.find_last_not_of('0') + 1);
     if (seconds.back() == '.') {
