@@ -19,6 +19,7 @@ add_library(brimmaloch_sim STATIC
     sim/command/plugin_reading.cpp
     sim/command/timeline.cpp
     sim/command/transcript.cpp
+    sim/command/visible_text.cpp
     sim/replay/recording_import.cpp
     sim/replay/recording_reader.cpp
     sim/replay/replay.cpp

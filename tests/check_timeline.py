@@ -60,14 +60,16 @@ def check_document(path):
 
 
 def check_labels(path, root):
-    """Each spoken line's group holds its tooltip "frame N: LABEL" and LABEL as visible text."""
+    """Each spoken line's group holds its tooltip "frame N: LABEL" and LABEL as visible text, or
+    as much of it as fits, ended with an ellipsis."""
     for group in root.iter(SVG + "g"):
         if group.get("class") != "spoken":
             continue
         title = group.find(SVG + "title").text
         label = title.split(": ", 1)[1]
         texts = [text.text for text in group.iter(SVG + "text")]
-        if label not in texts:
+        if label not in texts and not any(
+                text and text.endswith("\u2026") and label.startswith(text[:-1]) for text in texts):
             fail(f"{path}: the spoken line \"{title}\" has no visible label")
 
 

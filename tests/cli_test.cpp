@@ -176,12 +176,26 @@ TEST_F(CliTest, UnusableFilesAreRefusedWithExitTwo) {
          "utf8.json:2:18: not valid JSON: a text that is not valid UTF-8; save the file as UTF-8"},
         {Write("utf16.json", std::string("\xFF\xFE{\0\n\0}\0", 8)),
          "utf16.json:1: the file is in UTF-16 (little-endian); save it as UTF-8"},
+        {Write("utf32.json", std::string("\xFF\xFE\0\0{\0\0\0}\0\0\0", 12)),
+         "utf32.json:1: the file is in UTF-32 (little-endian); save it as UTF-8"},
+        {Write("backwards.json",
+               "{\"frames\": [{\"frame\": 1, \"time\": 20},\n{\"frame\": 30, \"time\": 12}]}"),
+         "backwards.json:2: frames[1].time: frame 30 gives the time 12 s, not after the clock in "
+         "frame 29"},
+        // A name's control characters are shown, not sent to the terminal.
+        {Write("escape.json",
+               "{\"peds\": {\"7\": {\"name\": \"Red\\u001b[31m\\n\"}},\n"
+               "\"frames\": [{\"frame\": 1, \"state\": {\"lockOn\": \"Red\\u001b\"}}]}"),
+         "escape.json:2: frames[0].state.lockOn: no ped or entity is named \"Red\\u001b\"; known: "
+         "Red\\u001b[31m\\u000a\n"},
     };
     for (const Case& c : cases) {
         const Result result = Sim("run " + c.path);
         EXPECT_EQ(result.exitCode, 2) << c.path;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_TRUE(result.out.empty()) << c.path << ": nothing may run: " << result.out;
+        EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
+        EXPECT_EQ(simcommand::Lines(result.err).size(), 1U) << result.err;
     }
 }
 
@@ -203,6 +217,30 @@ TEST_F(CliTest, WarningsGoToStandardErrorAndLeaveTheExitCode) {
     EXPECT_EQ(bom.exitCode, 0) << bom.err;
 }
 
+// A name with control characters reaches the transcript and the warnings as it is written in
+// JSON, never as the characters a terminal would act on.
+TEST_F(CliTest, ControlCharactersInNamesAreShownNotSent) {
+    const std::string text = R"({
+  "peds": {"101": {"name": "Bell\u0007\u001b[2J\u0000", "model": "CS_dutch"}},
+  "frames": [{"frame": 2, "inputs": {"events": {"Bell\u0007\u001b[2J\u0000": ["PlayerGreetedPed"]}}},
+             {"frame": 3, "state": {"nearby": [101]}}]
+})";
+    const Result result = Sim("run " + Write("names.json", text) + " --seed 1 --transcript");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string shown = "Bell\\u0007\\u001b[2J\\u0000";
+    EXPECT_NE(result.out.find("frame 2  12:00  " + shown + " (CS_dutch) was greeted"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("frame 3  12:00  near: " + shown), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find(": " + shown + " is not nearby in frame 2"), std::string::npos)
+        << result.err;
+    for (const std::string& text : {result.out, result.err}) {
+        for (const char c : text) {
+            EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n') << text;
+        }
+    }
+}
+
 TEST_F(CliTest, CatalogueListsEveryEntryInBuildOrder) {
     const Result result = Sim("catalogue");
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -212,6 +250,14 @@ TEST_F(CliTest, CatalogueListsEveryEntryInBuildOrder) {
     EXPECT_EQ(lines[9], "howsItGoingLines 0 HOWS_IT_GOING SADIE_ADLER 1,2,3");
     EXPECT_EQ(lines.back(), "bumpLines 1 BUMP_PLAYER SADIE_ADLER_ES 2,3,4");
     EXPECT_EQ(Sim("--catalogue").out, result.out);
+    // A listing cut short by a full standard output is no listing.
+    for (const char* arguments : {"catalogue", "--catalogue", "--help", "run --help"}) {
+        const Result full = Sim(arguments, "/dev/full");
+        EXPECT_EQ(full.exitCode, 2) << arguments;
+        EXPECT_EQ(full.err,
+                  "brimmaloch-sim: standard output: cannot be written: No space left on device\n")
+            << arguments;
+    }
 }
 
 TEST_F(CliTest, HelpAndBadCommandLines) {
@@ -254,6 +300,17 @@ TEST_F(CliTest, CommandLinesThatCannotBeUsedAreRefusedWithTheReason) {
         {"import " + scenario + " -o ''", "brimmaloch-sim: -o: give the scenario file to write"},
         {"--catalogue run " + scenario, "brimmaloch-sim: run excludes --catalogue"},
         {"catalogue all", "brimmaloch-sim: The following argument was not expected: all"},
+        {"catalogue a 'b c' d",
+         "brimmaloch-sim: The following arguments were not expected: a b c d\n"},
+        {"run " + scenario + " two three",
+         "brimmaloch-sim: The following arguments were not expected: two three\n"},
+        {"", "brimmaloch-sim: give a command: run, replay, import or catalogue\n"},
+        {"run ''",
+         "brimmaloch-sim: run: give the scenario file to play, e.g. brimmaloch-sim run "
+         "scenarios/ride.json"},
+        {"replay ''", "brimmaloch-sim: replay: give the recording to play"},
+        {"import '' -o " + Quoted(Path("out.json")),
+         "brimmaloch-sim: import: give the recording to write out"},
         {"run " + scenario + " --colour",
          "brimmaloch-sim: The following argument was not expected"},
         {"run", "brimmaloch-sim: SCENARIO is required"},

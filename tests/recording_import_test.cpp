@@ -12,6 +12,7 @@
 #include "game/record/recording_writer.h"
 #include "game/social_events.h"
 #include "sim/replay/recording_import.h"
+#include "sim/world/joaat.h"
 #include "sim/world/slot_values.h"
 
 namespace {
@@ -291,6 +292,30 @@ TEST(RecordingImportTest, NamesWhatAScenarioCannotHoldOncePerKind) {
     // What it could hold, it kept: the greeting, once a frame.
     ASSERT_EQ(imported.scenario.frames.size(), 2U);
     EXPECT_EQ(imported.scenario.frames[1].events.at(104), std::vector<int32_t>{PlayerGreetedPed});
+}
+
+// The plugin asks whether a control was pressed or released more than once in a frame: each is
+// one press, one release.
+TEST(RecordingImportTest, AControlAskedTwiceInAFrameIsPressedOnce) {
+    RecordingFixture recording(0);
+    const char* const rob = "INPUT_INTERACT_LOCKON_ROB";
+    const char* const stop = "INPUT_HORSE_STOP";
+    for (const char* name : {rob, stop}) {
+        recording::BeginCall(recording.Writer(), NativeHash(NativeId::HashOfName));
+        recording::AddTextArg(recording.Writer(), name);
+        recording::EndCall(recording.Writer(), JoaatHash(name));
+    }
+    for (int ask = 0; ask < 2; ++ask) {
+        recording.Call(NativeId::ControlPressedThisFrame, {0, static_cast<int32_t>(JoaatHash(rob))},
+                       1);
+        recording.Call(NativeId::ControlReleasedThisFrame,
+                       {0, static_cast<int32_t>(JoaatHash(stop))}, 1);
+    }
+    recording::EndFrame(recording.Writer());
+    const sim::ImportedScenario imported = recording.Import();
+    ASSERT_EQ(imported.scenario.frames.size(), 1U);
+    EXPECT_EQ(imported.scenario.frames[0].pressed, std::vector<std::string>{rob});
+    EXPECT_EQ(imported.scenario.frames[0].released, std::vector<std::string>{stop});
 }
 
 }  // namespace

@@ -232,6 +232,9 @@ TEST(ScenarioTest, BrokenFilesAreRefusedByLineAndField) {
         "\": a spoken line is written LINE #VARIATION VOICE, then \"to\" and the listener's name "
         "or handle if it has one, e.g. \"GET_AWAY_FROM_ME #5 SADIE_ADLER to Stranger\"";
     const std::string spelling = "\": a handle is written in plain decimal, one way only";
+    const std::string rises =
+        ": the time rises from frame to frame (the clock reads 1000 s in frame 1 unless frame 1 "
+        "gives its own time)";
     const std::vector<Case> cases = {
         {"{\n  \"frames\": [\n    {\"frame\": 1,}\n  ]\n}",
          "bad.json:3:17: not valid JSON: expected a field name in double quotes"},
@@ -337,6 +340,39 @@ TEST(ScenarioTest, BrokenFilesAreRefusedByLineAndField) {
          "bad.json:1: the file is in UTF-16 (big-endian); save it as UTF-8"},
         {std::string("{\0\"\0", 4),
          "bad.json:1: the file is in UTF-16 (little-endian); save it as UTF-8"},
+        // UTF-32, whose little-endian mark begins as UTF-16's does.
+        {std::string("\xFF\xFE\0\0{\0\0\0}\0\0\0", 12),
+         "bad.json:1: the file is in UTF-32 (little-endian); save it as UTF-8"},
+        {std::string("{\0\0\0}\0\0\0", 8),
+         "bad.json:1: the file is in UTF-32 (little-endian); save it as UTF-8"},
+        {std::string("\0\0\xFE\xFF\0\0\0{\0\0\0}", 12),
+         "bad.json:1: the file is in UTF-32 (big-endian); save it as UTF-8"},
+        {std::string("\0\0\0{\0\0\0}", 8),
+         "bad.json:1: the file is in UTF-32 (big-endian); save it as UTF-8"},
+        // Digits past a 32-bit handle are a handle out of range, wherever a handle goes.
+        {"{\"peds\": {\"2147483648\": {}}}",
+         "bad.json:1: peds.2147483648: the handle 2147483648 is out of range: a handle is a "
+         "32-bit number, from -2147483648 to 2147483647"},
+        {"{\"objects\": {\"-2147483649\": \"cart\"}}",
+         "bad.json:1: objects.-2147483649: the handle -2147483649 is out of range: a handle is "
+         "a 32-bit number, from -2147483648 to 2147483647"},
+        {"{\"frames\": [{\"frame\": 1, \"state\": {\"lockOn\": \"99999999999\"}}]}",
+         "bad.json:1: frames[0].state.lockOn: the handle 99999999999 is out of range: a handle "
+         "is a 32-bit number, from -2147483648 to 2147483647"},
+        // The clock never goes back nor stands still: 1000 s in frame 1 unless it gives a time.
+        {"{\"frames\": [\n{\"frame\": 1, \"time\": 10},\n{\"frame\": 4, \"time\": 9.5}]}",
+         "bad.json:3: frames[1].time: frame 4 gives the time 9.5 s, not after the clock in "
+         "frame 3 (10.033333334 s)" +
+             rises},
+        {"{\"frameStep\": 0.5, \"frames\": [{\"frame\": 1, \"time\": 10},\n"
+         "{\"frame\": 2, \"time\": 10}]}",
+         "bad.json:2: frames[1].time: frame 2 gives the time 10 s, not after the clock in "
+         "frame 1 (10 s)" +
+             rises},
+        {"{\"frames\": [{\"frame\": 3, \"time\": 999}]}",
+         "bad.json:1: frames[0].time: frame 3 gives the time 999 s, not after the clock in "
+         "frame 2 (1000.016666667 s)" +
+             rises},
     };
     for (const Case& c : cases) {
         try {
@@ -361,6 +397,26 @@ TEST(ScenarioTest, AnEntryForEveryFrameOfTheLongestRunIsRead) {
     text += "]}";
     ASSERT_LT(text.size(), sim::kScenarioMaxBytes);
     EXPECT_EQ(sim::ParseScenario(text, "long.json").frames.size(), static_cast<size_t>(longestRun));
+}
+
+// Frame 1 may start the clock anywhere; each later time lies past the frame before it, by as
+// little as a nanosecond. A control named twice in a frame is one press.
+TEST(ScenarioTest, TimesThatRiseAndControlsNamedTwiceAreTaken) {
+    const sim::Scenario scenario = sim::ParseScenario(R"({"frames": [
+    {"frame": 1, "time": 0},
+    {"frame": 2, "time": 0.000000001},
+    {"frame": 9, "time": 500},
+    {"frame": 10, "inputs": {"pressed": ["INPUT_INTERACT_LOCKON_ROB", "INPUT_INTERACT_LOCKON_ROB"],
+                             "released": ["INPUT_HORSE_STOP", "INPUT_HORSE_STOP"]}}]})",
+                                                      "rising.json");
+    ASSERT_EQ(scenario.frames.size(), 4U);
+    EXPECT_EQ(scenario.frames[2].clockNanos, 500000000000);
+    EXPECT_EQ(sim::DescribeHappenings(scenario, 10),
+              "presses INPUT_INTERACT_LOCKON_ROB; releases INPUT_HORSE_STOP");
+    // Without a time in frame 1 the clock starts where the world's does.
+    EXPECT_EQ(sim::World().clockNanos, sim::kScenarioClockStartNanos);
+    EXPECT_NO_THROW(
+        sim::ParseScenario(R"({"frames": [{"frame": 2, "time": 1000.016666668}]})", "start.json"));
 }
 
 TEST(ScenarioTest, AByteOrderMarkIsAcceptedAndANulByteIsNot) {

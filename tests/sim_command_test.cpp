@@ -354,4 +354,33 @@ TEST_F(SimCommandTest, TheScenariosSettingsReachThePluginAtEachReadOfThem) {
         << calls.out;
 }
 
+// A fight with the game's speech playing and a prompt on the lock-on: under QuietGameVoice the
+// plugin cuts the speech, and both views say so; without it, neither tells of a cut, in words or
+// marks.
+TEST_F(SimCommandTest, TheViewsTellOfACutOnlyWhereThePluginMadeOne) {
+    const std::string scenario = Write("fight.json", R"({"seed": 5, "lastFrame": 400,
+  "peds": {"201": {"name": "Stranger", "model": "A_M_M_ValTownfolk_01", "testE33F98BD": 1}},
+  "frames": [
+    {"frame": 1, "state": {"nearby": ["Stranger"], "lockOn": "Stranger", "ambientSpeech": true}},
+    {"frame": 100, "inputs": {"pressed": ["INPUT_INTERACT_LOCKON_POS"]}},
+    {"frame": 300, "state": {"inCombat": true, "scriptedSpeech": true, "ambientSpeech": true}}
+  ]})");
+    const std::string loud = Write("loud.ini", "[Voice]\nQuietGameVoice = false\n");
+    for (const bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet);
+        const std::string settings = quiet ? "" : " --ini " + loud;
+        const Result transcript = Sim("run " + scenario + settings + " --transcript");
+        ASSERT_EQ(transcript.exitCode, 0) << transcript.err;
+        const Result timeline =
+            Sim("run " + scenario + settings + " --timeline " + simcommand::Quoted(Path("t.svg")));
+        ASSERT_EQ(timeline.exitCode, 0) << timeline.err;
+        const std::string svg = simcommand::ReadWhole(Path("t.svg"));
+        EXPECT_EQ(transcript.out.find("[the game's own speech is cut]") != std::string::npos, quiet)
+            << transcript.out;
+        EXPECT_EQ(svg.find("cut") != std::string::npos, quiet);
+        EXPECT_EQ(svg.find("quiet window") != std::string::npos, quiet);
+        EXPECT_NE(svg.find(">combat<"), std::string::npos);
+    }
+}
+
 }  // namespace

@@ -2,11 +2,16 @@
 // them: never one another or a file the command reads, by any name or link; written whole or not
 // at all, so that a refused or failed command leaves every file as it was; streams such as
 // /dev/stdout written as they are, and a failed write an error.
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/record/recording_format.h"
@@ -73,6 +78,7 @@ protected:
             }
             files[name] = entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string()
                           : entry.is_regular_file() ? ReadWhole(entry.path())
+                          : entry.is_fifo()         ? "(pipe)"
                                                     : "(folder)";
         }
         return files;
@@ -115,6 +121,7 @@ TEST_F(SimOutputFilesTest, NoOutputWritesOverAnotherOrAnInputByAnyName) {
 }
 
 TEST_F(SimOutputFilesTest, FilesTheCommandCannotUseAreRefusedWithTheirRole) {
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
     const std::string dir = dir_.string() + "/";
     const std::string run = "run " + Q("s.json") + " --seed 1 --timeline " + Q("keep.svg") + " ";
     ExpectRefused({
@@ -145,12 +152,18 @@ TEST_F(SimOutputFilesTest, FilesTheCommandCannotUseAreRefusedWithTheirRole) {
          dir + "bad.json:2:1: not valid JSON"},
         {"replay " + Q("keep.bmrec") + " --timeline " + Q("keep.svg"),
          dir + "keep.bmrec: bad recording at byte 0"},
+        // A named pipe to read, which no program may ever write, is not waited on.
+        {"run " + Q("pipe") + " --timeline " + Q("keep.svg"), dir + "pipe: not a regular file"},
+        {"replay " + Q("pipe"), dir + "pipe: not a regular file"},
+        {"import " + Q("pipe") + " -o " + Q("new.json"), dir + "pipe: not a regular file"},
+        {run + "--ini " + Q("pipe"), "--ini " + dir + "pipe: not a regular file"},
     });
 }
 
 // A write that fails after the run (a full disk) exits 2, and no file the run was to write is
 // made or replaced: what was written aside is removed.
 TEST_F(SimOutputFilesTest, AFailedWriteExitsTwoAndLeavesEveryFile) {
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
     const std::map<std::string, std::string> before = Snapshot();
     const std::string run = "run " + Q("s.json") + " --seed 1 --timeline " + Q("keep.svg") +
                             " --record " + Q("new.bmrec") + " ";
@@ -164,6 +177,10 @@ TEST_F(SimOutputFilesTest, AFailedWriteExitsTwoAndLeavesEveryFile) {
          {},
          "--log /dev/full: cannot be written: No space left on device"},
         {run + "--log " + Q("soft.log"), "/dev/full", "standard output: cannot be written"},
+        // A named pipe that nothing reads is not waited on.
+        {run + "--log " + Q("pipe"),
+         {},
+         "--log " + Path("pipe").string() + ": cannot be written: a named pipe that nothing reads"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -210,6 +227,70 @@ TEST_F(SimOutputFilesTest, WrittenFilesReplaceTheirTargetsAndStreamsTakeTheirs) 
     const Result plain = Sim("run " + scenario);
     EXPECT_EQ(streams.out, plain.out + after.at("keep.svg"));
     EXPECT_EQ(streams.err, after.at("keep.bmrec"));
+}
+
+// A named pipe with a reader takes the log as a stream; names as long as a folder takes (to 255
+// bytes) are written beside themselves under hidden names that fit too.
+TEST_F(SimOutputFilesTest, PipesAndTheLongestNamesAreWritten) {
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+    std::string piped;
+    std::thread reader([this, &piped] { piped = ReadWhole(Path("pipe")); });
+    const Result result = Sim("run " + Q("s.json") + " --seed 1 --log " + Q("pipe"));
+    reader.join();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(piped.find("\nunloaded after "), std::string::npos) << piped;
+
+    for (const size_t length : {239U, 250U, 255U}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'n') + ".log";
+        for (const char* target : {"made", "replaced"}) {
+            SCOPED_TRACE(target);
+            const Result run = Sim("run " + Q("s.json") + " --seed 1 --log " + Q(name));
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_NE(ReadWhole(Path(name)).find("\nunloaded after "), std::string::npos);
+        }
+        fs::remove(Path(name));
+    }
+    // Nothing left behind under a hidden name.
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+        EXPECT_NE(entry.path().filename().string().rfind('.', 0), 0U) << entry.path();
+    }
+}
+
+// An --ini far past the 64 KiB the plugin reads (2 GiB, sparse) is not read into memory: the
+// plugin says it is too large, and the command takes no more memory than with a small one.
+TEST_F(SimOutputFilesTest, AHugeSettingsFileIsNotReadIntoMemory) {
+    const fs::path huge = Path("huge.ini");
+    { std::ofstream(huge) << "[Voice]\nRiding = false\n"; }
+    fs::resize_file(huge, uintmax_t{2} * 1024 * 1024 * 1024);
+    // The most the run held in memory at once, in kilobytes, and its log.
+    const auto run = [this](const fs::path& ini, long& kilobytes) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int out = open(Path("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, STDOUT_FILENO);
+            execl(BRIMMALOCH_SIM_PATH, BRIMMALOCH_SIM_PATH, "run", Path("s.json").c_str(), "--seed",
+                  "1", "--ini", ini.c_str(), "--log", Path("run.log").c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        struct rusage usage {};
+        ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        kilobytes = usage.ru_maxrss;
+    };
+    long small = 0;
+    Write("small.ini", "[Voice]\nGreetings = true\n");
+    run(Path("small.ini"), small);
+    long large = 0;
+    run(huge, large);
+    EXPECT_NE(ReadWhole(Path("run.log")).find("larger than 64 KiB and is not read"),
+              std::string::npos);
+    // Each count starts from this process's own size, which the child had until its exec.
+    EXPECT_LT(large, small + 16L * 1024L) << "kilobytes in memory; with a small file " << small;
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ struct Drawn {
 Drawn Draw(const sim::Scenario& scenario, double maxHeight = sim::kTimelineMaxHeight) {
     Drawn drawn;
     drawn.scenario = scenario;
-    sim::TimelineRecord record;
+    // Under the scenario's own settings, as the run reads them.
+    sim::TimelineRecord record(sim::RunSettings(scenario.settings ? scenario.settings->text : ""));
     sim::ScenarioRun run = sim::StartRun(scenario, 1);
     sim::Simulator game;
     game.world.recordCalls = false;
@@ -250,6 +251,85 @@ TEST(TimelineTest, EachStageIsShownOnTheLaneOfThePedItBelongsTo) {
     }
 }
 
+// A fight with the game's speech playing and a prompt on the lock-on, with and without
+// QuietGameVoice: without it the plugin cuts nothing and opens no quiet window, and no caption,
+// mark or word of the picture tells of one.
+TEST(TimelineTest, TheCaptionsTellOnlyWhatTheSettingsLetHappen) {
+    const std::string run = R"("seed": 5, "lastFrame": 400,
+  "peds": {"201": {"name": "Stranger", "model": "A_M_M_ValTownfolk_01", "testE33F98BD": 1}},
+  "frames": [
+    {"frame": 1, "state": {"nearby": ["Stranger"], "lockOn": "Stranger", "ambientSpeech": true}},
+    {"frame": 100, "inputs": {"pressed": ["INPUT_INTERACT_LOCKON_POS"]}},
+    {"frame": 300, "state": {"inCombat": true, "ambientSpeech": true}}
+  ]})";
+    const Drawn quiet = Draw("{" + run);
+    // The plugin cuts the speech within the frame it begins: it is never seen playing.
+    EXPECT_NE(quiet.svg.find(">cut, quiet window</text>"), std::string::npos);
+    EXPECT_NE(quiet.svg.find(">the game's speech is cut</text>"), std::string::npos);
+    EXPECT_NE(quiet.svg.find("<g class=\"cut\">"), std::string::npos);
+    const Drawn loud = Draw(R"({"settings": "[Voice]\nQuietGameVoice = false\n", )" + run);
+    EXPECT_NE(loud.svg.find(">playing</text>"), std::string::npos);
+    for (const char* absent : {"cut", "quiet window"}) {
+        EXPECT_EQ(loud.svg.find(absent), std::string::npos) << absent;
+    }
+    EXPECT_NE(loud.svg.find(">combat<"), std::string::npos);
+}
+
+// Held for 6 s, then for 200 ms: the lane reaches the longest hold, above a break in its axis,
+// and keeps the 250 ms threshold where it can be seen, half way up the even scale.
+TEST(TimelineTest, TheStopHoldIsDrawnToItsEndWithTheThresholdInView) {
+    const Drawn drawn = Draw(R"({"seed": 5, "lastFrame": 600,
+  "frames": [
+    {"frame": 1, "state": {"riding": true, "mountSpeed": 12}},
+    {"frame": 10, "state": {"held": ["INPUT_HORSE_STOP"]}},
+    {"frame": 370, "inputs": {"released": ["INPUT_HORSE_STOP"]}},
+    {"frame": 400, "state": {"held": ["INPUT_HORSE_STOP"]}},
+    {"frame": 412, "inputs": {"released": ["INPUT_HORSE_STOP"]}}
+  ]})");
+    // The lane's polylines, in drawing order: the long hold, then the short one.
+    const std::regex polyline("<polyline points=\"([^\"]+)\" fill=\"none\" stroke=\"#c62828\"");
+    std::vector<std::vector<double>> heights;
+    for (std::sregex_iterator at(drawn.svg.begin(), drawn.svg.end(), polyline), end; at != end;
+         ++at) {
+        std::vector<double> ys;
+        const std::string points = (*at)[1];
+        const std::regex point("[0-9.]+,([0-9.]+)");
+        for (std::sregex_iterator p(points.begin(), points.end(), point), stop; p != stop; ++p) {
+            ys.push_back(std::stod((*p)[1]));
+        }
+        heights.push_back(ys);
+    }
+    ASSERT_EQ(heights.size(), 2U);
+    const std::vector<double>& longHold = heights[0];
+    // It rises to its last frame (up is a smaller y), on past 2 s held (120 frames, each two
+    // points), where it once went flat.
+    ASSERT_GT(longHold.size(), 2U * 120U);
+    for (size_t at = 1; at < longHold.size(); ++at) {
+        EXPECT_LE(longHold[at], longHold[at - 1]) << "point " << at;
+    }
+    EXPECT_LT(longHold.back(), longHold[2 * 120] - 5.0);
+    std::smatch threshold;
+    ASSERT_TRUE(std::regex_search(
+        drawn.svg, threshold,
+        std::regex("<line x1=\"[0-9.]+\" y1=\"([0-9.]+)\" x2=\"[0-9.]+\" y2=\"[0-9.]+\" "
+                   "stroke=\"#9e9e9e\" stroke-dasharray=\"4,3\"")));
+    const double thresholdY = std::stod(threshold[1]);
+    const double zero = longHold.front() + 1.0;  // the first frame held about 0 ms
+    EXPECT_GE(zero - thresholdY, 10.0);
+    EXPECT_GE(thresholdY - *std::min_element(longHold.begin(), longHold.end()), 20.0);
+    EXPECT_NE(drawn.svg.find(">500</text>"), std::string::npos);  // the break
+    // The short hold stays below the threshold.
+    EXPECT_GT(*std::min_element(heights[1].begin(), heights[1].end()), thresholdY);
+    // The legend names what the picture holds, and nothing else.
+    for (const char* held : {">mounted<", ">control held<", ">released<", ">line spoken<"}) {
+        EXPECT_NE(drawn.svg.find(held), std::string::npos) << held;
+    }
+    for (const char* absent : {">ped near<", ">locked on<", ">free aim<", ">event reported<",
+                               ">combat<", ">Sadie off<", ">pressed<"}) {
+        EXPECT_EQ(drawn.svg.find(absent), std::string::npos) << absent;
+    }
+}
+
 TEST(TimelineTest, NamesAreWrittenAsTextTheDocumentCanHold) {
     const Drawn drawn = Draw(R"({"seed": 5, "name": "Tom & \"Jerry\" <at the saloon>",
   "peds": {"101": {"name": "Tom & <Jerry>", "model": "A_M_M_valfarmer_01"}},
@@ -260,6 +340,37 @@ TEST(TimelineTest, NamesAreWrittenAsTextTheDocumentCanHold) {
     EXPECT_NE(drawn.svg.find(">Tom &amp; &lt;Jerry&gt;</text>"), std::string::npos);
     EXPECT_EQ(drawn.svg.find("<Jerry>"), std::string::npos);
     EXPECT_EQ(drawn.svg.find("& "), std::string::npos);
+}
+
+// Control characters, which XML 1.0 takes in no form, are written visibly; a name too long for
+// its place is cut short with an ellipsis and kept whole in its tooltip, and the picture keeps
+// its size.
+TEST(TimelineTest, ControlCharactersAndLongNamesLeaveADocumentOfItsOwnSize) {
+    const std::string longName(100000, 'W');
+    const Drawn drawn = Draw(R"({"seed": 5, "name": "nul \u0000 bell \u0007 del \u007f",
+  "peds": {"101": {"name": "Esc\u001b[31mRed", "model": "A_M_M_valfarmer_01"},
+           "102": {"name": ")" +
+                             longName + R"(", "model": "A_M_M_valfarmer_01",
+                   "testE33F98BD": 1}},
+  "frames": [{"frame": 2, "state": {"nearby": [101, 102]},
+              "inputs": {"events": {"101": ["PlayerGreetedPed"]}}},
+             {"frame": 60, "inputs": {"events": {"102": ["PlayerGreetedPed"]}}},
+             {"frame": 100, "state": {"lockOn": 102},
+              "inputs": {"pressed": ["INPUT_INTERACT_LOCKON_POS"]}}]})");
+    for (size_t at = 0; at < drawn.svg.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(drawn.svg[at]);
+        ASSERT_TRUE(byte >= 0x20 || byte == '\n') << "a control character at byte " << at;
+        ASSERT_NE(byte, 0x7F) << "at byte " << at;
+    }
+    EXPECT_NE(drawn.svg.find("<title>nul \\u0000 bell \\u0007 del \\u007f</title>"),
+              std::string::npos);
+    EXPECT_NE(drawn.svg.find(">Esc\\u001b[31mRed</text>"), std::string::npos);
+    // The long name as its lane's name and as the listener of the line on the lock-on: each cut,
+    // each with the whole name in its tooltip.
+    EXPECT_GE(Count(drawn.svg, "<title>" + longName + "</title>"), 1U);
+    EXPECT_EQ(Count(drawn.svg, longName + "</text>"), 0U);
+    EXPECT_GE(Count(drawn.svg, "WWW\u2026</text>"), 2U);
+    EXPECT_LT(Attribute(drawn.svg, "width"), 2000.0);
 }
 
 }  // namespace

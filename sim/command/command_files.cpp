@@ -236,16 +236,29 @@ struct AsideFile {
     fs::path target;
 };
 
+// The hidden name beside `name` in `folder`, the `made`th of this process: a dot, the name and a
+// tag of the command's own. A name too long for that keeps only as much of itself as leaves the
+// hidden name no longer than it, so that the hidden name fits wherever the name does.
+std::string AsideName(const fs::path& folder, const std::string& name, int made) {
+    const std::string tag = ".brimmaloch-" + std::to_string(getpid()) + "-" + std::to_string(made);
+    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+    const size_t limit = longest > 0 ? static_cast<size_t>(longest) : 255;
+    std::string hidden = "." + name;
+    if (hidden.size() + tag.size() > limit) {
+        hidden.resize(name.size() > tag.size() ? name.size() - tag.size() : 1);
+    }
+    return hidden + tag;
+}
+
 // Writes `text` into a new hidden file in the target's folder, with the permissions of the file
 // it replaces. Nullopt, and nothing left behind, if it cannot.
 std::optional<AsideFile> WriteAside(const CommandFile& file, const Place& place,
                                     std::string_view text, int& error) {
     static int made = 0;
     const fs::path folder = place.target.parent_path();
-    const std::string stem =
-        "." + place.target.filename().string() + ".brimmaloch-" + std::to_string(getpid()) + "-";
+    const std::string name = place.target.filename().string();
     for (;;) {
-        AsideFile aside{&file, folder / (stem + std::to_string(made++)), place.target};
+        AsideFile aside{&file, folder / AsideName(folder, name, made++), place.target};
         const int descriptor =
             open(aside.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0) {
@@ -269,10 +282,19 @@ std::optional<AsideFile> WriteAside(const CommandFile& file, const Place& place,
     }
 }
 
+// A device or a pipe, written as the stream it is. A named pipe is opened without waiting for a
+// reader: with none, there is nobody to take the text (ENXIO). Once open, the writes wait for the
+// reader as a pipe's do.
 bool WriteStream(const std::string& path, std::string_view text, int& error) {
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const int descriptor = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
         error = errno;
+        return false;
+    }
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error = errno;
+        close(descriptor);
         return false;
     }
     const bool whole = WriteAll(descriptor, text);
@@ -392,8 +414,11 @@ std::optional<std::string> WriteCommandFiles(const std::vector<FileContents>& co
                                : WriteStream(content->file.path, content->text, error);
         if (!whole) {
             Discard(asides);
-            return Named(content->file) +
-                   ": cannot be written: " + ErrorText(error != 0 ? error : errno);
+            const int cause = error != 0 ? error : errno;
+            return Named(content->file) + ": cannot be written: " +
+                   (cause == ENXIO && S_ISFIFO(place.status.st_mode)
+                        ? std::string("a named pipe that nothing reads")
+                        : ErrorText(cause));
         }
     }
     for (std::size_t index = 0; index < asides.size(); ++index) {

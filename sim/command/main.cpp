@@ -15,7 +15,11 @@
 // (every output is then left as it was: command_files.h).
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -33,6 +37,7 @@
 #include "sim/command/command_line.h"
 #include "sim/command/timeline.h"
 #include "sim/command/transcript.h"
+#include "sim/command/visible_text.h"
 #include "sim/host/simulator.h"
 #include "sim/replay/recording_import.h"
 #include "sim/replay/recording_reader.h"
@@ -46,6 +51,13 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUnusable = 2;
 
 enum class Output { Trace, Calls, Transcript };
+
+// A message on standard error with the tool's prefix: one line, unless it is one of
+// `severalLines`. A name in it may hold any character a scenario can write: its control
+// characters (in a one-line message a line feed too) are shown, not sent to the terminal.
+void Say(const std::string& message, bool severalLines = false) {
+    std::cerr << "brimmaloch-sim: " << sim::VisibleText(message, severalLines) << '\n';
+}
 
 struct RunOptions {
     Output output = Output::Trace;
@@ -107,7 +119,7 @@ std::optional<sim::FrameObserver> OutputOf(const RunOptions& options, const sim:
 bool Refused(const std::vector<sim::CommandFile>& files) {
     const std::optional<std::string> refusal = sim::RefuseCommandFiles(files);
     if (refusal) {
-        std::cerr << "brimmaloch-sim: " << *refusal << '\n';
+        Say(*refusal);
     }
     return refusal.has_value();
 }
@@ -116,15 +128,40 @@ bool Refused(const std::vector<sim::CommandFile>& files) {
 bool Wrote(const std::vector<sim::FileContents>& contents) {
     const std::optional<std::string> failure = sim::WriteCommandFiles(contents);
     if (failure) {
-        std::cerr << "brimmaloch-sim: " << *failure << '\n';
+        Say(*failure);
     }
     return !failure;
+}
+
+// Refuses an empty name for a command's own file, e.g. `run: give the scenario file to play, e.g.
+// brimmaloch-sim run scenarios/ride.json`.
+CLI::Validator GivenFileRule(const std::string& command, const std::string& what,
+                             const std::string& example) {
+    return CLI::Validator(
+        [command, what, example](std::string& text) {
+            if (text.empty()) {
+                throw sim::RefusedValue(command + ": give " + what + ", e.g. brimmaloch-sim " +
+                                        command + " " + example);
+            }
+            return std::string();
+        },
+        "", "file name");
 }
 
 // The timeline's picture, if one is asked for.
 std::string TimelineText(const RunOptions& options, const sim::Scenario& scenario,
                          const sim::TimelineRecord& timeline) {
     return options.timeline.empty() ? std::string() : sim::TimelineSvg(scenario, timeline);
+}
+
+// The --ini file's text as the plugin takes it, read no further than one byte past what the
+// plugin reads: a longer file is not read at all, and the plugin plays with the settings it has.
+std::string SettingsText(const std::string& path) {
+    std::ifstream ini(path, std::ios::binary);
+    std::string text(kMaxSettingsFileBytes + 1, '\0');
+    ini.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(std::max<std::streamsize>(ini.gcount(), 0)));
+    return text.size() > kMaxSettingsFileBytes ? std::string() : text;
 }
 
 int Run(const std::string& path, const RunOptions& options) {
@@ -141,38 +178,34 @@ int Run(const std::string& path, const RunOptions& options) {
     try {
         scenario = sim::LoadScenarioFile(path);
     } catch (const sim::ScenarioError& error) {
-        std::cerr << "brimmaloch-sim: " << error.what() << '\n';
+        Say(error.what());
         return kExitUnusable;
     }
     for (const std::string& warning : scenario.warnings) {
-        std::cerr << "brimmaloch-sim: warning: " << warning << '\n';
+        Say("warning: " + warning);
     }
     if (options.frames && options.frames->first > scenario.lastFrame) {
-        std::cerr << "brimmaloch-sim: --frames " << options.frames->first << "-"
-                  << options.frames->second << ": the run ends at frame " << scenario.lastFrame
-                  << '\n';
+        Say("--frames " + std::to_string(options.frames->first) + "-" +
+            std::to_string(options.frames->second) + ": the run ends at frame " +
+            std::to_string(scenario.lastFrame));
         return kExitUnusable;
     }
     if (!options.ini.empty() && scenario.settings) {
         // Two settings files for one game: the scenario's is what its game held.
-        std::cerr << "brimmaloch-sim: --ini " << options.ini << ": " << scenario.file
-                  << " gives its own settings; run it without --ini, or take \"settings\" "
-                     "out of it\n";
+        Say("--ini " + options.ini + ": " + scenario.file +
+            " gives its own settings; run it without --ini, or take \"settings\" out of it");
         return kExitUnusable;
     }
     std::string iniText;
     if (!options.ini.empty()) {
-        std::ifstream ini(options.ini, std::ios::binary);
-        std::ostringstream text;
-        text << ini.rdbuf();
-        iniText = text.str();
+        iniText = SettingsText(options.ini);
     } else if (scenario.settings) {
         iniText = scenario.settings->text;  // the scenario's own, as its game's folder holds it
     }
     sim::ScenarioRun run = sim::StartRun(std::move(scenario), options.seed);
     if (run.seed.fresh) {
         // A run with fresh entropy, good or bad, can only be looked at again with its seed.
-        std::cerr << "brimmaloch-sim: " << sim::FreshSeedNotice(run.seed) << '\n';
+        Say(sim::FreshSeedNotice(run.seed));
     }
 
     // The simulator takes over std::cout to capture the plugin's trace; our own output goes to
@@ -217,8 +250,7 @@ int Run(const std::string& path, const RunOptions& options) {
             const std::vector<std::string>& recordings = game.Folder().recordings;
             if (recordings.empty() || recordings.front().empty()) {
                 // The plugin says why in its log (--log).
-                std::cerr << "brimmaloch-sim: --record " << options.record
-                          << ": the plugin recorded nothing\n";
+                Say("--record " + options.record + ": the plugin recorded nothing");
                 return kExitUnusable;
             }
             recording = recordings.front();
@@ -232,7 +264,7 @@ int Run(const std::string& path, const RunOptions& options) {
         return kExitUnusable;
     }
     if (const std::optional<sim::RunFailure> failure = sim::Failure(run)) {
-        std::cerr << "brimmaloch-sim: " << failure->headline << '\n' << failure->detail << '\n';
+        Say(failure->headline + '\n' + failure->detail, true);
         return kExitFailed;
     }
     return 0;
@@ -266,20 +298,20 @@ int Replay(const std::string& path, const RunOptions& options) {
         while (check.SkipFrame()) {
         }
         if (options.frames && options.frames->first > check.LastWholeFrame()) {
-            std::cerr << "brimmaloch-sim: --frames " << options.frames->first << "-"
-                      << options.frames->second << ": the recording ends at frame "
-                      << check.LastWholeFrame() << '\n';
+            Say("--frames " + std::to_string(options.frames->first) + "-" +
+                std::to_string(options.frames->second) + ": the recording ends at frame " +
+                std::to_string(check.LastWholeFrame()));
             return kExitUnusable;
         }
         if (check.CutShort()) {
-            std::cerr << "brimmaloch-sim: warning: " << check.CutShortWarning() << '\n';
+            Say("warning: " + check.CutShortWarning());
         }
     } catch (const sim::RecordingError& error) {
-        std::cerr << "brimmaloch-sim: " << error.what() << '\n';
+        Say(error.what());
         return kExitUnusable;
     }
     if (const std::optional<std::string> warning = sim::PluginVersionWarning(*reader)) {
-        std::cerr << "brimmaloch-sim: warning: " << *warning << '\n';
+        Say("warning: " + *warning);
     }
     std::ostream out(std::cout.rdbuf());
     sim::TimelineRecord timeline(settings);
@@ -306,7 +338,7 @@ int Replay(const std::string& path, const RunOptions& options) {
         } catch (const sim::RecordingError& error) {
             // A frame sound by its checksum whose contents are not: seen only as it plays.
             out.flush();
-            std::cerr << "brimmaloch-sim: " << error.what() << '\n';
+            Say(error.what());
             return kExitUnusable;
         }
     }
@@ -315,8 +347,7 @@ int Replay(const std::string& path, const RunOptions& options) {
         return kExitUnusable;
     }
     if (divergence) {
-        std::cerr << "brimmaloch-sim: the plugin left the recording\n"
-                  << divergence->message << '\n';
+        Say("the plugin left the recording\n" + divergence->message, true);
         return kExitFailed;
     }
     return 0;
@@ -334,14 +365,14 @@ int Import(const std::string& path, const std::string& output) {
         sim::RecordingReader reader = sim::OpenRecording(path);
         imported = sim::ImportRecording(reader);
         if (reader.CutShort()) {
-            std::cerr << "brimmaloch-sim: warning: " << reader.CutShortWarning() << '\n';
+            Say("warning: " + reader.CutShortWarning());
         }
     } catch (const sim::RecordingError& failure) {
-        std::cerr << "brimmaloch-sim: " << failure.what() << '\n';
+        Say(failure.what());
         return kExitUnusable;
     }
     for (const std::string& note : imported.notes) {
-        std::cerr << "brimmaloch-sim: import: " << note << '\n';
+        Say("import: " + note);
     }
     return Wrote({{files[1], sim::ScenarioJson(imported.scenario)}}) ? 0 : kExitUnusable;
 }
@@ -358,7 +389,19 @@ int RunCommand(int argc, char** argv) {
                  "brimmaloch-sim"};
     // The library's messages read like the tool's own (subcommands inherit this).
     app.failure_message([](const CLI::App* failed, const CLI::Error& error) {
-        return "brimmaloch-sim: " + CLI::FailureMessage::simple(failed, error);
+        std::string message = CLI::FailureMessage::simple(failed, error);
+        // The arguments left over, in the order given (the library's own message lists them
+        // backwards).
+        const std::vector<std::string> extras = failed->remaining(true);
+        if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr && !extras.empty()) {
+            message = extras.size() > 1 ? "The following arguments were not expected:"
+                                        : "The following argument was not expected:";
+            for (const std::string& extra : extras) {
+                message += " " + extra;
+            }
+            message += "\nRun with --help for more information.\n";
+        }
+        return "brimmaloch-sim: " + sim::VisibleText(message, true);
     });
     bool catalogueFlag = false;
     CLI::Option* catalogueOption = app.add_flag("--catalogue", catalogueFlag,
@@ -372,7 +415,9 @@ int RunCommand(int argc, char** argv) {
     std::optional<uint64_t> seed;
     std::string framesText;
     std::string timelinePath;
-    run->add_option("SCENARIO", path, "The scenario file (JSON)")->required();
+    run->add_option("SCENARIO", path, "The scenario file (JSON)")
+        ->required()
+        ->check(GivenFileRule("run", "the scenario file to play", "scenarios/ride.json"));
     CLI::Option* callsOption =
         run->add_flag("--calls", calls,
                       "Also print every native call with decoded arguments and result, and the "
@@ -425,7 +470,8 @@ int RunCommand(int argc, char** argv) {
     std::string replayFramesText;
     std::string replayTimelinePath;
     replay->add_option("FILE", recordingPath, "The recording (Brimmaloch-recordings/*.bmrec)")
-        ->required();
+        ->required()
+        ->check(GivenFileRule("replay", "the recording to play", "session.bmrec"));
     CLI::Option* replayCallsOption = replay->add_flag(
         "--calls", replayCalls, "Also print every native call, host request and random draw");
     replay->add_flag("--transcript", replayTranscript, "Print a readable account instead")
@@ -445,7 +491,10 @@ int RunCommand(int argc, char** argv) {
         "import", "Write a recording made in the game out as a scenario file that run plays");
     std::string importPath;
     std::string importOutput;
-    import->add_option("FILE", importPath, "The recording (.bmrec)")->required();
+    import->add_option("FILE", importPath, "The recording (.bmrec)")
+        ->required()
+        ->check(
+            GivenFileRule("import", "the recording to write out", "session.bmrec -o session.json"));
     import->add_option("-o,--output", importOutput, "The scenario file to write (JSON)")
         ->required()
         ->check(sim::FileNameRule("-o", "scenario file to write", "session.json"));
@@ -458,7 +507,7 @@ int RunCommand(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const sim::RefusedValue& refused) {
-        std::cerr << "brimmaloch-sim: " << refused.what() << '\n';
+        Say(refused.what());
         return kExitUnusable;
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);
@@ -496,7 +545,7 @@ int RunCommand(int argc, char** argv) {
     if (import->parsed()) {
         return Import(importPath, importOutput);
     }
-    std::cerr << app.help();
+    std::cerr << "brimmaloch-sim: give a command: run, replay, import or catalogue\n" << app.help();
     return kExitUnusable;
 }
 
@@ -504,9 +553,18 @@ int RunCommand(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     try {
-        return RunCommand(argc, argv);
+        const int code = RunCommand(argc, argv);
+        // Whatever went out on standard output (the catalogue, the help, the trace) must have
+        // gone out whole; run and replay have said so already if it did not.
+        std::cout.flush();
+        const bool whole = std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && std::cout;
+        if (!whole && code != kExitUnusable) {
+            Say(std::string("standard output: cannot be written: ") + std::strerror(errno));
+            return kExitUnusable;
+        }
+        return code;
     } catch (const std::exception& error) {
-        std::cerr << "brimmaloch-sim: " << error.what() << '\n';
+        Say(error.what());
     } catch (...) {
         std::cerr << "brimmaloch-sim: unexpected error\n";
     }

@@ -13,6 +13,7 @@
 #include "behaviour/reactions.h"
 #include "behaviour/riding.h"
 #include "game/social_events.h"
+#include "sim/command/visible_text.h"
 
 namespace sim {
 namespace {
@@ -29,12 +30,18 @@ constexpr double kFontSize = 11.0;
 constexpr double kLabelRowHeight = 14.0;
 constexpr double kEventRowHeight = 12.0;
 
+// The widest a lane's name and a mark's label are drawn: a longer one is cut short, and kept
+// whole in its tooltip.
+constexpr double kMaxLaneNameWidth = 300.0;
+constexpr double kMaxLabelWidth = 640.0;
+
 const char* const kFont = "DejaVu Sans, Verdana, Arial, sans-serif";
 
+// Text as XML takes it, its control characters written out visibly.
 std::string Escape(const std::string& text) {
     std::string escaped;
     escaped.reserve(text.size());
-    for (const char c : text) {
+    for (const char c : VisibleText(text)) {
         switch (c) {
             case '&':
                 escaped += "&amp;";
@@ -63,7 +70,13 @@ std::string Num(double value) {
 
 // A text's width in DejaVu Sans, the first font asked for, a little generous: the advance widths
 // of its printable ASCII characters in 1/2048 em, and 1 em for any other character.
-double TextWidth(const std::string& text, double size = kFontSize, bool bold = false) {
+double TextWidth(const std::string& raw, double size = kFontSize, bool bold = false) {
+    // Measured as drawn: with its control characters written out.
+    const bool plain = std::all_of(raw.begin(), raw.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+    });
+    const std::string visible = plain ? std::string() : VisibleText(raw);
+    const std::string& text = plain ? raw : visible;
     static const short advances[95] = {
         651,  821,  942,  1716, 1303, 1946, 1597, 563,  799,  799,  1024, 1716, 651,  739,
         651,  690,  1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 1303, 690,  690,
@@ -82,6 +95,33 @@ double TextWidth(const std::string& text, double size = kFontSize, bool bold = f
         }
     }
     return units / 2048.0 * size * (bold ? 1.15 : 1.05);
+}
+
+// The text as drawn within `maxWidth`: whole when it fits, else cut after a whole character and
+// ended with "…".
+std::string Fit(const std::string& text, double maxWidth, double size = kFontSize,
+                bool bold = false) {
+    if (TextWidth(text, size, bold) <= maxWidth) {
+        return text;
+    }
+    const std::string visible = VisibleText(text);
+    const std::string ellipsis = "\xE2\x80\xA6";  // …
+    const double room = maxWidth - TextWidth(ellipsis, size, bold);
+    size_t end = 0;
+    double width = 0.0;
+    while (end < visible.size()) {
+        size_t next = end + 1;
+        while (next < visible.size() &&
+               (static_cast<unsigned char>(visible[next]) & 0xC0U) == 0x80U) {
+            ++next;
+        }
+        width += TextWidth(visible.substr(end, next - end), size, bold);
+        if (width > room) {
+            break;
+        }
+        end = next;
+    }
+    return visible.substr(0, end) + ellipsis;
 }
 
 std::string Clock(int32_t hour, int32_t minute) {
@@ -150,6 +190,7 @@ struct Canvas {
     std::string guides;       // vertical lines over the shading, under the marks
     std::string svg;          // marks and labels
     double y = 0.0;
+    std::set<std::string> drawn;  // the kinds of mark the legend names, as they are drawn
 
     double SecondsOf(const TimelineFrame& frame) const {
         return static_cast<double>(frame.clockNanos - originNanos) / 1e9;
@@ -188,16 +229,21 @@ struct Canvas {
         }
     }
     // Text beginning at x (or ending there, for the lane names); the picture widens to hold it.
+    // A text wider than `maxWidth` is cut short, with the whole of it as its tooltip.
     void Text(double x, double baseline, const std::string& text, const std::string& style = "",
-              double size = kFontSize, bool end = false) {
+              double size = kFontSize, bool end = false, double maxWidth = kMaxLabelWidth) {
         const bool bold = style.find("bold") != std::string::npos;
+        const std::string shown = Fit(text, maxWidth, size, bold);
         if (!end) {
-            rightmost = std::max(rightmost, x + TextWidth(text, size, bold));
+            rightmost = std::max(rightmost, x + TextWidth(shown, size, bold));
         }
+        const bool cut = shown != text;
+        svg += cut ? "<g><title>" + Escape(text) + "</title>" : "";
         svg += "<text x=\"" + Num(x) + "\" y=\"" + Num(baseline) + "\" text-anchor=\"" +
                (end ? "end" : "start") + "\"" + (style.empty() ? "" : " " + style) +
-               (size == kFontSize ? "" : " font-size=\"" + Num(size) + "\"") + ">" + Escape(text) +
-               "</text>\n";
+               (size == kFontSize ? "" : " font-size=\"" + Num(size) + "\"") + ">" + Escape(shown) +
+               "</text>";
+        svg += cut ? "</g>\n" : "\n";
     }
 
     // A lane's name and background; returns the lane's top.
@@ -208,9 +254,10 @@ struct Canvas {
                        Num(plotWidth) + "\" height=\"" + Num(height) + "\" fill=\"" +
                        (lanes_ % 2 == 0 ? "#f4f4f4" : "#fafafa") + "\"/>\n";
         const double baseline = top + std::min(height / 2.0 + 4.0, 14.0);
-        Text(left - 10.0, baseline, name, "font-weight=\"bold\"", kFontSize, true);
+        Text(left - 10.0, baseline, name, "font-weight=\"bold\"", kFontSize, true,
+             kMaxLaneNameWidth);
         if (!note.empty()) {
-            Text(left - 10.0, baseline + 13.0, note, "fill=\"#777777\"", 9.0, true);
+            Text(left - 10.0, baseline + 13.0, note, "fill=\"#777777\"", 9.0, true, left - 14.0);
         }
         y += std::max(height, note.empty() ? 0.0 : 26.0) + 4.0;
         return top;
@@ -386,7 +433,7 @@ size_t DrawSpoken(Canvas& canvas, const Scenario& scenario, size_t maxRows, doub
         for (const SpokenLine& spoken : frame.spoken) {
             Mark mark{frame.number, canvas.XOf(frame), DescribeSpoken(scenario, spoken),
                       std::nullopt};
-            mark.row = rows.Place(mark.x - 2.0, TextWidth(mark.label) + 4.0);
+            mark.row = rows.Place(mark.x - 2.0, TextWidth(Fit(mark.label, kMaxLabelWidth)) + 4.0);
             if (!mark.row) {
                 ++leftOut;
             }
@@ -396,6 +443,7 @@ size_t DrawSpoken(Canvas& canvas, const Scenario& scenario, size_t maxRows, doub
     if (marks.empty()) {
         return 0;
     }
+    canvas.drawn.insert("spoken");
     const size_t rowCount = std::max<size_t>(rows.Rows(), 1);
     const double noteHeight = leftOut > 0 ? kLabelRowHeight : 0.0;
     const double top = canvas.Lane(
@@ -407,7 +455,7 @@ size_t DrawSpoken(Canvas& canvas, const Scenario& scenario, size_t maxRows, doub
                         " labels left out: with them the picture would be taller than " +
                         std::to_string(static_cast<int>(maxHeight)) +
                         " pixels (every line keeps its mark and tooltip)",
-                    "fill=\"#b71c1c\" font-weight=\"bold\"");
+                    "fill=\"#b71c1c\" font-weight=\"bold\"", kFontSize, false, canvas.plotWidth);
     }
     // Row 0 lies just above the marks: most labels find room there, with short lines.
     const double markY = top + noteHeight + static_cast<double>(rowCount) * kLabelRowHeight + 10.0;
@@ -475,6 +523,7 @@ void DrawRiding(Canvas& canvas) {
         fastest = std::max(fastest, frame.state.playerOnMount != 0 ? frame.state.mountSpeed : 0.0F);
     }
     const double top = canvas.Lane("riding", 40.0, "mounted; speed up to " + Num(fastest));
+    canvas.drawn.insert("mounted");
     for (const auto& span :
          Spans(frames, [](const TimelineFrame& f) { return f.state.playerOnMount; })) {
         const double x = canvas.XOf(frames[span.first]);
@@ -567,7 +616,11 @@ void DrawCooldowns(Canvas& canvas) {
                  "#81d4fa");
 }
 
-// The stop-hold timer: the milliseconds traced after each stop-held line.
+// The stop-hold timer: the milliseconds traced after each stop-held line, drawn to the end of
+// the longest hold. The scale is even up to the longest, while that is at most four times the
+// threshold; past that it is even to twice the threshold, so that the threshold lies half way
+// up it, and a longer hold goes on above a break in the axis on a scale of its own, even in the
+// logarithm, up to the longest.
 void DrawStopHold(Canvas& canvas) {
     const std::vector<TimelineFrame>& frames = canvas.record->frames;
     std::vector<std::pair<size_t, double>> held;
@@ -576,7 +629,8 @@ void DrawStopHold(Canvas& canvas) {
         const std::vector<std::string>& trace = frames[index].trace;
         for (size_t line = 0; line + 1 < trace.size(); ++line) {
             if (trace[line] == kStopHeldTrace) {
-                const double ms = std::strtod(trace[line + 1].c_str(), nullptr);
+                const double read = std::strtod(trace[line + 1].c_str(), nullptr);
+                const double ms = std::isfinite(read) ? std::max(read, 0.0) : 0.0;
                 held.emplace_back(index, ms);
                 longest = std::max(longest, ms);
                 break;
@@ -587,15 +641,38 @@ void DrawStopHold(Canvas& canvas) {
         return;
     }
     const double threshold = kStopHoldMilliseconds;
+    const bool broken = longest > 4.0 * threshold;
+    const double even = broken ? 2.0 * threshold : std::max(2.0 * threshold, longest);
     const std::string thresholdText = std::to_string(kStopHoldMilliseconds);
-    const double ceiling = std::max(2.0 * threshold, std::min(longest, 2000.0));
-    const double top = canvas.Lane("stop hold", 44.0, "ms held, past " + thresholdText + " a whoa");
-    const double base = top + 40.0;
-    const double scale = 34.0 / ceiling;
-    const double thresholdY = base - threshold * scale;
+    const double top = canvas.Lane("stop hold", 60.0, "ms held, past " + thresholdText + " a whoa");
+    const double base = top + 56.0;
+    const double evenHeight = broken ? 24.0 : 48.0;  // pixels from 0 to `even`
+    const double breakGap = 4.0;
+    const double upperHeight = 48.0 - evenHeight - breakGap;
+    const auto yOf = [&](double ms) {
+        if (ms <= even) {
+            return base - ms / even * evenHeight;
+        }
+        return base - evenHeight - breakGap -
+               std::log(ms / even) / std::log(longest / even) * upperHeight;
+    };
+    const double thresholdY = yOf(threshold);
     canvas.Line(canvas.left, thresholdY, canvas.PlotRight(), thresholdY,
                 "stroke=\"#9e9e9e\" stroke-dasharray=\"4,3\"");
     canvas.Text(canvas.PlotRight() + 3.0, thresholdY + 3.0, thresholdText, "", 9.0);
+    if (broken) {
+        // The break: two short slants across the axis between the scales, and the longest hold.
+        const double low = base - evenHeight;
+        const double high = low - breakGap;
+        for (const double x : {canvas.left, canvas.PlotRight()}) {
+            canvas.Line(x - 4.0, low + 1.0, x + 4.0, low - 1.0, "stroke=\"#757575\"");
+            canvas.Line(x - 4.0, high + 1.0, x + 4.0, high - 1.0, "stroke=\"#757575\"");
+        }
+        canvas.Text(canvas.PlotRight() + 6.0, low + 3.0, std::to_string(static_cast<int>(even)), "",
+                    9.0);
+        canvas.Text(canvas.PlotRight() + 6.0, yOf(longest) + 3.0,
+                    std::to_string(static_cast<long long>(std::llround(longest))), "", 9.0);
+    }
     std::string points;
     for (size_t at = 0; at < held.size(); ++at) {
         const bool continues = at > 0 && held[at - 1].first + 1 == held[at].first;
@@ -605,7 +682,7 @@ void DrawStopHold(Canvas& canvas) {
             points.clear();
         }
         const TimelineFrame& frame = frames[held[at].first];
-        const double y = base - std::min(held[at].second, ceiling) * scale;
+        const double y = yOf(held[at].second);
         points += Num(canvas.XOf(frame)) + "," + Num(y) + " " + Num(canvas.XAfter(frame)) + "," +
                   Num(y) + " ";
     }
@@ -621,6 +698,7 @@ void DrawControls(Canvas& canvas) {
                  return f.state.controlsHeld.count(name) > 0;
              })) {
             const double x = canvas.XOf(frames[span.first]);
+            canvas.drawn.insert("held");
             canvas.Rect(x, top + 4.0, canvas.XAfter(frames[span.second]) - x, 8.0,
                         "fill=\"#90caf9\"",
                         "held, frames " + std::to_string(frames[span.first].number) + " to " +
@@ -629,12 +707,14 @@ void DrawControls(Canvas& canvas) {
         for (const TimelineFrame& frame : frames) {
             const double x = canvas.XOf(frame);
             if (Contains(frame.pressed, name)) {
+                canvas.drawn.insert("pressed");
                 canvas.svg += "<path d=\"M" + Num(x - 5.0) + "," + Num(top + 14.0) + " L" +
                               Num(x + 5.0) + "," + Num(top + 14.0) + " L" + Num(x) + "," +
                               Num(top + 2.0) + " Z\" fill=\"#2e7d32\"><title>pressed in frame " +
                               std::to_string(frame.number) + "</title></path>\n";
             }
             if (Contains(frame.released, name)) {
+                canvas.drawn.insert("released");
                 canvas.svg += "<path d=\"M" + Num(x - 5.0) + "," + Num(top + 2.0) + " L" +
                               Num(x + 5.0) + "," + Num(top + 2.0) + " L" + Num(x) + "," +
                               Num(top + 14.0) + " Z\" fill=\"#c62828\"><title>released in frame " +
@@ -649,7 +729,8 @@ void DrawControls(Canvas& canvas) {
 class DottedLabels {
 public:
     void Add(double x, int frame, std::string words) {
-        const size_t row = *rows_.Place(x - 4.0, TextWidth(words, 10.0) + 6.0);
+        const size_t row =
+            *rows_.Place(x - 4.0, TextWidth(Fit(words, kMaxLabelWidth, 10.0), 10.0) + 6.0);
         dots_.push_back(Dot{x, frame, std::move(words), row});
     }
     double Height() const { return static_cast<double>(rows_.Rows()) * kEventRowHeight; }
@@ -718,6 +799,7 @@ void DrawPeds(Canvas& canvas, const Scenario& scenario) {
                         f.state.nearby.end();
              })) {
             const double x = canvas.XOf(frames[span.first]);
+            canvas.drawn.insert("near");
             canvas.Rect(x, top + 9.0, canvas.XAfter(frames[span.second]) - x, 6.0,
                         "fill=\"#d6d6d6\"", scenario.Describe(handle) + " is near");
         }
@@ -725,6 +807,7 @@ void DrawPeds(Canvas& canvas, const Scenario& scenario) {
                  return f.state.lockOn.entity == handle;
              })) {
             const double x = canvas.XOf(frames[span.first]);
+            canvas.drawn.insert("locked on");
             canvas.Rect(x, top + 5.0, canvas.XAfter(frames[span.second]) - x, 14.0,
                         "fill=\"none\" stroke=\"#ff8f00\" stroke-width=\"1.5\"",
                         "locked on, frames " + std::to_string(frames[span.first].number) + " to " +
@@ -734,11 +817,15 @@ void DrawPeds(Canvas& canvas, const Scenario& scenario) {
                  return f.state.freeAim.entity == handle;
              })) {
             const double x = canvas.XOf(frames[span.first]);
+            canvas.drawn.insert("free aim");
             canvas.Rect(x, top + 2.0, canvas.XAfter(frames[span.second]) - x, 20.0,
                         "fill=\"none\" stroke=\"#00897b\" stroke-width=\"1.5\" "
                         "stroke-dasharray=\"4,2\"",
                         "aimed at (free aim), frames " + std::to_string(frames[span.first].number) +
                             " to " + std::to_string(frames[span.second].number));
+        }
+        if (events.Height() > 0.0) {
+            canvas.drawn.insert("event");
         }
         events.Draw(canvas, top, scenario.ShortName(handle) + " ", "#6a1b9a", "#4a148c");
     }
@@ -775,6 +862,7 @@ void DrawSadie(Canvas& canvas) {
     }
     const double top = canvas.Lane("Sadie", 24.0 + marks.Height(), "off; keys; lines unsaid");
     for (const auto& span : Spans(frames, off)) {
+        canvas.drawn.insert("Sadie off");
         const double x = canvas.XOf(frames[span.first]);
         canvas.Rect(x, top + 6.0, canvas.XAfter(frames[span.second]) - x, 12.0, "fill=\"#b0bec5\"",
                     "Sadie is off, frames " + std::to_string(frames[span.first].number) + " to " +
@@ -788,7 +876,12 @@ void DrawCombat(Canvas& canvas) {
     if (!Any(frames, [](const TimelineFrame& f) { return f.state.playerInCombat; })) {
         return;
     }
-    const double top = canvas.Lane("combat", 16.0, "the game's speech is cut");
+    // The plugin cuts the game's speech in a fight only while QuietGameVoice lets it.
+    const bool cutsInCombat = Any(frames, [](const TimelineFrame& f) {
+        return f.state.playerInCombat != 0 && f.plugin.quietGameVoice;
+    });
+    const double top = canvas.Lane("combat", 16.0, cutsInCombat ? "the game's speech is cut" : "");
+    canvas.drawn.insert("combat");
     for (const auto& span :
          Spans(frames, [](const TimelineFrame& f) { return f.state.playerInCombat; })) {
         const double x = canvas.XOf(frames[span.first]);
@@ -812,13 +905,28 @@ void DrawOwnSpeech(Canvas& canvas) {
     if (!any) {
         return;
     }
-    const double top = canvas.Lane("game's own speech", 36.0, "playing, cut, quiet window");
     std::vector<size_t> interactions;
     for (size_t index = 0; index < frames.size(); ++index) {
         if (opensWindow(frames[index])) {
             interactions.push_back(index);
         }
     }
+    // The caption names what the lane holds: under QuietGameVoice = false no cut, no window.
+    std::vector<std::string> holds;
+    if (Any(frames, [](const TimelineFrame& f) { return f.state.ambientSpeechPlaying != 0; })) {
+        holds.emplace_back("playing");
+    }
+    if (Any(frames, [](const TimelineFrame& f) { return !f.plugin.cuts.empty(); })) {
+        holds.emplace_back("cut");
+    }
+    if (!interactions.empty()) {
+        holds.emplace_back("quiet window");
+    }
+    std::string caption;
+    for (const std::string& part : holds) {
+        caption += (caption.empty() ? "" : ", ") + part;
+    }
+    const double top = canvas.Lane("game's own speech", 36.0, caption);
     const std::string windowText =
         "quiet window " + std::to_string(static_cast<int>(kQuietWindowSeconds)) + " s";
     for (size_t at = 0; at < interactions.size(); ++at) {
@@ -872,7 +980,13 @@ void DrawOwnSpeech(Canvas& canvas) {
     }
 }
 
+// The kinds of mark the picture holds, each with its swatch.
 void DrawLegend(Canvas& canvas) {
+    const std::set<std::string>& drawn = canvas.drawn;
+    const auto has = [&drawn](const char* kind) { return drawn.count(kind) > 0; };
+    if (drawn.empty()) {
+        return;
+    }
     const double top = canvas.y + 6.0;
     double x = canvas.left;
     const auto item = [&canvas, &x, top](const std::string& swatch, const std::string& text) {
@@ -888,16 +1002,46 @@ void DrawLegend(Canvas& canvas) {
         return "<circle cx=\"" + Num(x + 6.0) + "\" cy=\"" + Num(top + 6.5) + "\" r=\"4\" fill=\"" +
                colour + "\"/>";
     };
-    item(box("fill=\"#bc8f6f\""), "mounted");
-    item(box("fill=\"#90caf9\""), "control held (green: pressed, red: released)");
-    item(box("fill=\"#d6d6d6\""), "ped near");
-    item(box("fill=\"none\" stroke=\"#ff8f00\" stroke-width=\"1.5\""), "locked on");
-    item(box("fill=\"none\" stroke=\"#00897b\" stroke-width=\"1.5\" stroke-dasharray=\"4,2\""),
-         "free aim");
-    item(dot("#6a1b9a"), "event reported");
-    item(dot("#1565c0"), "line spoken");
-    item(box("fill=\"#ef9a9a\""), "combat");
-    item(box("fill=\"#b0bec5\""), "Sadie off");
+    const auto triangle = [&x, top](const char* colour, bool up) {
+        const double tip = up ? top + 1.0 : top + 11.0;
+        const double foot = up ? top + 11.0 : top + 1.0;
+        return "<path d=\"M" + Num(x + 1.0) + "," + Num(foot) + " L" + Num(x + 11.0) + "," +
+               Num(foot) + " L" + Num(x + 6.0) + "," + Num(tip) + " Z\" fill=\"" + colour + "\"/>";
+    };
+    if (has("mounted")) {
+        item(box("fill=\"#bc8f6f\""), "mounted");
+    }
+    if (has("held")) {
+        item(box("fill=\"#90caf9\""), "control held");
+    }
+    if (has("pressed")) {
+        item(triangle("#2e7d32", true), "pressed");
+    }
+    if (has("released")) {
+        item(triangle("#c62828", false), "released");
+    }
+    if (has("near")) {
+        item(box("fill=\"#d6d6d6\""), "ped near");
+    }
+    if (has("locked on")) {
+        item(box("fill=\"none\" stroke=\"#ff8f00\" stroke-width=\"1.5\""), "locked on");
+    }
+    if (has("free aim")) {
+        item(box("fill=\"none\" stroke=\"#00897b\" stroke-width=\"1.5\" stroke-dasharray=\"4,2\""),
+             "free aim");
+    }
+    if (has("event")) {
+        item(dot("#6a1b9a"), "event reported");
+    }
+    if (has("spoken")) {
+        item(dot("#1565c0"), "line spoken");
+    }
+    if (has("combat")) {
+        item(box("fill=\"#ef9a9a\""), "combat");
+    }
+    if (has("Sadie off")) {
+        item(box("fill=\"#b0bec5\""), "Sadie off");
+    }
     canvas.y = top + 18.0;
 }
 
@@ -910,6 +1054,7 @@ double LeftMargin(const Scenario& scenario, const std::vector<TimelineFrame>& fr
     for (const std::string& name : ControlNames(frames)) {
         widest = std::max(widest, TextWidth(ControlName(name), kFontSize, true));
     }
+    widest = std::min(widest, kMaxLaneNameWidth);
     return std::max(kMinLeft, std::ceil(widest + 24.0));
 }
 
@@ -934,11 +1079,14 @@ Picture DrawPicture(const Scenario& scenario, const TimelineRecord& record, size
     }
 
     const std::string title = scenario.name.empty() ? scenario.file : scenario.name;
-    char summary[160];
-    std::snprintf(summary, sizeof summary, "%s: %zu frames, %.1f s at %.2f ms a frame",
-                  scenario.file.c_str(), count, canvas.totalSeconds, canvas.stepSeconds * 1e3);
-    canvas.Text(12.0, 22.0, title, "font-weight=\"bold\"", 15.0);
-    canvas.Text(12.0, 38.0, summary, "fill=\"#555555\"");
+    char length[96];
+    std::snprintf(length, sizeof length, ": %zu frames, %.1f s at %.2f ms a frame", count,
+                  canvas.totalSeconds, canvas.stepSeconds * 1e3);
+    // The title and the summary fit the time axis's width.
+    const double headWidth = canvas.left + canvas.plotWidth - 12.0;
+    canvas.Text(12.0, 22.0, title, "font-weight=\"bold\"", 15.0, false, headWidth);
+    canvas.Text(12.0, 38.0, scenario.file + length, "fill=\"#555555\"", kFontSize, false,
+                headWidth);
     canvas.y = 50.0;
 
     Picture picture;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "behaviour/lock_on.h"
+#include "sim/command/visible_text.h"
 
 namespace sim {
 namespace {
@@ -59,7 +60,8 @@ std::optional<std::string> TranscriptLine(const Scenario& scenario, int number, 
         output.trace.end()) {
         account += " [the next greeting will be taken as an insult]";
     }
-    return Head(world, number) + happened + " -> " + account;
+    // One line in a terminal: the names' control characters are shown, not acted on.
+    return VisibleText(Head(world, number) + happened + " -> " + account);
 }
 
 std::optional<std::string> TranscriptDrawsLine(const World& world, int number) {
@@ -72,7 +74,7 @@ std::optional<std::string> TranscriptDrawsLine(const World& world, int number) {
     if (draws.empty()) {
         return std::nullopt;
     }
-    return Head(world, number) + "draws " + Join(draws, ", ");
+    return VisibleText(Head(world, number) + "draws " + Join(draws, ", "));
 }
 
 }  // namespace sim

@@ -543,7 +543,8 @@ private:
 
     void Control(const RecordedCall& call, int32_t answer, std::vector<std::string>& list) {
         const std::string* name = ControlName(call);
-        // Two combinations may end on the same control, asked twice in the frame.
+        // The plugin may ask twice in a frame (two combinations may end on one control): one
+        // press all the same.
         if (name != nullptr && answer != 0 &&
             std::find(list.begin(), list.end(), *name) == list.end()) {
             list.push_back(*name);

@@ -1,6 +1,8 @@
 // The tables of the top level of a scenario file, its frame entries and its expectations.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "sim/scenario/fields.h"
 #include "sim/scenario/scenario_reader.h"
@@ -115,8 +117,10 @@ const std::vector<Field<ScenarioFrame>>& FrameEntryFields() {
          },
          [] {
              return schema::Number(0.0, kFrameTimeMax,
-                                   "The monotonic clock's reading in this frame, in seconds; "
-                                   "later frames go on from it by frameStep.");
+                                   "The monotonic clock's reading in this frame, in seconds, "
+                                   "later than the clock in the frame before: the clock reads "
+                                   "1000 s in frame 1 unless frame 1 gives its own time. Later "
+                                   "frames go on from it by frameStep.");
          }},
         {"restart",
          [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
@@ -135,8 +139,24 @@ const std::vector<Field<ScenarioFrame>>& FrameEntryFields() {
 
 namespace {
 
+// Seconds as a frame's "time" is written, to the nanosecond: "1000.25". Never negative here.
+std::string SecondsText(int64_t nanos) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld.%09lld", static_cast<long long>(nanos / 1000000000),
+                  static_cast<long long>(nanos % 1000000000));
+    std::string seconds = text;
+    seconds.erase(seconds.find_last_not_of('0') + 1);
+    if (seconds.back() == '.') {
+        seconds.pop_back();
+    }
+    return seconds;
+}
+
 void ReadFrames(ScenarioReader& reader, const Where& where, const json& value, Scenario& scenario) {
     reader.List(where, value);
+    // The clock in frame `clockFrame`: it goes on by the frame step in the frames between times.
+    int64_t clock = kScenarioClockStartNanos;
+    int clockFrame = 1;
     for (size_t index = 0; index < value.size(); ++index) {
         const Where at = where.Element(index);
         const json& entry = reader.Object(at, value[index]);
@@ -160,6 +180,23 @@ void ReadFrames(ScenarioReader& reader, const Where& where, const json& value, S
             }
         }
         reader.ReadFields(at, entry, FrameEntryFields(), frame);
+        if (frame.clockNanos) {
+            // A monotonic clock never goes back, nor stands still from one frame to the next.
+            const int64_t before =
+                clock + static_cast<int64_t>(frame.number - 1 - clockFrame) * scenario.stepNanos;
+            if (frame.number > 1 && *frame.clockNanos <= before) {
+                reader.Fail(at.Member("time"),
+                            "frame " + std::to_string(frame.number) + " gives the time " +
+                                SecondsText(*frame.clockNanos) +
+                                " s, not after the clock in frame " +
+                                std::to_string(frame.number - 1) + " (" + SecondsText(before) +
+                                " s): the time rises from frame to frame (the clock reads " +
+                                SecondsText(kScenarioClockStartNanos) +
+                                " s in frame 1 unless frame 1 gives its own time)");
+            }
+            clock = *frame.clockNanos;
+            clockFrame = frame.number;
+        }
         scenario.frames.push_back(std::move(frame));
     }
 }
@@ -319,6 +356,7 @@ void ReadObjects(ScenarioReader& reader, const Where& where, const json& value,
         const Where at = where.Member(member.key());
         const std::optional<int32_t> handle = ScenarioReader::HandleText(member.key());
         if (!handle || *handle == 0) {
+            reader.InHandleRange(at, member.key());
             reader.Fail(at, "an entity is declared by its handle number, e.g. \"900\"");
         }
         reader.OneSpelling(at, member.key(), *handle);

@@ -141,6 +141,7 @@ std::vector<PedChange> ReadPeds(ScenarioReader& reader, const Where& where, cons
         if (declaring) {
             const std::optional<int32_t> number = ScenarioReader::HandleText(member.key());
             if (!number) {
+                reader.InHandleRange(pedAt, member.key());
                 reader.Fail(pedAt, "a ped is declared by its handle number, e.g. \"101\"");
             }
             reader.OneSpelling(pedAt, member.key(), *number);

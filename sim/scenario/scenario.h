@@ -34,6 +34,9 @@ constexpr uint32_t kScenarioMaxDrawBound = 1000;
 // The shortest and the longest frame step a scenario may give: 0.1 ms and a minute.
 constexpr int64_t kScenarioMinStepNanos = 100000;
 constexpr int64_t kScenarioMaxStepNanos = 60LL * 1000000000LL;
+// The monotonic clock's reading in frame 1, unless frame 1 gives its own "time": 1000 s, a
+// machine that has been up a while (the world's start).
+constexpr int64_t kScenarioClockStartNanos = 1000LL * 1000000000LL;
 
 // Larger files are refused unread.
 constexpr uint64_t kScenarioMaxBytes = 16ULL * 1024 * 1024;

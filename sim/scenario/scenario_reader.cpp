@@ -174,7 +174,10 @@ std::vector<std::string> ScenarioReader::Controls(const Where& where, const json
         if (std::find(known.begin(), known.end(), name) == known.end()) {
             Fail(at, "unknown control \"" + name + "\"" + Suggest(name, known));
         }
-        controls.push_back(name);
+        // A control named twice in a frame is pressed or released once, as the game tells it.
+        if (std::find(controls.begin(), controls.end(), name) == controls.end()) {
+            controls.push_back(name);
+        }
     }
     return controls;
 }
@@ -200,11 +203,23 @@ std::optional<int32_t> ScenarioReader::HandleText(const std::string& text) {
     return static_cast<int32_t>(value);
 }
 
+void ScenarioReader::InHandleRange(const Where& where, const std::string& text) const {
+    const size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+    const bool digits =
+        start < text.size() && text.find_first_not_of("0123456789", start) == std::string::npos;
+    if (digits && !HandleText(text)) {
+        Fail(where, "the handle " + text +
+                        " is out of range: a handle is a 32-bit number, from -2147483648 to "
+                        "2147483647");
+    }
+}
+
 int32_t ScenarioReader::Reference(const Where& where, const std::string& text) const {
     const auto named = names_.find(text);
     if (named != names_.end()) {
         return named->second;
     }
+    InHandleRange(where, text);
     if (const std::optional<int32_t> handle = HandleText(text)) {
         OneSpelling(where, text, *handle);
         return *handle;
@@ -257,6 +272,18 @@ Scenario ParseScenario(std::string_view text, const std::string& fileName) {
     const auto byte = [&text](size_t at) {
         return at < text.size() ? static_cast<unsigned char>(text[at]) : 1U;
     };
+    // UTF-32 first, whose little-endian byte-order mark begins as UTF-16's does: with its mark,
+    // or with three zero bytes beside the first character.
+    const bool bigEndian32 =
+        byte(0) == 0 && byte(1) == 0 &&
+        ((byte(2) == 0xFE && byte(3) == 0xFF) || (byte(2) == 0 && byte(3) != 0));
+    const bool littleEndian32 =
+        byte(2) == 0 && byte(3) == 0 &&
+        ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) != 0 && byte(1) == 0));
+    if (bigEndian32 || littleEndian32) {
+        throw ScenarioError(fileName + ":1: the file is in UTF-32 (" +
+                            (bigEndian32 ? "big" : "little") + "-endian); save it as UTF-8");
+    }
     const bool bigEndian = (byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0 && byte(1) != 0);
     const bool littleEndian =
         (byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) != 0 && byte(1) == 0);

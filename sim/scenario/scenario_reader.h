@@ -112,6 +112,8 @@ public:
     int32_t Reference(const Where& where, const nlohmann::json& value) const;
     // A handle written as a text (an object key): decimal digits with an optional minus sign.
     static std::optional<int32_t> HandleText(const std::string& text);
+    // Refuses a text of decimal digits that no 32-bit handle has ("2147483648"), saying so.
+    void InHandleRange(const Where& where, const std::string& text) const;
     // Refuses a handle written otherwise than in plain decimal ("0101", "-0"): two spellings of
     // one handle would read as two peds to whoever reads the file.
     void OneSpelling(const Where& where, const std::string& text, int32_t handle) const;
