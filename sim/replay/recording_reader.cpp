@@ -279,14 +279,10 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
     const bool handedBack = frameCount_ > 0 && &frame == handedOut_ &&
                             frame.number == frameCount_ && frame.calls.size() == previous_.size();
     frame.number = frameCount_ + 1;
-    // The events too are written over the frame's earlier ones.
-    std::size_t eventCount = 0;
-    const auto addEvent = [&](FrameOp kind) -> RecordedEvent& {
-        if (eventCount == frame.events.size()) {
-            frame.events.emplace_back();
-        }
-        RecordedEvent& event = frame.events[eventCount++];
-        event = RecordedEvent{};
+    // The events are made afresh, in the memory the frame's earlier ones took.
+    frame.events.clear();
+    const auto addEvent = [&frame](FrameOp kind) -> RecordedEvent& {
+        RecordedEvent& event = frame.events.emplace_back();
         event.kind = kind;
         return event;
     };
@@ -386,7 +382,7 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
                 cursor.Check(recording::TakeSettingsFile(source, outcome, text));
                 // Version 1 has no ScriptStart: a settings read that opens a frame is the
                 // script's start again (a reload key's read follows its Key entry).
-                if (version_ == 1 && eventCount == 0) {
+                if (version_ == 1 && frame.events.empty()) {
                     addEvent(FrameOp::ScriptStart);
                 }
                 RecordedEvent& event = addEvent(FrameOp::SettingsFile);
@@ -404,7 +400,6 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
                 break;
         }
     }
-    frame.events.resize(eventCount);
     previous_.resize(callCount);
     blockBytes_.resize(callCount);
     if (handedBack) {
