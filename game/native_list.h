@@ -18,6 +18,8 @@
 // Argument words: Int, a 32-bit value; Text, a text's address; NameHash, the game's 32-bit hash of
 // a name (a control, a model); and the address of a block of Bytes bytes that the game only reads
 // (ReadBlock<Bytes>), reads and fills in (FilledBlock<Bytes>) or only writes (WrittenBlock<Bytes>).
+// A block the game reads may hold the addresses of texts: ReadBlock<Bytes, TextSlots>, bit n of
+// TextSlots set when its 8-byte slot n holds one (a recording keeps those by their texts).
 // Result words: Int, the low 32 bits of the result slot (handles and booleans too); Float, a float
 // in the low 32 bits; Hash, a name's hash in the low 32 bits, shown as the whole slot in hex; Hex,
 // the whole slot (a text handle); None, not read.
@@ -50,6 +52,7 @@ struct ArgShape {
     ArgKind kind = ArgKind::Int;
     uint32_t blockBytes = 0;  // for a block: how many bytes the plugin hands
     BlockUse use = BlockUse::None;
+    uint64_t textSlots = 0;  // for a block: bit n, its 8-byte slot n holds a text's address
 };
 
 // The list's words. Each argument word gives the wrapper's parameter type and its shape; each
@@ -57,32 +60,32 @@ struct ArgShape {
 namespace native_words {
 struct Int {
     using type = int32_t;
-    static constexpr ArgShape shape{ArgKind::Int, 0, BlockUse::None};
+    static constexpr ArgShape shape{ArgKind::Int, 0, BlockUse::None, 0};
     static constexpr ResultKind result = ResultKind::Int;
     static type Read(const uint64_t* slot) { return ResultInt(slot); }
 };
 struct Text {
     using type = const char*;
-    static constexpr ArgShape shape{ArgKind::Text, 0, BlockUse::None};
+    static constexpr ArgShape shape{ArgKind::Text, 0, BlockUse::None, 0};
 };
 struct NameHash {
     using type = int32_t;
-    static constexpr ArgShape shape{ArgKind::NameHash, 0, BlockUse::None};
+    static constexpr ArgShape shape{ArgKind::NameHash, 0, BlockUse::None, 0};
 };
-template <uint32_t Bytes>
+template <uint32_t Bytes, uint64_t TextSlots = 0>
 struct ReadBlock {
     using type = const void*;
-    static constexpr ArgShape shape{ArgKind::Block, Bytes, BlockUse::Read};
+    static constexpr ArgShape shape{ArgKind::Block, Bytes, BlockUse::Read, TextSlots};
 };
 template <uint32_t Bytes>
 struct FilledBlock {
     using type = void*;
-    static constexpr ArgShape shape{ArgKind::Block, Bytes, BlockUse::Filled};
+    static constexpr ArgShape shape{ArgKind::Block, Bytes, BlockUse::Filled, 0};
 };
 template <uint32_t Bytes>
 struct WrittenBlock {
     using type = void*;
-    static constexpr ArgShape shape{ArgKind::Block, Bytes, BlockUse::Written};
+    static constexpr ArgShape shape{ArgKind::Block, Bytes, BlockUse::Written, 0};
 };
 struct Float {
     using type = float;
@@ -123,7 +126,7 @@ struct None {
     NATIVE(ControlPressedThisFrame,  0x580417101DDB492F, (Int, NameHash),           Int)        \
     NATIVE(ControlHeld,              0xF3A21BCD95725A4A, (Int, NameHash),           Int)        \
     NATIVE(ControlReleasedThisFrame, 0x50F940259D3841E6, (Int, NameHash),           Int)        \
-    NATIVE(PlayAmbientSpeech,        0x8E04FEDD28D42462, (Int, ReadBlock<64>),      None)       \
+    NATIVE(PlayAmbientSpeech,        0x8E04FEDD28D42462, (Int, ReadBlock<64, 0b11>), None)      \
     NATIVE(StopScriptedSpeech,       0x79D2F0E66F81D90D, (Int, Int),                None)       \
     NATIVE(IsAmbientSpeechPlaying,   0x9072C8B49907BFAD, (Int),                     Int)        \
     NATIVE(StopAmbientSpeech,        0xB8BEC0CA6F0EDB0F, (Int, Int),                None)       \

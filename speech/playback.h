@@ -1,6 +1,7 @@
 // Speaking a line: the one service every spoken reaction ends in.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "catalogue/voice_line.h"
@@ -29,6 +30,10 @@ static_assert(sizeof(void*) == 8, "the game's speech block holds 64-bit addresse
 static_assert(sizeof(SpeechParams) == 64, "the game reads eight 8-byte slots");
 static_assert(sizeof(SpeechParams) == NativeBlockBytes(NativeId::PlayAmbientSpeech, 1),
               "the list of natives gives the speech block's size");
+static_assert(SignatureOf(NativeId::PlayAmbientSpeech).args[1].textSlots ==
+                  (uint64_t{1} << offsetof(SpeechParams, line) / 8 |
+                   uint64_t{1} << offsetof(SpeechParams, voice) / 8),
+              "the list of natives gives the slots of the line's and the voice's names");
 
 // Traced before each line is said, each followed by its value: the line, the voice and the
 // variation.

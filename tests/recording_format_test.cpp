@@ -124,6 +124,18 @@ std::vector<sim::RecordedFrame> ReadAll(sim::RecordingReader& reader) {
     return frames;
 }
 
+// The reader's refusal of a file read through to its end, named bad.bmrec; "" when it reads it
+// all.
+std::string Refusal(const std::string& bytes) {
+    try {
+        sim::RecordingReader reader(bytes, "bad.bmrec");
+        ReadAll(reader);
+    } catch (const sim::RecordingError& error) {
+        return error.what();
+    }
+    return "";
+}
+
 const sim::RecordedCall& CallAt(const sim::RecordedFrame& frame, std::size_t index) {
     return frame.calls.at(index);
 }
@@ -337,16 +349,9 @@ TEST(RecordingFormatTest, AScriptStartIsReadWhereItHappenedInEitherVersion) {
     // A version 1 file cannot hold the mark itself.
     std::string markedVersionOne = bytes;
     markedVersionOne[8] = 1;
-    try {
-        sim::RecordingReader reader(markedVersionOne, "bad.bmrec");
-        ReadAll(reader);
-        ADD_FAILURE() << "read without complaint";
-    } catch (const sim::RecordingError& error) {
-        EXPECT_EQ(error.what(), "bad.bmrec: bad recording at byte " +
-                                    std::to_string(secondFrame + 2) +
-                                    ": frame 2 holds a script start, which version 1 does not "
-                                    "have");
-    }
+    EXPECT_EQ(Refusal(markedVersionOne),
+              "bad.bmrec: bad recording at byte " + std::to_string(secondFrame + 2) +
+                  ": frame 2 holds a script start, which version 1 does not have");
 }
 
 struct BadRecording {
@@ -408,13 +413,110 @@ TEST(RecordingFormatTest, RefusesWhatIsNotASoundRecordingAtTheByteWhereItFails) 
     };
     for (const BadRecording& bad : cases) {
         SCOPED_TRACE(bad.what);
-        try {
-            sim::RecordingReader reader(bad.bytes, "bad.bmrec");
-            ReadAll(reader);
-            ADD_FAILURE() << "read without complaint";
-        } catch (const sim::RecordingError& error) {
-            EXPECT_EQ(error.what(), "bad.bmrec: " + bad.message);
+        EXPECT_EQ(Refusal(bad.bytes), "bad.bmrec: " + bad.message);
+    }
+}
+
+// A frame chunk around `payload`, with its checksum.
+std::string FrameChunk(const std::string& payload) {
+    std::string chunk = "F";
+    for (std::size_t length = payload.size();; length >>= 7) {
+        chunk += static_cast<char>(length < 0x80 ? length : (length & 0x7F) | 0x80);
+        if (length < 0x80) {
+            break;
         }
+    }
+    chunk += payload;
+    const uint32_t crc =
+        recording::Crc32(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size());
+    for (int i = 0; i < 4; ++i) {
+        chunk += static_cast<char>(crc >> (8 * i));
+    }
+    return chunk;
+}
+
+struct BadEntry {
+    const char* what;
+    std::vector<std::string> frames;  // the payloads, each short enough for a 1-byte length
+    std::size_t at;                   // in the last frame's payload
+    std::string message;
+};
+
+// Each entry of a frame is held to what the writer writes: sound chunks whose entries the plugin
+// never writes are refused at the byte where they fail.
+TEST(RecordingFormatTest, RefusesAFrameEntryThePluginNeverWritesAtTheByteWhereItFails) {
+    const std::string good = Record(SomeFrames()).bytes;
+    std::size_t firstFrame = 0;
+    {
+        sim::RecordingReader reader(good, "good.bmrec");
+        sim::RecordedFrame frame;
+        reader.NextFrame(frame);
+        firstFrame = frame.offset;
+    }
+    const std::string start = good.substr(0, firstFrame);
+    const std::string hash("\xE0\x0E\x8E\x9B\x88\x75\x62\x09", 8);
+    const std::string call = std::string("\x01\x00", 2) + hash;
+    // A call with a block the game writes into (8 bytes, its fourth byte changed), then the
+    // same call with a 2-byte block: the changes kept from before run past it.
+    const std::string written =
+        call + std::string("\x01\x03\x08\x00\x00\x00\x00\x03\x01\x05\x00\x00", 12);
+    const std::string sameWrites = std::string("\x01\x09\x01\x03\x02\x00\x00\x00\x00", 9);
+    const std::vector<BadEntry> cases = {
+        {"an unknown entry", {std::string("\x00", 1)}, 0, "frame 1 holds an unknown entry 0"},
+        {"an entry past the last",
+         {std::string("\x07\x08", 2)},
+         1,
+         "frame 1 holds an unknown entry 8"},
+        {"unknown call flags", {"\x01\x10"}, 2, "a call with unknown flags"},
+        {"a call like one never made",
+         {"\x01\x01"},
+         2,
+         "a call like the previous frame's call 1, which it did not make"},
+        {"too many arguments", {call + "\x09"}, 11, "a call with 9 arguments (at most 8)"},
+        {"an unknown argument", {call + "\x01\x04"}, 12, "an argument of unknown kind 4"},
+        {"a text argument without text",
+         {call + std::string("\x01\x01\x00", 3)},
+         13,
+         "a text argument without its text"},
+        {"a block too large",
+         {call + "\x01\x02\x81\x20"},
+         14,
+         "a block of 4097 bytes (at most 4096)"},
+        {"a text slot past the block",
+         {call + "\x01\x02\x10\x04"},
+         14,
+         "a text slot past the end of its block"},
+        {"writes that do not fit",
+         {written, sameWrites},
+         9,
+         "a call's writes do not fit its blocks"},
+        {"a repeat of calls never made",
+         {"\x02\x01"},
+         2,
+         "a repeat of calls the previous frame did not make"},
+        {"a key press of no key",
+         {std::string("\x05\x00", 2)},
+         2,
+         "a press of keys the plugin does not have"},
+        {"a key the plugin does not have",
+         {"\x05\x08"},
+         2,
+         "a press of keys the plugin does not have"},
+        {"a settings read of unknown outcome",
+         {std::string("\x06\x04\x00", 3)},
+         2,
+         "a settings file read with an unknown outcome"},
+    };
+    for (const BadEntry& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        std::string file = start;
+        for (const std::string& payload : bad.frames) {
+            ASSERT_LT(payload.size(), 0x80U);
+            file += FrameChunk(payload);
+        }
+        const std::size_t lastPayload = file.size() - 4 - bad.frames.back().size();
+        EXPECT_EQ(Refusal(file), "bad.bmrec: bad recording at byte " +
+                                     std::to_string(lastPayload + bad.at) + ": " + bad.message);
     }
 }
 

@@ -13,22 +13,16 @@
 
 namespace recording {
 
-// The 8-byte slots of a block argument that hold the addresses of texts: the speech block's line
-// and voice names, slots 0 and 1 (speech/playback.h).
-constexpr uint64_t BlockTextSlots(uint64_t hash, int argIndex) {
-    return hash == 0x8E04FEDD28D42462ULL && argIndex == 1 ? 0b11U : 0U;
-}
-
 struct ArgForm {
     ArgEncoding encoding = ArgEncoding::Value;
     uint32_t blockBytes = 0;  // for a block
     uint64_t textSlots = 0;   // for a block: bit n, slot n holds a text's address
 };
 
-// Argument `index` of a call of `hash` (its native `id`, if the list knows it) with `slot` pushed.
-// A null text or block is a value: there is nothing to read. So is every argument of a native the
-// list does not know.
-constexpr ArgForm KeptArgForm(uint64_t hash, std::optional<NativeId> id, int index, uint64_t slot) {
+// Argument `index` of a call of native `id` (none when the list does not know the call's hash)
+// with `slot` pushed. A null text or block is a value: there is nothing to read. So is every
+// argument of a native the list does not know. A block's text slots are the list's.
+constexpr ArgForm KeptArgForm(std::optional<NativeId> id, int index, uint64_t slot) {
     if (!id || slot == 0) {
         return ArgForm{};
     }
@@ -42,7 +36,7 @@ constexpr ArgForm KeptArgForm(uint64_t hash, std::optional<NativeId> id, int ind
     }
     if (shape.kind == ArgKind::Block) {
         return ArgForm{shape.use == BlockUse::Read ? ArgEncoding::Block : ArgEncoding::WrittenBlock,
-                       shape.blockBytes, BlockTextSlots(hash, index)};
+                       shape.blockBytes, shape.textSlots};
     }
     return ArgForm{};
 }

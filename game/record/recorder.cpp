@@ -106,7 +106,7 @@ uint64_t* RecordedNativeCall(uint64_t hash, int count, uint64_t slot0, uint64_t 
     recording::BeginCall(writer, hash);
     for (int index = 0; index < count; ++index) {
         const uint64_t slot = slots[index];
-        const recording::ArgForm form = recording::KeptArgForm(hash, id, index, slot);
+        const recording::ArgForm form = recording::KeptArgForm(id, index, slot);
         const void* address = reinterpret_cast<const void*>(static_cast<uintptr_t>(slot));
         switch (form.encoding) {
             case recording::ArgEncoding::Value:

@@ -81,16 +81,12 @@ std::size_t ChunkSize(std::size_t payload) {
     return 1 + VarintSize(payload) + payload + kChunkChecksumSize;
 }
 
-namespace {
-
-bool Refuse(ByteSource& source, ReadProblem problem, std::size_t at, uint64_t value = 0) {
+bool Refuse(ByteSource& source, ReadProblem problem, std::size_t at, uint64_t value) {
     source.problem = problem;
     source.problemAt = at;
     source.problemValue = value;
     return false;
 }
-
-}  // namespace
 
 bool TakeByte(ByteSource& source, uint8_t& byte) {
     if (source.at >= source.end) {

@@ -76,6 +76,16 @@ enum class ReadProblem : uint8_t {
     TextPastEnd,         // a text longer than what is left
     ChangesEndWithSkip,  // a block's changes end with a skip
     ChangePastBlock,     // a change past the end of its block (problemValue: the block's size)
+    // What a frame's entry holds that the writer never writes (game/record/frame_entries.h).
+    UnknownCallFlags,        // a call's flags past kKnownCallFlags
+    TooManyArguments,        // a call of more than kMaxCallArgs arguments (problemValue)
+    UnknownArgument,         // an argument of no ArgEncoding (problemValue)
+    TextArgumentNull,        // a text argument without its text
+    BlockTooLarge,           // a block past kMaxBlockBytes (problemValue)
+    TextSlotPastBlock,       // a text slot past the block's 8-byte slots
+    WritesDoNotFit,          // a call's writes, kept from the previous frame, do not fit its blocks
+    UnknownKeys,             // a key entry with no key or one the plugin does not have
+    UnknownSettingsOutcome,  // a settings read's outcome past kLastSettingsOutcome
 };
 
 // Bytes being read: [at, end) of `data`.
@@ -91,6 +101,9 @@ struct ByteSource {
 inline bool AtEnd(const ByteSource& source) {
     return source.at >= source.end;
 }
+
+// Leaves `problem` at `at` in the source, and false: how every Take... fails.
+bool Refuse(ByteSource& source, ReadProblem problem, std::size_t at, uint64_t value = 0);
 
 bool TakeByte(ByteSource& source, uint8_t& byte);
 bool TakeLittleEndian(ByteSource& source, int bytes, uint64_t& value);

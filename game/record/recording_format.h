@@ -62,6 +62,7 @@ enum class FrameOp : uint8_t {
     SettingsFile = 6,  // Brimmaloch.ini read again: outcome (u8), length (varint), the text
     ScriptStart = 7,   // the host started the script again from the top (a story load)
 };
+inline constexpr FrameOp kLastFrameOp = FrameOp::ScriptStart;
 
 // Flags of a Call: which parts are the previous frame's call at the same place in its frame.
 inline constexpr uint8_t kSameHash = 0x01;

@@ -21,8 +21,7 @@ void FlushRepeats(RecordingWriter& writer) {
     if (writer.pendingRepeats == 0) {
         return;
     }
-    PutByte(writer.payload, static_cast<uint8_t>(FrameOp::Repeat));
-    PutVarint(writer.payload, writer.pendingRepeats);
+    PutRepeat(writer.payload, writer.pendingRepeats);
     writer.pendingRepeats = 0;
 }
 
@@ -83,32 +82,6 @@ LiveArg* NextArg(RecordingWriter& writer) {
 
 const uint8_t* ModelData(const RecordingWriter& writer, uint32_t at) {
     return writer.modelBytes.data + at;
-}
-
-void PutArgs(ByteSink& sink, const RecordingWriter& writer) {
-    PutByte(sink, static_cast<uint8_t>(writer.argCount));
-    for (int i = 0; i < writer.argCount; ++i) {
-        const LiveArg& arg = writer.live[i];
-        PutByte(sink, static_cast<uint8_t>(arg.encoding));
-        if (arg.encoding == ArgEncoding::Value) {
-            PutVarint(sink, arg.slot);
-            continue;
-        }
-        if (arg.encoding == ArgEncoding::Text) {
-            PutText(sink, reinterpret_cast<const char*>(arg.bytes), arg.length);
-            continue;
-        }
-        PutVarint(sink, arg.length);
-        PutVarint(sink, arg.textSlots);
-        PutDifference(sink, nullptr, arg.input, arg.length);
-        for (uint32_t slot = 0; slot < arg.length / 8 && slot < kMaxTextSlots; ++slot) {
-            if ((arg.textSlots >> slot & 1U) != 0) {
-                const char* text = nullptr;
-                std::memcpy(&text, arg.bytes + std::size_t{slot} * 8, sizeof text);
-                PutText(sink, text);
-            }
-        }
-    }
 }
 
 // Keeps the call just made as the one to compare the next frame's call at its place with.
@@ -232,9 +205,7 @@ void AddBlockArg(RecordingWriter& writer, const void* block, uint32_t length, bo
         return;
     }
     const auto* bytes = static_cast<const uint8_t*>(block);
-    const uint32_t slotCount = length / 8;
-    const uint64_t keptSlots =
-        slotCount >= kMaxTextSlots ? textSlots : textSlots & ((uint64_t{1} << slotCount) - 1);
+    const uint64_t keptSlots = TextSlotsIn(textSlots, length);
     // A block the game writes into is kept as the plugin passed it, before the game sees it; a
     // block with text addresses is kept with them zeroed: they differ from run to run, their
     // texts do not.
@@ -243,11 +214,7 @@ void AddBlockArg(RecordingWriter& writer, const void* block, uint32_t length, bo
         uint8_t* copy =
             writer.blockScratch + static_cast<std::size_t>(writer.argCount - 1) * kMaxBlockBytes;
         std::memcpy(copy, bytes, length);
-        for (uint32_t slot = 0; slot < slotCount && slot < kMaxTextSlots; ++slot) {
-            if ((keptSlots >> slot & 1U) != 0) {
-                std::memset(copy + std::size_t{slot} * 8, 0, 8);
-            }
-        }
+        ZeroTextSlots(copy, length, keptSlots);
         input = copy;
     }
     const ArgEncoding encoding = gameWrites ? ArgEncoding::WrittenBlock : ArgEncoding::Block;
@@ -293,26 +260,7 @@ void EndCall(RecordingWriter& writer, uint64_t resultSlot) {
         return;
     }
     FlushRepeats(writer);
-    ByteSink& payload = writer.payload;
-    PutByte(payload, static_cast<uint8_t>(FrameOp::Call));
-    PutByte(payload, flags);
-    if ((flags & kSameHash) == 0) {
-        PutLittleEndian(payload, writer.callHash, 8);
-    }
-    if ((flags & kSameArgs) == 0) {
-        PutArgs(payload, writer);
-    }
-    if ((flags & kSameResult) == 0) {
-        PutVarint(payload, resultSlot);
-    }
-    if ((flags & kSameWrites) == 0) {
-        for (int i = 0; i < writer.argCount; ++i) {
-            const LiveArg& arg = writer.live[i];
-            if (arg.encoding == ArgEncoding::WrittenBlock) {
-                PutDifference(payload, arg.input, arg.bytes, arg.length);
-            }
-        }
-    }
+    PutCall(writer.payload, flags, writer.callHash, writer.live, writer.argCount, resultSlot);
     Remember(writer, resultSlot);
     ++writer.callIndex;
 }
@@ -322,25 +270,15 @@ void AddRandom(RecordingWriter& writer, uint32_t bound, uint32_t value) {
         return;
     }
     FlushRepeats(writer);
-    PutByte(writer.payload, static_cast<uint8_t>(FrameOp::Random));
-    PutVarint(writer.payload, bound);
-    PutLittleEndian(writer.payload, value, 4);
+    PutRandom(writer.payload, bound, value);
 }
 
 void AddClock(RecordingWriter& writer, int64_t nanos) {
     if (!writer.active) {
         return;
     }
-    // Frames follow each other at a nearly even pace: the change of the step is small.
-    const int64_t step = static_cast<int64_t>(static_cast<uint64_t>(nanos) -
-                                              static_cast<uint64_t>(writer.lastClock));
-    const int64_t change = static_cast<int64_t>(static_cast<uint64_t>(step) -
-                                                static_cast<uint64_t>(writer.lastClockStep));
     FlushRepeats(writer);
-    PutByte(writer.payload, static_cast<uint8_t>(FrameOp::Clock));
-    PutVarint(writer.payload, ZigZag(change));
-    writer.lastClock = nanos;
-    writer.lastClockStep = step;
+    PutClock(writer.payload, writer.clock, nanos);
 }
 
 void AddKeys(RecordingWriter& writer, uint32_t presses) {
@@ -348,8 +286,7 @@ void AddKeys(RecordingWriter& writer, uint32_t presses) {
         return;
     }
     FlushRepeats(writer);
-    PutByte(writer.payload, static_cast<uint8_t>(FrameOp::Key));
-    PutVarint(writer.payload, presses);
+    PutKeys(writer.payload, presses);
 }
 
 void AddSettingsFile(RecordingWriter& writer, uint8_t outcome, const char* text, std::size_t size) {
@@ -357,10 +294,7 @@ void AddSettingsFile(RecordingWriter& writer, uint8_t outcome, const char* text,
         return;
     }
     FlushRepeats(writer);
-    PutByte(writer.payload, static_cast<uint8_t>(FrameOp::SettingsFile));
-    PutByte(writer.payload, outcome);
-    PutVarint(writer.payload, size);
-    PutBytes(writer.payload, text, size);
+    PutSettingsFile(writer.payload, outcome, text, size);
 }
 
 void AddScriptStart(RecordingWriter& writer) {
@@ -368,7 +302,7 @@ void AddScriptStart(RecordingWriter& writer) {
         return;
     }
     FlushRepeats(writer);
-    PutByte(writer.payload, static_cast<uint8_t>(FrameOp::ScriptStart));
+    PutScriptStart(writer.payload);
 }
 
 void EndFrame(RecordingWriter& writer) {

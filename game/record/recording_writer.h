@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/record/frame_entries.h"
 #include "game/record/recording_bytes.h"
 #include "game/record/recording_format.h"
 #include "game/record/recording_start.h"
@@ -46,16 +47,6 @@ struct ModelCall {
     uint32_t regionCapacity;
 };
 
-// One argument of the call being made.
-struct LiveArg {
-    ArgEncoding encoding;
-    uint64_t slot;
-    const uint8_t* bytes;  // the text, or the block (after the call: what the game wrote)
-    uint32_t length;
-    uint64_t textSlots;
-    const uint8_t* input;  // a block as the plugin passed it, text addresses zeroed
-};
-
 struct RecordingWriter {
     bool active = false;
     EndReason stopReason = EndReason::Unloaded;
@@ -83,8 +74,7 @@ struct RecordingWriter {
 
     std::size_t frameBlockBytes = 0;  // decoded, as a reader holds them
     std::size_t pendingRepeats = 0;
-    int64_t lastClock = 0;
-    int64_t lastClockStep = 0;
+    ClockSteps clock;
 };
 
 // Allocates the writer's memory and puts the file's header and Start chunk first in line. False,

@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
-#include <random>
 #include <set>
 
 #include "game/native_list.h"
 #include "plugin/settings.h"
 #include "sim/scenario/fields.h"
 #include "sim/scenario/scenario_reader.h"
+#include "sim/world/hex.h"
 #include "sim/world/joaat.h"
 #include "sim/world/slot_values.h"
+#include "speech/random.h"
 
 namespace sim {
 namespace {
@@ -43,19 +43,6 @@ auto AnswerOf(const RecordedCall& call) {
 // A pushed 32-bit argument, as the game reads it.
 int32_t ArgValue(const RecordedCall& call, std::size_t index) {
     return index < call.args.size() ? Low32(call.args[index].value) : 0;
-}
-
-// A random value as the draw the plugin made of it: what a forced draw says.
-uint32_t DrawOf(uint32_t seed, uint32_t bound) {
-    std::mt19937 generator(seed);
-    std::uniform_int_distribution<uint32_t> distribution(0, bound == 0 ? 0 : bound - 1);
-    return distribution(generator);
-}
-
-std::string Hex(uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-    return text;
 }
 
 bool SameTarget(const Target& left, const Target& right) {
@@ -423,7 +410,7 @@ private:
     void Call(const RecordedCall& call) {
         const std::optional<NativeId> id = NativeIdOf(call.hash);
         if (!id) {
-            Note("native", "a call of native " + Hex(call.hash) +
+            Note("native", "a call of native " + Hex(call.hash, HexDigits::Upper) +
                                ", which a scenario's game does not know (and maybe others)");
             return;
         }
@@ -534,7 +521,7 @@ private:
         const auto hash = static_cast<uint32_t>(ArgValue(call, 1));
         const auto found = names_.find(hash);
         if (found == names_.end()) {
-            Note("control", "a control by the hash " + Hex(hash) +
+            Note("control", "a control by the hash " + Hex(hash, HexDigits::Upper) +
                                 " of no name the plugin hashed (and maybe others)");
             return nullptr;
         }
@@ -555,8 +542,8 @@ private:
         const std::string text = call.args.empty() ? std::string() : call.args[0].text;
         names_[hash] = text;
         if (JoaatHash(text) != hash) {
-            Note("hash", "the game's hash of \"" + text + "\" is " + Hex(hash) +
-                             ", a scenario's game's " + Hex(JoaatHash(text)) +
+            Note("hash", "the game's hash of \"" + text + "\" is " + Hex(hash, HexDigits::Upper) +
+                             ", a scenario's game's " + Hex(JoaatHash(text), HexDigits::Upper) +
                              " (and maybe other names'); the scenario's game answers by its own");
         }
     }
@@ -654,7 +641,7 @@ private:
         }
         ForcedDraw draw;
         draw.bound = event.bound;
-        draw.value = DrawOf(event.value, event.bound);
+        draw.value = DrawFromSeed(event.value, event.bound);
         draw.frame = frame_.number;
         frame_.draws.push_back(draw);
     }

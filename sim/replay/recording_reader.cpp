@@ -1,6 +1,7 @@
 #include "sim/replay/recording_reader.h"
 
 #include "game/record/call_form.h"
+#include "game/record/frame_entries.h"
 #include "game/record/recording_bytes.h"
 
 #include <algorithm>
@@ -16,6 +17,48 @@ namespace {
 using recording::ArgEncoding;
 using recording::ChunkType;
 using recording::FrameOp;
+
+// What the codec refused, in words; `value` is the number it names.
+std::string ProblemWords(recording::ReadProblem problem, uint64_t value) {
+    using recording::ReadProblem;
+    switch (problem) {
+        case ReadProblem::None:
+            break;
+        case ReadProblem::EndsInsideValue:
+            return "the chunk ends inside a value";
+        case ReadProblem::NumberTooLarge:
+            return "a number too large for 64 bits";
+        case ReadProblem::LengthPastEnd:
+            return "a length of " + std::to_string(value) + " that runs past the end of its chunk";
+        case ReadProblem::TextPastEnd:
+            return "a text that runs past the end of its chunk";
+        case ReadProblem::ChangesEndWithSkip:
+            return "a block's changes end with a skip";
+        case ReadProblem::ChangePastBlock:
+            return "a change past the end of its block of " + std::to_string(value) + " bytes";
+        case ReadProblem::UnknownCallFlags:
+            return "a call with unknown flags";
+        case ReadProblem::TooManyArguments:
+            return "a call with " + std::to_string(value) + " arguments (at most " +
+                   std::to_string(recording::kMaxCallArgs) + ")";
+        case ReadProblem::UnknownArgument:
+            return "an argument of unknown kind " + std::to_string(value);
+        case ReadProblem::TextArgumentNull:
+            return "a text argument without its text";
+        case ReadProblem::BlockTooLarge:
+            return "a block of " + std::to_string(value) + " bytes (at most " +
+                   std::to_string(recording::kMaxBlockBytes) + ")";
+        case ReadProblem::TextSlotPastBlock:
+            return "a text slot past the end of its block";
+        case ReadProblem::WritesDoNotFit:
+            return "a call's writes do not fit its blocks";
+        case ReadProblem::UnknownKeys:
+            return "a press of keys the plugin does not have";
+        case ReadProblem::UnknownSettingsOutcome:
+            return "a settings file read with an unknown outcome";
+    }
+    return "more bytes than it holds";
+}
 
 // Reads the bytes of one chunk's payload with the plugin's codec; every failure names its offset
 // in the file.
@@ -36,28 +79,10 @@ public:
 
     // The codec's refusal in words.
     [[noreturn]] void FailOnProblem() const {
-        using recording::ReadProblem;
-        switch (source_.problem) {
-            case ReadProblem::None:
-                break;
-            case ReadProblem::EndsInsideValue:
-                FailAt("the chunk ends inside a value", source_.problemAt);
-            case ReadProblem::NumberTooLarge:
-                FailAt("a number too large for 64 bits", source_.problemAt);
-            case ReadProblem::LengthPastEnd:
-                FailAt("a length of " + std::to_string(source_.problemValue) +
-                           " that runs past the end of its chunk",
-                       source_.problemAt);
-            case ReadProblem::TextPastEnd:
-                FailAt("a text that runs past the end of its chunk", source_.problemAt);
-            case ReadProblem::ChangesEndWithSkip:
-                FailAt("a block's changes end with a skip", source_.problemAt);
-            case ReadProblem::ChangePastBlock:
-                FailAt("a change past the end of its block of " +
-                           std::to_string(source_.problemValue) + " bytes",
-                       source_.problemAt);
+        if (source_.problem == recording::ReadProblem::None) {
+            FailAt("more bytes than it holds", source_.at);
         }
-        FailAt("more bytes than it holds", source_.at);
+        FailAt(ProblemWords(source_.problem, source_.problemValue), source_.problemAt);
     }
 
     void Check(bool taken) const {
@@ -71,39 +96,6 @@ public:
         Check(recording::TakeByte(source_, byte));
         return byte;
     }
-    uint64_t LittleEndian(int count) {
-        uint64_t value = 0;
-        Check(recording::TakeLittleEndian(source_, count, value));
-        return value;
-    }
-    uint64_t Varint() {
-        uint64_t value = 0;
-        Check(recording::TakeVarint(source_, value));
-        return value;
-    }
-    std::size_t Size(std::size_t perItem = 1) {
-        std::size_t size = 0;
-        Check(recording::TakeSize(source_, perItem, size));
-        return size;
-    }
-    std::string Bytes(std::size_t count) {
-        const uint8_t* bytes = nullptr;
-        Check(recording::TakeBytes(source_, count, bytes));
-        return std::string(reinterpret_cast<const char*>(bytes), count);
-    }
-    std::optional<std::string> Text() {
-        const uint8_t* text = nullptr;
-        std::size_t length = 0;
-        bool isNull = false;
-        Check(recording::TakeText(source_, text, length, isNull));
-        if (isNull) {
-            return std::nullopt;
-        }
-        return std::string(reinterpret_cast<const char*>(text), length);
-    }
-    void Difference(std::vector<uint8_t>& data) {
-        Check(recording::TakeDifference(source_, data.data(), data.size()));
-    }
 
 private:
     [[noreturn]] void FailAt(const std::string& what, std::size_t at) const {
@@ -114,64 +106,6 @@ private:
     recording::ByteSource source_;
     const std::string& name_;
 };
-
-void ReadArgs(Cursor& cursor, std::vector<RecordedArg>& args) {
-    const std::size_t count = cursor.Byte();
-    if (count > static_cast<std::size_t>(recording::kMaxCallArgs)) {
-        cursor.Fail("a call with " + std::to_string(count) + " arguments (at most " +
-                    std::to_string(recording::kMaxCallArgs) + ")");
-    }
-    args.assign(count, RecordedArg{});
-    for (RecordedArg& arg : args) {
-        const uint8_t encoding = cursor.Byte();
-        switch (encoding) {
-            case static_cast<uint8_t>(ArgEncoding::Value):
-                arg.encoding = ArgEncoding::Value;
-                arg.value = cursor.Varint();
-                break;
-            case static_cast<uint8_t>(ArgEncoding::Text): {
-                arg.encoding = ArgEncoding::Text;
-                std::optional<std::string> text = cursor.Text();
-                if (!text) {
-                    cursor.Fail("a text argument without its text");
-                }
-                arg.text = std::move(*text);
-                break;
-            }
-            case static_cast<uint8_t>(ArgEncoding::Block):
-            case static_cast<uint8_t>(ArgEncoding::WrittenBlock): {
-                arg.encoding = static_cast<ArgEncoding>(encoding);
-                const uint64_t length = cursor.Varint();
-                if (length > recording::kMaxBlockBytes) {
-                    cursor.Fail("a block of " + std::to_string(length) + " bytes (at most " +
-                                std::to_string(recording::kMaxBlockBytes) + ")");
-                }
-                arg.block.assign(static_cast<std::size_t>(length), 0);
-                arg.textSlots = cursor.Varint();
-                if (length / 8 < recording::kMaxTextSlots && (arg.textSlots >> (length / 8)) != 0) {
-                    cursor.Fail("a text slot past the end of its block");
-                }
-                cursor.Difference(arg.block);
-                arg.slotTexts.clear();
-                for (uint64_t slots = arg.textSlots; slots != 0; slots &= slots - 1) {
-                    arg.slotTexts.push_back(cursor.Text());
-                }
-                break;
-            }
-            default:
-                cursor.Fail("an argument of unknown kind " + std::to_string(encoding));
-        }
-    }
-}
-
-void ReadWrites(Cursor& cursor, std::vector<RecordedArg>& args) {
-    for (RecordedArg& arg : args) {
-        if (arg.encoding == ArgEncoding::WrittenBlock) {
-            arg.written = arg.block;
-            cursor.Difference(arg.written);
-        }
-    }
-}
 
 std::string ReadWholeFile(const std::filesystem::path& path, const std::string& name) {
     std::ifstream file(path, std::ios::binary);
@@ -187,16 +121,6 @@ std::string ReadWholeFile(const std::filesystem::path& path, const std::string& 
 }
 
 }  // namespace
-
-bool RecordedArg::operator==(const RecordedArg& other) const {
-    return encoding == other.encoding && value == other.value && text == other.text &&
-           block == other.block && textSlots == other.textSlots && slotTexts == other.slotTexts &&
-           written == other.written;
-}
-
-bool RecordedCall::operator==(const RecordedCall& other) const {
-    return hash == other.hash && args == other.args && result == other.result;
-}
 
 const char* DescribeEndReason(recording::EndReason reason) {
     switch (reason) {
@@ -355,21 +279,11 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
     const bool handedBack = frameCount_ > 0 && &frame == handedOut_ &&
                             frame.number == frameCount_ && frame.calls.size() == previous_.size();
     frame.number = frameCount_ + 1;
-    // The events too are written over the frame's earlier ones.
-    std::size_t eventCount = 0;
-    const auto addEvent = [&](FrameOp kind) -> RecordedEvent& {
-        if (eventCount == frame.events.size()) {
-            frame.events.emplace_back();
-        }
-        RecordedEvent& event = frame.events[eventCount++];
+    // The events are made afresh, in the memory the frame's earlier ones took.
+    frame.events.clear();
+    const auto addEvent = [&frame](FrameOp kind) -> RecordedEvent& {
+        RecordedEvent& event = frame.events.emplace_back();
         event.kind = kind;
-        event.call = 0;
-        event.bound = 0;
-        event.value = 0;
-        event.clock = 0;
-        event.presses = 0;
-        event.settingsOutcome = 0;
-        event.settingsText.clear();
         return event;
     };
     // Each call is decoded over the previous frame's call at its place (previous_), in place, so
@@ -394,13 +308,17 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
     };
     while (!cursor.AtEnd()) {
         const std::size_t opAt = cursor.Offset();
-        const uint8_t op = cursor.Byte();
-        switch (op) {
-            case static_cast<uint8_t>(FrameOp::Call): {
-                const uint8_t flags = cursor.Byte();
-                if ((flags & ~recording::kKnownCallFlags) != 0) {
-                    cursor.Fail("a call with unknown flags");
-                }
+        const uint8_t opByte = cursor.Byte();
+        if (!recording::IsFrameOp(opByte)) {
+            Cursor at(Bytes(), opAt, opAt, name_);
+            at.Fail("frame " + std::to_string(frame.number) + " holds an unknown entry " +
+                    std::to_string(opByte));
+        }
+        recording::ByteSource& source = cursor.Source();
+        switch (static_cast<FrameOp>(opByte)) {
+            case FrameOp::Call: {
+                uint8_t flags = 0;
+                cursor.Check(recording::TakeCallFlags(source, flags));
                 const std::size_t index = callCount;
                 if (flags != 0 && index >= previous_.size()) {
                     cursor.Fail("a call like the previous frame's call " +
@@ -415,31 +333,7 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
                 }
                 changed_.push_back(index);
                 RecordedCall& call = previous_[index];
-                if ((flags & recording::kSameHash) == 0) {
-                    call.hash = cursor.LittleEndian(8);
-                }
-                if ((flags & recording::kSameArgs) == 0) {
-                    ReadArgs(cursor, call.args);
-                }
-                if ((flags & recording::kSameResult) == 0) {
-                    call.result = cursor.Varint();
-                }
-                if ((flags & recording::kSameWrites) == 0) {
-                    const std::size_t writesAt = cursor.Offset();
-                    ReadWrites(cursor, call.args);
-                    call.writes = Bytes().substr(writesAt, cursor.Offset() - writesAt);
-                } else {
-                    // The same changes as before, made to this call's blocks.
-                    Cursor writes(call.writes, 0, call.writes.size(), name_);
-                    try {
-                        ReadWrites(writes, call.args);
-                    } catch (const RecordingError&) {
-                        cursor.Fail("a call's writes do not fit its blocks");
-                    }
-                    if (!writes.AtEnd()) {
-                        cursor.Fail("a call's writes do not fit its blocks");
-                    }
-                }
+                cursor.Check(recording::TakeCall(source, flags, call));
                 std::size_t bytes = 0;
                 for (const RecordedArg& arg : call.args) {
                     bytes += arg.block.size() + arg.written.size();
@@ -448,8 +342,9 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
                 addCall();
                 break;
             }
-            case static_cast<uint8_t>(FrameOp::Repeat): {
-                const uint64_t count = cursor.Varint();
+            case FrameOp::Repeat: {
+                uint64_t count = 0;
+                cursor.Check(recording::TakeRepeat(source, count));
                 const std::size_t index = callCount;
                 if (count == 0 || count > previous_.size() || index > previous_.size() - count) {
                     cursor.Fail("a repeat of calls the previous frame did not make");
@@ -460,40 +355,34 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
                 }
                 break;
             }
-            case static_cast<uint8_t>(FrameOp::Random): {
-                const auto bound = static_cast<uint32_t>(cursor.Varint());
-                const auto value = static_cast<uint32_t>(cursor.LittleEndian(4));
+            case FrameOp::Random: {
+                uint32_t bound = 0;
+                uint32_t value = 0;
+                cursor.Check(recording::TakeRandom(source, bound, value));
                 RecordedEvent& event = addEvent(FrameOp::Random);
                 event.bound = bound;
                 event.value = value;
                 break;
             }
-            case static_cast<uint8_t>(FrameOp::Clock): {
-                const int64_t change = recording::UnZigZag(cursor.Varint());
-                lastClockStep_ = static_cast<int64_t>(static_cast<uint64_t>(lastClockStep_) +
-                                                      static_cast<uint64_t>(change));
-                lastClock_ = static_cast<int64_t>(static_cast<uint64_t>(lastClock_) +
-                                                  static_cast<uint64_t>(lastClockStep_));
-                addEvent(FrameOp::Clock).clock = lastClock_;
+            case FrameOp::Clock: {
+                int64_t nanos = 0;
+                cursor.Check(recording::TakeClock(source, clock_, nanos));
+                addEvent(FrameOp::Clock).clock = nanos;
                 break;
             }
-            case static_cast<uint8_t>(FrameOp::Key): {
-                const uint64_t presses = cursor.Varint();
-                if (presses == 0 || (presses & ~uint64_t{recording::kAllKeyBits}) != 0) {
-                    cursor.Fail("a press of keys the plugin does not have");
-                }
-                addEvent(FrameOp::Key).presses = static_cast<uint32_t>(presses);
+            case FrameOp::Key: {
+                uint32_t presses = 0;
+                cursor.Check(recording::TakeKeys(source, presses));
+                addEvent(FrameOp::Key).presses = presses;
                 break;
             }
-            case static_cast<uint8_t>(FrameOp::SettingsFile): {
-                const uint8_t outcome = cursor.Byte();
-                if (outcome > recording::kLastSettingsOutcome) {
-                    cursor.Fail("a settings file read with an unknown outcome");
-                }
-                std::string text = cursor.Bytes(cursor.Size());
+            case FrameOp::SettingsFile: {
+                uint8_t outcome = 0;
+                std::string text;
+                cursor.Check(recording::TakeSettingsFile(source, outcome, text));
                 // Version 1 has no ScriptStart: a settings read that opens a frame is the
                 // script's start again (a reload key's read follows its Key entry).
-                if (version_ == 1 && eventCount == 0) {
+                if (version_ == 1 && frame.events.empty()) {
                     addEvent(FrameOp::ScriptStart);
                 }
                 RecordedEvent& event = addEvent(FrameOp::SettingsFile);
@@ -501,7 +390,7 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
                 event.settingsText = std::move(text);
                 break;
             }
-            case static_cast<uint8_t>(FrameOp::ScriptStart): {
+            case FrameOp::ScriptStart:
                 if (version_ == 1) {
                     Cursor at(Bytes(), opAt, opAt, name_);
                     at.Fail("frame " + std::to_string(frame.number) +
@@ -509,15 +398,8 @@ void RecordingReader::ReadFrame(const Chunk& chunk, RecordedFrame& frame) {
                 }
                 addEvent(FrameOp::ScriptStart);
                 break;
-            }
-            default: {
-                Cursor at(Bytes(), opAt, opAt, name_);
-                at.Fail("frame " + std::to_string(frame.number) + " holds an unknown entry " +
-                        std::to_string(op));
-            }
         }
     }
-    frame.events.resize(eventCount);
     previous_.resize(callCount);
     blockBytes_.resize(callCount);
     if (handedBack) {
@@ -549,7 +431,7 @@ RecordedCall RecordedFormOf(const NativeCall& call) {
     for (int index = 0; index < call.argCount && index < recording::kMaxCallArgs; ++index) {
         RecordedArg arg;
         const uint64_t slot = call.args[static_cast<std::size_t>(index)];
-        const recording::ArgForm kept = recording::KeptArgForm(call.hash, id, index, slot);
+        const recording::ArgForm kept = recording::KeptArgForm(id, index, slot);
         const auto* address = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(slot));
         arg.encoding = kept.encoding;
         switch (kept.encoding) {
@@ -563,18 +445,12 @@ RecordedCall RecordedFormOf(const NativeCall& call) {
             case ArgEncoding::WrittenBlock:
                 arg.block.assign(address, address + kept.blockBytes);
                 arg.textSlots = kept.textSlots;
-                for (uint32_t slotIndex = 0;
-                     slotIndex < kept.blockBytes / 8 && slotIndex < recording::kMaxTextSlots;
-                     ++slotIndex) {
-                    if ((arg.textSlots >> slotIndex & 1U) == 0) {
-                        continue;
-                    }
-                    const char* text = nullptr;
-                    std::memcpy(&text, address + std::size_t{slotIndex} * 8, sizeof text);
+                recording::ForEachTextSlot(kept.textSlots, kept.blockBytes, [&](uint32_t textSlot) {
+                    const char* text = recording::SlotText(address, textSlot);
                     arg.slotTexts.emplace_back(text != nullptr ? std::optional<std::string>(text)
                                                                : std::nullopt);
-                    std::memset(arg.block.data() + std::size_t{slotIndex} * 8, 0, 8);
-                }
+                });
+                recording::ZeroTextSlots(arg.block.data(), kept.blockBytes, kept.textSlots);
                 break;
         }
         form.args.push_back(std::move(arg));

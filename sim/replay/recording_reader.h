@@ -5,7 +5,7 @@
 // A file that is not a sound recording is refused with a RecordingError that names the byte
 // where reading stopped. A file with no end, as a game that died leaves it, reads up to its last
 // whole frame; CutShortWarning then says where it ended. The bytes are read by the plugin's own
-// codec (game/record/recording_bytes.h), to the limits the writer keeps to.
+// codec (game/record/recording_bytes.h, frame_entries.h), to the limits the writer keeps to.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "game/record/frame_entries.h"
 #include "game/record/recording_format.h"
 #include "game/record/recording_start.h"
 #include "sim/world/call_decoding.h"
@@ -33,27 +34,10 @@ private:
     std::size_t offset_;
 };
 
-// One argument as the plugin passed it: a value, a text by its contents, or a block by its bytes
-// (its text slots zero, their texts beside), with what the game wrote into it.
-struct RecordedArg {
-    recording::ArgEncoding encoding = recording::ArgEncoding::Value;
-    uint64_t value = 0;
-    std::string text;
-    std::vector<uint8_t> block;
-    uint64_t textSlots = 0;
-    std::vector<std::optional<std::string>> slotTexts;  // one per set bit of textSlots
-    std::vector<uint8_t> written;                       // the block after the call
-    bool operator==(const RecordedArg& other) const;
-};
-
-struct RecordedCall {
-    uint64_t hash = 0;
-    std::vector<RecordedArg> args;
-    uint64_t result = 0;
-    std::string writes;  // the changes to its blocks, as the file keeps them
-    // The hash, the arguments and the result.
-    bool operator==(const RecordedCall& other) const;
-};
+// A call as the plugin made it, with its arguments and the game's answers
+// (game/record/frame_entries.h).
+using RecordedArg = recording::RecordedArg;
+using RecordedCall = recording::RecordedCall;
 
 // One entry of a frame, in the order the plugin saw it. ScriptStart: the host started the script
 // again from the top here (in a version 1 file, a settings read that opens a frame).
@@ -135,8 +119,7 @@ private:
     bool cutShort_ = false;
     bool ended_ = false;
     std::optional<recording::EndReason> end_;
-    int64_t lastClock_ = 0;
-    int64_t lastClockStep_ = 0;
+    recording::ClockSteps clock_;
 };
 
 // Opens a recording file: refuses a directory, a file over 2 GB or one that cannot be read,

@@ -6,6 +6,7 @@
 #include "behaviour/session_recording.h"
 #include "game/native_list.h"
 #include "game/record/call_form.h"
+#include "game/record/frame_entries.h"
 #include "plugin/recorded_session.h"
 #include "sim/world/call_decoding.h"
 
@@ -79,13 +80,6 @@ const uint8_t* AddressOf(const NativeCall& call, int index) {
         static_cast<uintptr_t>(call.args[static_cast<std::size_t>(index)]));
 }
 
-// The text whose address a block's slot holds; null for none.
-const char* SlotText(const uint8_t* block, uint32_t slotIndex) {
-    const char* text = nullptr;
-    std::memcpy(&text, block + std::size_t{slotIndex} * 8, sizeof text);
-    return text;
-}
-
 // Whether the block argument the plugin passes is the recorded one: its bytes, the text slots
 // (kept zero in the recording) by their texts.
 bool BlockMatches(const uint8_t* address, uint32_t size, uint64_t textSlots,
@@ -100,8 +94,7 @@ bool BlockMatches(const uint8_t* address, uint32_t size, uint64_t textSlots,
     for (uint32_t at = 0; at < size; at += 8) {
         const uint32_t slotIndex = at / 8;
         const std::size_t length = size - at < 8 ? size - at : 8;
-        // Slots past the mask's 64 bits are never texts.
-        if (slotIndex >= recording::kMaxTextSlots || (textSlots >> slotIndex & 1U) == 0) {
+        if (!recording::IsTextSlot(textSlots, size, slotIndex)) {
             if (std::memcmp(address + at, expected.block.data() + at, length) != 0) {
                 return false;
             }
@@ -110,7 +103,7 @@ bool BlockMatches(const uint8_t* address, uint32_t size, uint64_t textSlots,
         if (textIndex >= expected.slotTexts.size()) {
             return false;
         }
-        const char* text = SlotText(address, slotIndex);
+        const char* text = recording::SlotText(address, slotIndex);
         const std::optional<std::string>& recorded = expected.slotTexts[textIndex++];
         if ((text == nullptr) != !recorded || (text != nullptr && *recorded != text)) {
             return false;
@@ -131,7 +124,7 @@ bool MatchesRecordedCall(const NativeCall& call, const RecordedCall& expected) {
     for (int index = 0; index < count; ++index) {
         const RecordedArg& arg = expected.args[static_cast<std::size_t>(index)];
         const uint64_t slot = call.args[static_cast<std::size_t>(index)];
-        const recording::ArgForm kept = recording::KeptArgForm(call.hash, id, index, slot);
+        const recording::ArgForm kept = recording::KeptArgForm(id, index, slot);
         if (arg.encoding != kept.encoding) {
             return false;
         }

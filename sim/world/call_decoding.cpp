@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sim/world/hex.h"
 #include "sim/world/slot_values.h"
 
 namespace sim {
@@ -14,12 +15,6 @@ const NativeSignature* FindSignature(uint64_t hash) {
     return id ? &SignatureOf(*id) : nullptr;
 }
 
-std::string Hex(uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-    return text;
-}
-
 // A pushed 32-bit value: decimal when the high half is zero as the protocol requires, otherwise
 // the whole slot in hex so that a bad push stands out.
 std::string ShowValue(uint64_t value) {
@@ -27,13 +22,6 @@ std::string ShowValue(uint64_t value) {
         return Hex(value);
     }
     return std::to_string(Low32(value));
-}
-
-std::string ReadText(uint64_t address) {
-    if (address == 0) {
-        return "(null)";
-    }
-    return std::string(reinterpret_cast<const char*>(static_cast<uintptr_t>(address)));
 }
 
 std::string Quote(const std::string& text) {
@@ -78,6 +66,13 @@ std::string ShowResult(ResultKind kind, uint64_t result) {
 
 }  // namespace
 
+std::string TextAt(uint64_t address) {
+    if (address == 0) {
+        return "(null)";
+    }
+    return std::string(reinterpret_cast<const char*>(static_cast<uintptr_t>(address)));
+}
+
 std::string NativeName(uint64_t hash) {
     const NativeSignature* signature = FindSignature(hash);
     return signature != nullptr ? signature->name : "Native" + Hex(hash);
@@ -87,8 +82,8 @@ SpokenLine ReadSpeechBlock(int frame, int32_t speaker, uint64_t blockAddress) {
     SpokenLine spoken;
     spoken.frame = frame;
     spoken.speaker = speaker;
-    spoken.line = ReadText(ReadSlot(blockAddress, 0));
-    spoken.voice = ReadText(ReadSlot(blockAddress, 1));
+    spoken.line = TextAt(ReadSlot(blockAddress, 0));
+    spoken.voice = TextAt(ReadSlot(blockAddress, 1));
     spoken.variation = Low32(ReadSlot(blockAddress, 2));
     spoken.paramsHash = Low32(ReadSlot(blockAddress, 3));
     spoken.listener = Low32(ReadSlot(blockAddress, 4));
@@ -106,9 +101,9 @@ SpokenLine ReadSpeechBlock(int frame, int32_t speaker, uint64_t blockAddress) {
 void CallDecoder::Learn(const NativeCall& call) {
     const std::optional<NativeId> id = NativeIdOf(call.hash);
     if (id == NativeId::HashOfName && call.argCount >= 1) {
-        hashedNames_[static_cast<uint32_t>(call.result)] = ReadText(call.args[0]);
+        hashedNames_[static_cast<uint32_t>(call.result)] = TextAt(call.args[0]);
     } else if (id == NativeId::MakeVarString) {
-        varStrings_[call.result] = ReadText(call.args[2]);
+        varStrings_[call.result] = TextAt(call.args[2]);
     }
 }
 
@@ -119,7 +114,7 @@ std::string CallDecoder::DecodeArg(const NativeSignature* signature, int index,
                              : ArgKind::Int;
     switch (kind) {
         case ArgKind::Text:
-            return value == 0 ? "(null)" : Quote(ReadText(value));
+            return value == 0 ? "(null)" : Quote(TextAt(value));
         case ArgKind::NameHash: {
             const auto known = hashedNames_.find(static_cast<uint32_t>(value));
             if ((value >> 32) == 0 && known != hashedNames_.end()) {

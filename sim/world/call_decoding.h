@@ -50,6 +50,9 @@ using ::SignatureOf;
 // Name of a native by hash, or "Native<hex>" for one not in the list.
 std::string NativeName(uint64_t hash);
 
+// The text the plugin handed at `address`, as the game reads it; "(null)" for a null address.
+std::string TextAt(uint64_t address);
+
 // The speech block PlayAmbientSpeech hands the game (eight 8-byte slots: the line's and the
 // voice's names by address, then the parameters), read as the game reads it.
 SpokenLine ReadSpeechBlock(int frame, int32_t speaker, uint64_t blockAddress);

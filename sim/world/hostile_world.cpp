@@ -357,11 +357,6 @@ void HostileWorld::FillNearby(uint64_t blockAddress) {
         ++stats_.nearbyBlocksLeftAlone;
         return;
     }
-    char* block = reinterpret_cast<char*>(static_cast<uintptr_t>(blockAddress));
-    int32_t capacity = 0;
-    std::memcpy(&capacity, block, sizeof capacity);
-    // The game fills as many slots as the block says it holds.
-    capacity = capacity < 0 ? 0 : (capacity > 1024 ? 1024 : capacity);
     const auto handleFor = [this]() -> int32_t {
         switch (mood_.fill) {
             case FrameMood::Fill::Full: {
@@ -377,28 +372,30 @@ void HostileWorld::FillNearby(uint64_t blockAddress) {
         }
         return 0;
     };
+    char* block = reinterpret_cast<char*>(static_cast<uintptr_t>(blockAddress));
+    int32_t capacity = 0;
     if (mood_.nearby == FrameMood::Nearby::Slots32) {
         ++stats_.nearbyBlocksSlots32;
-        for (int32_t index = 0; index < capacity; ++index) {
-            const int32_t handle = handleFor();
-            std::memcpy(block + 4 + 4 * static_cast<ptrdiff_t>(index), &handle, sizeof handle);
-        }
+        capacity =
+            FillNearbyBlock(blockAddress, NearbyLayout::Slots32,
+                            [&handleFor](int32_t /*index*/) -> int64_t { return handleFor(); });
     } else {
         ++stats_.nearbyBlocksGame64;
-        // A 32-bit count padded to 8 bytes, then one 8-byte slot per ped.
+        // The padding after the count is the game's business.
         if (choices_.OneIn(2)) {
             const int32_t padding = PoolHandle();
             std::memcpy(block + 4, &padding, sizeof padding);
         }
-        for (int32_t index = 0; index < capacity; ++index) {
-            const int32_t handle = handleFor();
-            int64_t wide = handle;
-            if (choices_.OneIn(4)) {
-                wide = static_cast<int64_t>((uint64_t{static_cast<uint32_t>(PoolHandle())} << 32) |
-                                            ArgSlot(handle));
-            }
-            std::memcpy(block + 8 + 8 * static_cast<ptrdiff_t>(index), &wide, sizeof wide);
-        }
+        // A handle's 8-byte slot may carry anything in its high half.
+        capacity = FillNearbyBlock(
+            blockAddress, NearbyLayout::Game64, [this, &handleFor](int32_t /*index*/) -> int64_t {
+                const int32_t handle = handleFor();
+                if (choices_.OneIn(4)) {
+                    return static_cast<int64_t>(
+                        (uint64_t{static_cast<uint32_t>(PoolHandle())} << 32) | ArgSlot(handle));
+                }
+                return handle;
+            });
     }
     if (mood_.writesHeader) {
         // Some layouts put the number found into the size field.

@@ -7,18 +7,9 @@
 
 #include "sim/world/joaat.h"
 #include "sim/world/slot_values.h"
+#include "speech/random.h"
 
 namespace sim {
-namespace {
-
-std::string ReadText(uint64_t address) {
-    if (address == 0) {
-        return "(null)";
-    }
-    return std::string(reinterpret_cast<const char*>(static_cast<uintptr_t>(address)));
-}
-
-}  // namespace
 
 World::World(uint64_t seed) : entropy_(seed) {}
 
@@ -111,24 +102,10 @@ int32_t World::WriteTarget(const Target& target, uint64_t slotAddress) const {
 }
 
 void World::FillHandles(const std::vector<int32_t>& handles, uint64_t blockAddress) const {
-    if (blockAddress == 0) {
-        return;
-    }
-    char* block = reinterpret_cast<char*>(static_cast<uintptr_t>(blockAddress));
-    int32_t capacity = 0;
-    std::memcpy(&capacity, block, sizeof capacity);
-    capacity = std::clamp(capacity, 0, 1024);
-    // The game fills every slot up to the capacity; the empty ones with 0.
-    for (int32_t index = 0; index < capacity; ++index) {
-        const int32_t handle =
-            static_cast<size_t>(index) < handles.size() ? handles[static_cast<size_t>(index)] : 0;
-        if (state.nearbyLayout == NearbyLayout::Slots32) {
-            std::memcpy(block + 4 + 4 * static_cast<ptrdiff_t>(index), &handle, sizeof handle);
-        } else {
-            const int64_t wide = handle;
-            std::memcpy(block + 8 + 8 * static_cast<ptrdiff_t>(index), &wide, sizeof wide);
-        }
-    }
+    FillNearbyBlock(blockAddress, state.nearbyLayout, [&handles](int32_t index) -> int64_t {
+        const auto at = static_cast<std::size_t>(index);
+        return at < handles.size() ? handles[at] : 0;
+    });
 }
 
 void World::RecordSpeech(NativeCall& call) {
@@ -181,7 +158,7 @@ uint64_t World::Answer(NativeCall& call) {
     }
     switch (*id) {
         case NativeId::HashOfName:
-            return call.args[0] == 0 ? 0 : JoaatHash(ReadText(call.args[0]));
+            return call.args[0] == 0 ? 0 : JoaatHash(TextAt(call.args[0]));
         case NativeId::MakeVarString:
             return nextVarString_++;  // the decoding learns its text from the call
                                       // The natives that ask about a ped's fields.
@@ -278,7 +255,7 @@ uint64_t World::Answer(NativeCall& call) {
             return 0;
         case NativeId::SetAmbientVoiceName:
             if (arg(0) == state.playerPed) {
-                state.playerVoice = ReadText(call.args[1]);
+                state.playerVoice = TextAt(call.args[1]);
             }
             return 0;
         case NativeId::IsEntityPed:
@@ -300,14 +277,6 @@ uint64_t World::Answer(NativeCall& call) {
 }
 
 namespace {
-
-// What the plugin's draw makes of a seed: a fresh mt19937 and a uniform distribution below the
-// bound, as speech/random.cpp draws.
-uint32_t DrawFromSeed(uint32_t seed, uint32_t bound) {
-    std::mt19937 generator(seed);
-    std::uniform_int_distribution<uint32_t> distribution(0, bound == 0 ? 0 : bound - 1);
-    return distribution(generator);
-}
 
 // The first seed that makes the draw give `value`.
 uint32_t SeedGiving(uint32_t bound, uint32_t value) {

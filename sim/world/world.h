@@ -24,14 +24,11 @@
 #include "game/platform.h"
 #include "sim/world/call_decoding.h"
 #include "sim/world/log_line.h"
+#include "sim/world/nearby_block.h"
 #include "sim/world/ped_fields.h"
 #include "sim/world/world_fields.h"
 
 namespace sim {
-
-// How the game fills the nearby-peds block: 32-bit slots as the plugin reads them, or the game's
-// own layout (a 32-bit size padded to 8 bytes, then one 8-byte slot per handle).
-enum class NearbyLayout { Slots32, Game64 };
 
 // A yes or no as the game answers it: 0 no, 1 yes. The game may answer another number, which the
 // plugin tells apart where it compares with 1, so the world keeps the number.
