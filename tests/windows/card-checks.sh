@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # The checks of a title card and of Brimmaloch.log's lines with it, for the scripts beside this
 # file, which source it and define fail().
 
