@@ -198,14 +198,14 @@ endforeach()
 # recordings go), a reload by the host, the log switched off, every trace line copied into it, a
 # full disk, the player's own files beside a recording session, a load whose script never runs,
 # the process's marks, and a second copy of the .asi in a mod manager's folder
-# (mods\Brimmaloch.asi).
+# (mods\Brimmaloch.asi); and beside the complete host with a reload key, for the reload's cards.
 set(BRIMMALOCH_GAME_FOLDERS ${PROJECT_BINARY_DIR}/game)
 set(BRIMMALOCH_SHIPPED_INI ${PROJECT_SOURCE_DIR}/docs/Brimmaloch.ini)
 set(game_folder_files "")
 foreach(case IN ITEMS complete partial alone settings unwritable_log logged recording recording_key
                      toggle_key recording_killed recording_blocked read_only reload log_off
                      full_log full_disk own_files buttons recording_switched recording_limit
-                     never_run marks two_copies)
+                     never_run marks two_copies reload_utf16 reload_off)
     set(folder ${BRIMMALOCH_GAME_FOLDERS}/${case})
     set(copies COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brimmaloch_asi> ${folder}/)
     set(sources brimmaloch_asi)
@@ -238,6 +238,9 @@ foreach(case IN ITEMS complete partial alone settings unwritable_log logged reco
     elseif(case STREQUAL "buttons")
         # The toggle and record actions on button combinations.
         set(ini ${PROJECT_SOURCE_DIR}/tests/windows/buttons/Brimmaloch.ini)
+    elseif(case MATCHES "^reload_")
+        # F10 as the reload key, pressed after the scenario edits the file.
+        set(ini ${PROJECT_SOURCE_DIR}/tests/windows/reload/Brimmaloch.ini)
     endif()
     if(ini)
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${ini} ${folder}/Brimmaloch.ini)

@@ -5,6 +5,7 @@
 # per-ped records of the game before it.
 #
 #   recording-starts.sh SIM RUN_UNDER_WINE PREFIX LOADER ASI WORKDIR SCENARIO FIRST-FRAME...
+#       [-- FRAME CARD LOG-LINE...]
 #
 # SCENARIO is a scenario file, or a Python script that writes one. It is played on the .asi in its
 # game folder (whose Brimmaloch-recordings/ is emptied first), which must make one recording per
@@ -23,6 +24,12 @@ asi=$5
 work=$6
 scenario=$7
 shift 7
+firsts=""
+while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    firsts="$firsts $1"
+    shift
+done
+[ $# -gt 0 ] && shift
 folder=$(dirname "$asi")
 recordings=$folder/Brimmaloch-recordings
 name=$(basename "$scenario")
@@ -37,6 +44,8 @@ fail() {
     echo "$name: $1"
     exit 1
 }
+# shellcheck source=tests/windows/card-checks.sh
+. "$(dirname "$0")/card-checks.sh"
 case $scenario in
 *.py)
     python3 "$scenario" >"$work/$name.json" || fail "$scenario wrote no scenario"
@@ -55,6 +64,16 @@ rm -rf "$recordings"
 "$run_under_wine" "$prefix" "$loader" --scenario "$scenario" --seed 1 --asi "$asi" \
     >"$work/$name.wine.txt" 2>"$work/$name.wine.err" ||
     fail "the run under Wine failed: $(cat "$work/$name.wine.err")"
+if [ $# -gt 0 ]; then
+    check_card "$work/$name.wine.txt" "$1" "$2"
+    card=$2
+    shift 2
+    cp "$folder/Brimmaloch.log" "$work/$name.log" 2>/dev/null || fail "no Brimmaloch.log in $folder"
+    check_log_lines "$work/$name.log" "$@"
+    echo "$name: the card '$card', and the log says so"
+fi
+# shellcheck disable=SC2086
+set -- $firsts
 ini=""
 [ -f "$folder/Brimmaloch.ini" ] && ini="--ini $folder/Brimmaloch.ini"
 # shellcheck disable=SC2086
