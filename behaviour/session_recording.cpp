@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "behaviour/main_loop.h"
 #include "behaviour/ped_info.h"
 #include "behaviour/title_cards.h"
 #include "speech/listener.h"
