@@ -12,9 +12,6 @@ void RunStartup();
 // step and the lock-on step. Does not yield.
 void RunFrame(FrameState& state, FrameSample& sample);
 
-// The start-up's title card, "Brimmaloch" over `line` ("by Quillith" at the start-up).
-void ShowBrimmalochCard(const char* line);
-
 // Between two frames, what the player asked for with the keys; returns whether the frame's work
 // runs (false while Sadie is switched off: the frame then asks the game nothing). It sees the
 // frame loop's variables, which a recording started by its key begins with.

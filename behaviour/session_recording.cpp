@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "behaviour/main_loop.h"
 #include "behaviour/ped_info.h"
 #include "behaviour/title_cards.h"
 #include "speech/listener.h"
@@ -83,7 +82,10 @@ recording::StartRecord TakeSessionSnapshot(const FrameState& state) {
     }
     start.values.emplace_back(kTargetPed, targetPed);
     start.texts.emplace_back(kAntagonizeMark, state.antagonizeMark);
-    start.peds = pedInfos;
+    start.peds.reserve(pedInfos.size());
+    for (const PedInfo& info : pedInfos) {
+        start.peds.push_back({info.ped, info.flag, info.greetNum, info.antagonizeNum});
+    }
     return start;
 }
 
@@ -108,7 +110,10 @@ void RestoreSessionSnapshot(const recording::StartRecord& start, FrameState& sta
             state.antagonizeMark = value;
         }
     }
-    pedInfos = start.peds;
+    pedInfos.clear();
+    for (const recording::PedRecord& record : start.peds) {
+        pedInfos.push_back({record.ped, record.flag, record.greetNum, record.antagonizeNum});
+    }
 }
 
 std::optional<bool> SadieOnAtStart(const recording::StartRecord& start) {

@@ -1,10 +1,13 @@
-// The lines the plugin shows on a title card under "Brimmaloch", each telling the player what
-// just happened. The plugin shows only these, and the simulator's views read a run back from
-// them, so a card's words are written here once.
+// The plugin's title cards: "Brimmaloch" over a line that tells the player what just happened.
+// The plugin shows only these lines, and the simulator's views read a run back from them, so a
+// card's words are written here once, beside the one function that shows a card.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+
+// Shows the title card, "Brimmaloch" over `line`.
+void ShowBrimmalochCard(const char* line);
 
 // Every start of the script: the game's start and each story load.
 constexpr const char* kCreditCard = "by Quillith";

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/host.h"
-#include "game/record/recorder.h"
+#include "game/recording_hooks.h"
 
 inline void WaitForNextFrame() {
     if (recorderActive) {

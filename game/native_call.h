@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "game/host.h"
-#include "game/record/recorder.h"
+#include "game/recording_hooks.h"
 
 inline uint64_t ArgSlot(int32_t value) {
     return static_cast<uint32_t>(value);

@@ -11,9 +11,8 @@
 #include <string>
 
 #include "game/host.h"
-
-#include "game/record/recorder.h"
-#include "game/record/recording_file.h"
+#include "game/recording_file.h"
+#include "game/recording_hooks.h"
 
 // The steady clock (on Windows the performance counter) in nanoseconds since its own origin.
 int64_t ReadSteadyClockNanos();

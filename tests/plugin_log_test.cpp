@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/record/recording_file.h"
+#include "game/recording_file.h"
 #include "game/social_events.h"
 #include "sim/host/simulator.h"
 #include "speech/plugin_log.h"

@@ -7,6 +7,7 @@
 #include "game/native_list.h"
 #include "game/platform.h"
 #include "game/record/call_form.h"
+#include "game/record/recording_writer.h"
 
 static_assert(static_cast<uint8_t>(SettingsFileRead::Unreadable) == recording::kLastSettingsOutcome,
               "a SettingsFile entry keeps every way a read of Brimmaloch.ini can go");

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "game/record/recording_file.h"
-#include "game/record/recording_writer.h"
-
-extern bool recorderActive;
+#include "game/record/recording_format.h"
+#include "game/record/recording_start.h"
+#include "game/recording_file.h"
+#include "game/recording_hooks.h"
 
 // [Record] in Brimmaloch.ini, and every setting in force, which a recording begins with. The
 // plugin's settings put them here whenever they are read.
@@ -29,23 +29,11 @@ struct RecordSettings {
 };
 extern RecordSettings recordSettings;
 
-// The hooks of game/native_call.h and game/platform.h. RecordedNativeCall makes the call (init,
-// the first `count` of the four slots pushed, call) and keeps it: the texts and blocks as they
-// are before the game sees them, the result slot, and what the game wrote into the blocks.
-uint64_t* RecordedNativeCall(uint64_t hash, int count, uint64_t slot0 = 0, uint64_t slot1 = 0,
-                             uint64_t slot2 = 0, uint64_t slot3 = 0);
-void RecordClockReading(int64_t nanos);
-void RecordRandomValue(uint32_t bound, uint32_t value);
-// The plugin's own keys pressed since the last frame, as the frame takes them
-// (recording::k...KeyBit).
+// Besides the host seam's hooks (game/recording_hooks.h): the plugin's own keys pressed since the
+// last frame, as the frame takes them (recording::k...KeyBit).
 void RecordKeyPress(uint32_t presses);
-// Brimmaloch.ini as the plugin read it again (a reload): how the read went, and the text.
-void RecordSettingsFile(uint8_t outcome, const char* text, std::size_t size);
 // The host started the script again from the top (a story load), in the same recording.
 void RecordScriptStart();
-// The frame ends: closes its chunk, and writes the finished frames to the file once a second of
-// play has passed since the last write (sooner only when 64 KB have gathered).
-void RecordFrameEnd();
 
 // How making a recording went.
 enum class RecorderOpen : uint8_t {

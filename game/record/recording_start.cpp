@@ -22,7 +22,7 @@ void PutStart(ByteSink& sink, const StartRecord& start) {
         PutText(sink, value.data(), value.size());
     }
     PutVarint(sink, start.peds.size());
-    for (const PedInfo& record : start.peds) {
+    for (const PedRecord& record : start.peds) {
         PutVarint(sink, ZigZag(record.ped));
         PutByte(sink, record.flag ? 1 : 0);
         PutVarint(sink, ZigZag(record.greetNum));
@@ -62,7 +62,7 @@ bool TakeFlag(ByteSource& source, bool& flag) {
     return true;
 }
 
-bool TakePed(ByteSource& source, PedInfo& record) {
+bool TakePed(ByteSource& source, PedRecord& record) {
     int64_t ped = 0;
     int64_t greetNum = 0;
     int64_t antagonizeNum = 0;
@@ -112,8 +112,8 @@ bool TakeStart(ByteSource& source, StartRecord& start) {
     if (!TakeSize(source, 4, count)) {
         return false;
     }
-    start.peds.assign(count, PedInfo{});
-    for (PedInfo& record : start.peds) {
+    start.peds.assign(count, PedRecord{});
+    for (PedRecord& record : start.peds) {
         if (!TakePed(source, record)) {
             return false;
         }

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "behaviour/ped_info.h"
 #include "game/record/recording_bytes.h"
 
 namespace recording {
@@ -20,13 +19,22 @@ struct Setting {
     std::string value;
 };
 
+// A ped the plugin had met: its handle, its flag, and the stages its greeting and antagonize
+// exchanges had reached.
+struct PedRecord {
+    int32_t ped = 0;
+    bool flag = false;
+    int32_t greetNum = 0;
+    int32_t antagonizeNum = 0;
+};
+
 struct StartRecord {
     std::string pluginVersion;
     bool startedByKey = false;  // in the middle of a game, rather than from the script's start
     std::vector<Setting> settings;
     std::vector<std::pair<std::string, int64_t>> values;     // the variables' own names
     std::vector<std::pair<std::string, std::string>> texts;  // e.g. antagonizeMark
-    std::vector<PedInfo> peds;                               // in order of first meeting
+    std::vector<PedRecord> peds;                             // in order of first meeting
 };
 
 void PutStart(ByteSink& sink, const StartRecord& start);
