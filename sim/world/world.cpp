@@ -9,16 +9,6 @@
 #include "sim/world/slot_values.h"
 
 namespace sim {
-namespace {
-
-std::string ReadText(uint64_t address) {
-    if (address == 0) {
-        return "(null)";
-    }
-    return std::string(reinterpret_cast<const char*>(static_cast<uintptr_t>(address)));
-}
-
-}  // namespace
 
 World::World(uint64_t seed) : entropy_(seed) {}
 
@@ -40,27 +30,7 @@ void World::EndFrame() {
     state.events.clear();
 }
 
-void World::NativeInit(uint64_t hash) {
-    pending_ = NativeCall{};
-    pending_.frame = frame;
-    pending_.hash = hash;
-}
-
-void World::NativePush(uint64_t value) {
-    if (pending_.argCount < static_cast<int>(pending_.args.size())) {
-        pending_.args[static_cast<size_t>(pending_.argCount)] = value;
-    }
-    ++pending_.argCount;
-}
-
-uint64_t* World::NativeCallNow() {
-    pending_.result = Answer(pending_);
-    return KeepCall(true);
-}
-
-uint64_t* World::KeepCall(bool learn) {
-    NativeCall& call = pending_;
-    resultSlot_ = call.result;
+void World::KeepCall(NativeCall& call, bool learn) {
     if (learn) {
         // The log shows the game's text handles and name hashes by their text. The title cards
         // and the stops of the player's speech are kept alongside, for the transcript and the
@@ -75,59 +45,6 @@ uint64_t* World::KeepCall(bool learn) {
         call.decoded = decoder_.Decode(call);
         log_.push_back(LogEntry{LogEntry::Kind::Call, frame, call.decoded});
         calls_.push_back(call);
-    }
-    return &resultSlot_;
-}
-
-const Ped* World::FindPed(int32_t handle) const {
-    const auto found = state.peds.find(handle);
-    return found == state.peds.end() ? nullptr : &found->second;
-}
-
-const std::string* World::FindControl(const std::set<std::string>& controls, uint32_t hash) {
-    for (const std::string& name : controls) {
-        if (JoaatHash(name) == hash) {
-            return &name;
-        }
-    }
-    return nullptr;
-}
-
-int32_t World::ControlTest(const std::set<std::string>& controls, uint32_t hash) const {
-    return FindControl(controls, hash) != nullptr ? 1 : 0;
-}
-
-int32_t World::WriteTarget(const Target& target, uint64_t slotAddress) const {
-    if (target.entity == 0) {
-        return 0;
-    }
-    if (target.writesSlot && slotAddress != 0) {
-        // The game writes a whole 8-byte handle slot.
-        const int64_t handle = target.entity;
-        std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(slotAddress)), &handle,
-                    sizeof handle);
-    }
-    return 1;
-}
-
-void World::FillHandles(const std::vector<int32_t>& handles, uint64_t blockAddress) const {
-    if (blockAddress == 0) {
-        return;
-    }
-    char* block = reinterpret_cast<char*>(static_cast<uintptr_t>(blockAddress));
-    int32_t capacity = 0;
-    std::memcpy(&capacity, block, sizeof capacity);
-    capacity = std::clamp(capacity, 0, 1024);
-    // The game fills every slot up to the capacity; the empty ones with 0.
-    for (int32_t index = 0; index < capacity; ++index) {
-        const int32_t handle =
-            static_cast<size_t>(index) < handles.size() ? handles[static_cast<size_t>(index)] : 0;
-        if (state.nearbyLayout == NearbyLayout::Slots32) {
-            std::memcpy(block + 4 + 4 * static_cast<ptrdiff_t>(index), &handle, sizeof handle);
-        } else {
-            const int64_t wide = handle;
-            std::memcpy(block + 8 + 8 * static_cast<ptrdiff_t>(index), &wide, sizeof wide);
-        }
     }
 }
 
@@ -149,154 +66,6 @@ void World::NoteCardOrStop(const NativeCall& call) {
     } else if (id == NativeId::ShowTitleCard) {
         cards_.push_back(ShownCard{frame, decoder_.TitleCardLine(call)});
     }
-}
-
-uint64_t World::FlagAnswer(const NativeCall& call, YesNo Ped::*field,
-                           YesNo WorldFields::*player) const {
-    const int32_t handle = Low32(call.args[0]);
-    if (player != nullptr && handle == state.playerPed) {
-        return static_cast<uint32_t>(state.*player);
-    }
-    const Ped* ped = FindPed(handle);
-    return ped != nullptr ? static_cast<uint32_t>(ped->*field) : 0;
-}
-
-uint64_t World::TestAnswer(const NativeCall& call, int32_t Ped::*field) const {
-    const Ped* ped = FindPed(Low32(call.args[0]));
-    return ped != nullptr ? static_cast<uint32_t>(ped->*field) : 0;
-}
-
-uint64_t World::TextAnswer(const NativeCall& call, std::string Ped::*field) const {
-    const Ped* ped = FindPed(Low32(call.args[0]));
-    return ped != nullptr && JoaatHash(ped->*field) == static_cast<uint32_t>(Low32(call.args[1]))
-               ? 1
-               : 0;
-}
-
-uint64_t World::Answer(NativeCall& call) {
-    const auto arg = [&call](int index) { return Low32(call.args[static_cast<size_t>(index)]); };
-    const std::optional<NativeId> id = NativeIdOf(call.hash);
-    if (!id) {
-        return 0;  // a native the world does not know
-    }
-    switch (*id) {
-        case NativeId::HashOfName:
-            return call.args[0] == 0 ? 0 : JoaatHash(ReadText(call.args[0]));
-        case NativeId::MakeVarString:
-            return nextVarString_++;  // the decoding learns its text from the call
-                                      // The natives that ask about a ped's fields.
-#define BRIMMALOCH_TEXT_ANSWER(member, native, ...) \
-    case NativeId::native:                          \
-        return TextAnswer(call, &Ped::member);
-#define BRIMMALOCH_FLAG_ANSWER(member, byDefault, native, player, ...) \
-    case NativeId::native:                                             \
-        return FlagAnswer(call, &Ped::member, player);
-#define BRIMMALOCH_TEST_ANSWER(member, native) \
-    case NativeId::native:                     \
-        return TestAnswer(call, &Ped::member);
-            BRIMMALOCH_PED_FIELDS(BRIMMALOCH_PED_FIELD_NONE, BRIMMALOCH_TEXT_ANSWER,
-                                  BRIMMALOCH_FLAG_ANSWER, BRIMMALOCH_TEST_ANSWER,
-                                  BRIMMALOCH_PED_FIELD_NONE)
-#undef BRIMMALOCH_TEXT_ANSWER
-#undef BRIMMALOCH_FLAG_ANSWER
-#undef BRIMMALOCH_TEST_ANSWER
-        case NativeId::GetMountOf:
-            return arg(0) == state.playerPed && state.playerOnMount != 0
-                       ? static_cast<uint32_t>(state.mount)
-                       : 0;
-        case NativeId::GetEntitySpeed:
-            return FloatSlot(arg(0) == state.mount && state.mount != 0 ? state.mountSpeed : 0.0F);
-        // A disabled action's control reports the pad as the others do: the scenario's
-        // pressed and held controls.
-        case NativeId::DisabledControlHeld:
-            return static_cast<uint32_t>(
-                ControlTest(state.controlsHeld, static_cast<uint32_t>(arg(1))));
-        case NativeId::ControlPressedThisFrame:
-        case NativeId::DisabledControlPressedThisFrame: {
-            const std::string* pressed =
-                FindControl(state.controlsPressed, static_cast<uint32_t>(arg(1)));
-            if (pressed != nullptr) {
-                pressedSeen.insert(*pressed);
-            }
-            return pressed != nullptr ? 1 : 0;
-        }
-        case NativeId::ControlReleasedThisFrame:
-            return static_cast<uint32_t>(
-                ControlTest(state.controlsReleased, static_cast<uint32_t>(arg(1))));
-        case NativeId::PlayAmbientSpeech:
-            return 1;  // kept as a line spoken with the call
-        case NativeId::StopScriptedSpeech:
-            if (arg(0) == state.playerPed) {
-                state.scriptedSpeechPlaying = 0;
-            }
-            return 0;
-            // The world's state (sim/world/world_fields.h): the player's handles, the flags that a
-            // native asks about for the player's own ped alone, the clock, the nearby peds, the
-            // targets and the held controls. The mount and its speed are answered above.
-#define BRIMMALOCH_HANDLE_ANSWER(member, key, frameMember, native, ...) \
-    case NativeId::native:                                              \
-        return static_cast<uint32_t>(state.member);
-#define BRIMMALOCH_PLAYER_ANSWER(...) BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_HANDLE_ANSWER)
-#define BRIMMALOCH_FLAG_ANSWER_Player(member, native) \
-    case NativeId::native:                            \
-        return arg(0) == state.playerPed ? static_cast<uint32_t>(state.member) : 0;
-#define BRIMMALOCH_FLAG_ANSWER_PedRow(member, native)
-#define BRIMMALOCH_FLAG_ANSWER(member, key, frameMember, native, answer, ...) \
-    BRIMMALOCH_FLAG_ANSWER_##answer(member, native)
-#define BRIMMALOCH_CLOCK_ANSWER(hour, minute, key, hourNative, minuteNative, ...) \
-    case NativeId::hourNative:                                                    \
-        return static_cast<uint32_t>(state.hour);                                 \
-    case NativeId::minuteNative:                                                  \
-        return static_cast<uint32_t>(state.minute);
-#define BRIMMALOCH_HANDLES_ANSWER(member, key, frameMember, native, ...) \
-    case NativeId::native:                                               \
-        FillHandles(state.member, call.args[1]);                         \
-        return 0;
-#define BRIMMALOCH_TARGET_ANSWER(member, key, frameMember, native, ...) \
-    case NativeId::native:                                              \
-        return static_cast<uint32_t>(WriteTarget(state.member, call.args[1]));
-#define BRIMMALOCH_CONTROLS_ANSWER(member, key, frameMember, native, ...) \
-    case NativeId::native:                                                \
-        return static_cast<uint32_t>(ControlTest(state.member, static_cast<uint32_t>(arg(1))));
-            BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_PLAYER_ANSWER, BRIMMALOCH_FLAG_ANSWER,
-                                    BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
-                                    BRIMMALOCH_CLOCK_ANSWER, BRIMMALOCH_HANDLES_ANSWER,
-                                    BRIMMALOCH_TARGET_ANSWER, BRIMMALOCH_CONTROLS_ANSWER)
-#undef BRIMMALOCH_HANDLE_ANSWER
-#undef BRIMMALOCH_PLAYER_ANSWER
-#undef BRIMMALOCH_FLAG_ANSWER_Player
-#undef BRIMMALOCH_FLAG_ANSWER_PedRow
-#undef BRIMMALOCH_FLAG_ANSWER
-#undef BRIMMALOCH_CLOCK_ANSWER
-#undef BRIMMALOCH_HANDLES_ANSWER
-#undef BRIMMALOCH_TARGET_ANSWER
-#undef BRIMMALOCH_CONTROLS_ANSWER
-        case NativeId::StopAmbientSpeech:
-            if (arg(0) == state.playerPed) {
-                state.ambientSpeechPlaying = 0;
-            }
-            return 0;
-        case NativeId::SetAmbientVoiceName:
-            if (arg(0) == state.playerPed) {
-                state.playerVoice = ReadText(call.args[1]);
-            }
-            return 0;
-        case NativeId::IsEntityPed:
-            return FindPed(arg(0)) != nullptr || (arg(0) == state.playerPed && arg(0) != 0) ? 1 : 0;
-        case NativeId::PedFromEntity:
-            return FindPed(arg(0)) != nullptr ? static_cast<uint32_t>(arg(0)) : 0;
-        case NativeId::HasSocialEvent: {
-            if (arg(1) != state.playerId) {
-                return 0;
-            }
-            const auto found = state.events.find(arg(0));
-            return found != state.events.end() && found->second.count(arg(2)) != 0 ? 1 : 0;
-        }
-        case NativeId::ShowTitleCard:
-        case NativeId::PedCall77FF8D35:
-            return 0;
-    }
-    return 0;
 }
 
 namespace {
