@@ -15,8 +15,8 @@
 #include "bench/discarded_trace.h"
 #include "sim/command/call_listing.h"
 #include "sim/host/simulator.h"
+#include "sim/run/scenario_run.h"
 #include "sim/scenario/scenario.h"
-#include "sim/scenario/scenario_run.h"
 
 namespace {
 

@@ -12,7 +12,8 @@ add_library(brimmaloch_sim STATIC
     sim/command/call_listing.cpp
     sim/command/catalogue_listing.cpp
     sim/command/command_files.cpp
-    sim/world/hostile_world.cpp
+    sim/answers/hostile_world.cpp
+    sim/answers/recorded_game.cpp
     sim/host/script_fiber.cpp
     sim/host/sim_host.cpp
     sim/host/simulator.cpp
@@ -23,6 +24,7 @@ add_library(brimmaloch_sim STATIC
     sim/replay/recording_import.cpp
     sim/replay/recording_reader.cpp
     sim/replay/replay.cpp
+    sim/run/replay_run.cpp
 )
 target_include_directories(brimmaloch_sim PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(brimmaloch_sim PRIVATE ${BRIMMALOCH_WARNINGS})

@@ -280,7 +280,7 @@ target_include_directories(brimmaloch_asi_loading PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(brimmaloch_asi_loading PUBLIC ${BRIMMALOCH_WINDOWS_DEFINITIONS})
 target_compile_options(brimmaloch_asi_loading PRIVATE ${BRIMMALOCH_WARNINGS})
 
-add_executable(brimmaloch_loader sim/host/standin/loader.cpp)
+add_executable(brimmaloch_loader sim/command/loader.cpp)
 target_include_directories(brimmaloch_loader SYSTEM PRIVATE ${BRIMMALOCH_CLI11_ONLY_INCLUDE})
 target_compile_options(brimmaloch_loader PRIVATE ${BRIMMALOCH_WARNINGS})
 target_link_libraries(brimmaloch_loader PRIVATE brimmaloch_asi_loading)

@@ -10,8 +10,8 @@
 #include <streambuf>
 
 #include "behaviour/ped_info.h"
+#include "sim/answers/hostile_world.h"
 #include "sim/host/simulator.h"
-#include "sim/world/hostile_world.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::cout.rdbuf(&dropped);
     sim::HostileChoices choices(data, size);
     sim::HostileWorld hostile(choices);
-    hostile.Install(game.Core());
+    const sim::AnswersInPlace hostileGame(game.Core(), hostile);
     // The start-up and one pass at least; then one pass per frame while the input lasts.
     for (int frame = 0; frame < kMaxFrames && (frame < 2 || !choices.Exhausted()); ++frame) {
         game.RunFrame();

@@ -131,10 +131,6 @@ uint32_t TakeHotKeyPresses() {
     return pendingPresses.exchange(0);
 }
 
-void InjectHotKeyPresses(uint32_t presses) {
-    pendingPresses.fetch_or(presses);
-}
-
 void ResetHotKeys() {
     toggleBinding.store(0);
     reloadBinding.store(0);

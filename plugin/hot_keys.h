@@ -25,9 +25,5 @@ void NoteHotKeyMessage(uint32_t key, int32_t isWithAlt, int32_t wasDownBefore, i
 // The presses since the last call (HotKeyPress bits), and forgets them. Script fibre.
 uint32_t TakeHotKeyPresses();
 
-// Presses as a recording of the session has them, for the next TakeHotKeyPresses: a replay
-// hands the plugin its keys this way. Script fibre.
-void InjectHotKeyPresses(uint32_t presses);
-
 // Nothing armed, nothing pressed: as at the library's load.
 void ResetHotKeys();

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "behaviour/main_loop.h"
-#include "plugin/hot_keys.h"
 #include "plugin/pad_buttons.h"
 #include "plugin/player_controls.h"
 
@@ -37,10 +36,6 @@ ScriptFunction StartRecordedSession(const recording::StartRecord& start) {
     }
     resumedSadieOn = SadieOnAtStart(start);
     return RunResumedSession;
-}
-
-void PressRecordedKeys(uint32_t presses) {
-    InjectHotKeyPresses(presses);
 }
 
 void RecordFromEveryScriptStart() {

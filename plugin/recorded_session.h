@@ -17,9 +17,6 @@
 // without the start-up, whose calls the game saw before the recording began.
 ScriptFunction StartRecordedSession(const recording::StartRecord& start);
 
-// The plugin's own keys as a recording has them (HotKeyPress bits), for the next frame to take.
-void PressRecordedKeys(uint32_t presses);
-
 // From the next read of Brimmaloch.ini on, the settings in force say [Record] Enabled = true,
 // whatever the file says: every start of the script records, as such a file makes it. Until the
 // library is loaded again.

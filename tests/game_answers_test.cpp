@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sim/host/game_answers.h"
+#include "sim/answers/scenario_answers.h"
 #include "sim/world/world.h"
 
 namespace {

@@ -25,9 +25,9 @@
 #include "behaviour/ped_info.h"
 #include "catalogue/catalogue.h"
 #include "game/social_events.h"
+#include "sim/answers/hostile_world.h"
 #include "sim/host/script_fiber.h"
 #include "sim/host/simulator.h"
-#include "sim/world/hostile_world.h"
 #include "tests/forced_draws.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -208,7 +208,7 @@ TEST(HostileWorldTest, SurvivesAHundredThousandFramesOfArbitraryAnswers) {
     sim::Simulator game;
     sim::HostileChoices choices(20240531);
     sim::HostileWorld hostile(choices);
-    hostile.Install(game.Core());
+    const sim::AnswersInPlace hostileGame(game.Core(), hostile);
     TraceChecker trace;
     std::cout.rdbuf(&trace);
 

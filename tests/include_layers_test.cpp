@@ -33,19 +33,6 @@ struct IncludeLine {
     std::string named;
 };
 
-bool SameLine(const IncludeLine& one, const IncludeLine& other) {
-    return one.from == other.from && one.named == other.named;
-}
-
-// Includes that run uphill today and are being moved out of the way on another branch. The check
-// leaves them out and prints them; an entry that no longer runs uphill fails, so that the list is
-// emptied once the move is in.
-const IncludeLine kIncludesBeingMoved[] = {
-    // The hostile world installs itself on the host core; the answers are moving into one room
-    // that the host core asks, and that knows nothing of the host.
-    {"sim/world/hostile_world.h", "sim/host/host_core.h"},
-};
-
 // The folders of the project's code, each read with all its subfolders.
 const char* const kCodeFolders[] = {"plugin", "game",  "catalogue", "speech", "behaviour",
                                     "sim",    "bench", "fuzz",      "tests"};
@@ -452,26 +439,7 @@ TEST(IncludeLayersTest, TheProjectRunsDownhill) {
             << "no include read in " << folder << "/";
     }
 
-    // Each one being moved is still there and still runs uphill; the rest of the list is done.
-    const LayerFindings whole = CheckLayers(lines);
-    for (const IncludeLine& moved : kIncludesBeingMoved) {
-        const bool uphill =
-            std::any_of(whole.uphill.begin(), whole.uphill.end(), [&](const Uphill& step) {
-                return std::any_of(step.lines.begin(), step.lines.end(),
-                                   [&](const IncludeLine& line) { return SameLine(line, moved); });
-            });
-        EXPECT_TRUE(uphill) << moved.from << " includes " << moved.named
-                            << " no longer, or no longer uphill: take it out of "
-                               "kIncludesBeingMoved";
-        std::cout << "known, being moved: " << moved.from << " includes " << moved.named << "\n";
-    }
-
-    std::vector<IncludeLine> rest;
-    std::copy_if(lines.begin(), lines.end(), std::back_inserter(rest), [](const IncludeLine& line) {
-        return std::none_of(std::begin(kIncludesBeingMoved), std::end(kIncludesBeingMoved),
-                            [&](const IncludeLine& moved) { return SameLine(line, moved); });
-    });
-    const LayerFindings findings = CheckLayers(rest);
+    const LayerFindings findings = CheckLayers(lines);
     EXPECT_TRUE(findings.uphill.empty() && findings.circles.empty()) << Described(findings);
 }
 

@@ -10,9 +10,9 @@
 #include "behaviour/ped_info.h"
 #include "catalogue/catalogue.h"
 #include "plugin/entry.h"
+#include "sim/answers/hostile_world.h"
 #include "sim/host/script_fiber.h"
 #include "sim/host/simulator.h"
-#include "sim/world/hostile_world.h"
 #include "tests/expected_calls.h"
 
 namespace {
@@ -53,7 +53,7 @@ TEST(LifecycleTest, RunsOnlyWhileRegisteredAndStopsAtTheUnload) {
         sim::Simulator game(options);
         sim::HostileChoices choices(7);
         sim::HostileWorld hostile(choices);
-        hostile.Install(game.Core());
+        const sim::AnswersInPlace hostileGame(game.Core(), hostile);
 
         game.RunFrames(300);
         const int64_t callsBeforeUnload = hostile.Stats().calls;
@@ -96,7 +96,7 @@ TEST(LifecycleTest, EveryStartOfTheScriptFindsTheSameCatalogue) {
 
     sim::HostileChoices choices(11);
     sim::HostileWorld hostile(choices);
-    hostile.Install(game.Core());
+    const sim::AnswersInPlace hostileGame(game.Core(), hostile);
     sim::ScriptFiber secondStart(game.RegisteredScript());
     for (int frame = 0; frame < 500; ++frame) {
         game.RunFrame();

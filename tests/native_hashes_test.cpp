@@ -14,9 +14,9 @@
 
 #include "game/native_list.h"
 #include "game/natives.h"
+#include "sim/answers/hostile_world.h"
 #include "sim/host/simulator.h"
 #include "sim/world/call_decoding.h"
-#include "sim/world/hostile_world.h"
 #include "sim/world/joaat.h"
 #include "sim/world/world.h"
 
@@ -167,11 +167,18 @@ TEST(NativeHashesTest, TheListHoldsTheGamesNativesAndNoOthers) {
 
 // A call as the game receives it: the hash, then the argument slots.
 uint64_t CallByHash(sim::World& world, uint64_t hash, const std::vector<uint64_t>& args) {
-    world.NativeInit(hash);
+    sim::NativeCall call;
+    call.frame = world.frame;
+    call.hash = hash;
     for (uint64_t arg : args) {
-        world.NativePush(arg);
+        if (call.argCount < static_cast<int>(call.args.size())) {
+            call.args[static_cast<size_t>(call.argCount)] = arg;
+        }
+        ++call.argCount;
     }
-    return *world.NativeCallNow();
+    call.result = sim::AnswerFromWorld(world, call);
+    world.KeepCall(call, true);
+    return call.result;
 }
 
 uint64_t Address(const void* pointer) {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <utility>
 
-#include "sim/host/game_answers.h"
+#include "sim/answers/game_answers.h"
 #include "sim/host/host_core.h"
 
 namespace testing_game {
@@ -16,11 +16,10 @@ class NativesAnswered : public sim::AnswersOver {
 public:
     using Answer = std::function<uint64_t(sim::NativeCall& call)>;
 
-    NativesAnswered(sim::HostCore& core, Answer answer)
-        : AnswersOver(core.Answers()), core_(core), answer_(std::move(answer)) {
-        core_.UseAnswers(this);
+    NativesAnswered(sim::HostCore& core, Answer answer) : core_(core), answer_(std::move(answer)) {
+        core_.PutAnswersOver(*this);
     }
-    ~NativesAnswered() override { core_.UseAnswers(nullptr); }
+    ~NativesAnswered() override { core_.TakeAnswersOff(*this); }
     NativesAnswered(const NativesAnswered&) = delete;
     NativesAnswered& operator=(const NativesAnswered&) = delete;
 

@@ -9,8 +9,8 @@
 
 #include "sim/command/plugin_reading.h"
 #include "sim/host/simulator.h"
+#include "sim/run/scenario_run.h"
 #include "sim/scenario/scenario.h"
-#include "sim/scenario/scenario_run.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "sim/host/script_fiber.h"
 #include "sim/host/simulator.h"
+#include "sim/run/scenario_run.h"
 #include "sim/scenario/scenario.h"
-#include "sim/scenario/scenario_run.h"
 
 namespace {
 

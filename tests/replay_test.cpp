@@ -14,13 +14,14 @@
 #include "game/record/recorder.h"
 #include "game/record/recording_writer.h"
 #include "plugin/recorded_session.h"
+#include "sim/answers/hostile_world.h"
 #include "sim/host/script_fiber.h"
 #include "sim/host/simulator.h"
 #include "sim/replay/recording_reader.h"
 #include "sim/replay/replay.h"
+#include "sim/run/replay_run.h"
+#include "sim/run/scenario_run.h"
 #include "sim/scenario/scenario.h"
-#include "sim/scenario/scenario_run.h"
-#include "sim/world/hostile_world.h"
 #include "tests/expected_calls.h"
 
 namespace {
@@ -190,7 +191,7 @@ TEST(HostileReplayTest, SessionsRecordedFromHostileGamesReplayCallForCall) {
             sim::Simulator game(options);
             sim::HostileChoices choices(seed);
             sim::HostileWorld hostile(choices);
-            hostile.Install(game.Core());
+            const sim::AnswersInPlace hostileGame(game.Core(), hostile);
             sim::RunRecord record;
             sim::PlayFrames(
                 game.Core(),
@@ -728,6 +729,41 @@ TEST(ReplayStartTest, EveryWayARecordingBeginsReplaysCallForCall) {
                         [](const std::string& line) { return line.rfind("VoiceLine ", 0) == 0; }));
         ExpectEachRecordingReplays(played);
     }
+}
+
+// A recording keeps which of the plugin's actions the keys pressed; its replay presses the keys
+// the settings bind, with their modifiers. The toggle is Ctrl+F9 and the reload plain F9, so a
+// replay that dropped Ctrl would reload where the player toggled.
+TEST(ReplayRecordKeyTest, RecordedKeysReachThePluginWithTheirModifiers) {
+    Session session;
+    session.settings =
+        "[General]\nToggleKey = Ctrl+F9\nReloadKey = F9\n[Record]\nRecordKey = Shift+Alt+F8\n";
+    std::string keyFrames;
+    for (const auto& [frame, name] : std::vector<std::pair<int, const char*>>{
+             {45, "Shift+Alt+F8"}, {50, "Ctrl+F9"}, {60, "F9"}, {65, "Ctrl+F9"}}) {
+        keyFrames += "\n    {\"frame\": " + std::to_string(frame) +
+                     ", \"inputs\": {\"keyPresses\": [\"" + name + "\"]}},";
+    }
+    const Played played = PlaySession(
+        sim::ParseScenario(TargetAndGreetingsScenario(keyFrames), "modifiers.json"), session);
+    ASSERT_EQ(played.recordingFrames, std::vector<int>{45});
+    for (const char* line : {"toggle key: Sadie off", "reload key: reading the settings again",
+                             "toggle key: Sadie on"}) {
+        EXPECT_EQ(std::count(played.log.begin(), played.log.end(), line), 1) << line;
+    }
+    sim::RecordingReader reader(played.recordings[0], "modifiers.bmrec");
+    std::vector<uint32_t> presses;
+    sim::RecordedFrame frame;
+    while (reader.NextFrame(frame)) {
+        for (const sim::RecordedEvent& event : frame.events) {
+            if (event.kind == recording::FrameOp::Key) {
+                presses.push_back(event.presses);
+            }
+        }
+    }
+    EXPECT_EQ(presses, (std::vector<uint32_t>{recording::kToggleKeyBit, recording::kReloadKeyBit,
+                                              recording::kToggleKeyBit}));
+    ExpectEachRecordingReplays(played);
 }
 
 // The player stops a recording with its key: the recording ends in that frame, after the key, and

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "sim/host/simulator.h"
+#include "sim/run/scenario_run.h"
 #include "sim/scenario/scenario.h"
-#include "sim/scenario/scenario_run.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -154,11 +155,12 @@ inline LinePick DistinctLine(const std::string& listName) {
 inline testing_game::NativesAnswered::Answer Delegate(
     sim::World& inner, std::function<void(const sim::NativeCall&, uint64_t&)> adjust) {
     return [&inner, adjust](const sim::NativeCall& call) {
-        inner.NativeInit(call.hash);
-        for (int index = 0; index < call.argCount && index < 8; ++index) {
-            inner.NativePush(call.args[static_cast<size_t>(index)]);
-        }
-        uint64_t result = *inner.NativeCallNow();
+        sim::NativeCall asked = call;
+        asked.frame = inner.frame;
+        asked.argCount = std::min(call.argCount, 8);
+        asked.result = sim::AnswerFromWorld(inner, asked);
+        inner.KeepCall(asked, true);
+        uint64_t result = asked.result;
         adjust(call, result);
         return result;
     };

@@ -8,8 +8,8 @@
 
 #include "sim/command/timeline.h"
 #include "sim/host/simulator.h"
+#include "sim/run/scenario_run.h"
 #include "sim/scenario/scenario.h"
-#include "sim/scenario/scenario_run.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <utility>
 
-#include "sim/scenario/scenario_run.h"
+#include "sim/run/scenario_run.h"
 #include "sim/world/world.h"
 
 namespace sim {

@@ -42,8 +42,9 @@
 #include "sim/replay/recording_import.h"
 #include "sim/replay/recording_reader.h"
 #include "sim/replay/replay.h"
+#include "sim/run/replay_run.h"
+#include "sim/run/scenario_run.h"
 #include "sim/scenario/scenario.h"
-#include "sim/scenario/scenario_run.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "sim/host/host_core.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -117,17 +118,38 @@ void HostCore::KeyboardHandlerUnregister(KeyboardHandler handler) {
 void HostCore::NativeInit(uint64_t hash) {
     // Trace lines written before this call belong before it in the log.
     Collect();
-    world_->NativeInit(hash);
+    pending_ = sim::NativeCall{};
+    pending_.frame = world_->frame;
+    pending_.hash = hash;
 }
 
 void HostCore::NativePush(uint64_t value) {
-    world_->NativePush(value);
+    if (pending_.argCount < static_cast<int>(pending_.args.size())) {
+        pending_.args[static_cast<std::size_t>(pending_.argCount)] = value;
+    }
+    ++pending_.argCount;
 }
 
 uint64_t* HostCore::NativeCall() {
-    sim::NativeCall& call = world_->PendingCall();
-    call.result = answers_->AnswerNative(*world_, call);
-    return world_->KeepCall(answers_->AnswersTeachTheLog());
+    pending_.result = answers_->AnswerNative(*world_, pending_);
+    resultSlot_ = pending_.result;
+    world_->KeepCall(pending_, answers_->AnswersTeachTheLog());
+    return &resultSlot_;
+}
+
+void HostCore::PutAnswersOver(AnswersOver& answers) {
+    answers.PutOver(*answers_);
+    if (!answers.AnswersTeachTheLog()) {
+        world_->recordCalls = false;
+        world_->recordDraws = false;
+    }
+    answers_ = &answers;
+}
+
+void HostCore::TakeAnswersOff(AnswersOver& answers) {
+    if (answers_ == &answers) {
+        answers_ = &answers.Under();
+    }
 }
 
 void HostCore::ReleaseConsole() {

@@ -4,7 +4,8 @@
 // lines: the Linux simulator (simulator.h) with a ucontext fibre and std::cout read as it is
 // written, the stand-in ScriptHookRDR2.dll (standin/) with a Windows fibre and the C runtime's
 // descriptor 1 read back from a file. What the game and the process answer is the core's
-// GameAnswers (game_answers.h): the scenario world's own unless another kind is put in place.
+// GameAnswers (sim/answers/): the scenario world's own unless another kind is put in place. The
+// core holds the native call being made; the world keeps what was answered.
 //
 // Plain standard C++: the stand-in host under Wine is built from the same file.
 #pragma once
@@ -18,7 +19,8 @@
 #include <string>
 
 #include "game/host.h"
-#include "sim/host/game_answers.h"
+#include "sim/answers/game_answers.h"
+#include "sim/answers/scenario_answers.h"
 #include "sim/world/world.h"
 
 namespace sim {
@@ -91,6 +93,11 @@ public:
     // Who answers the game and the process: `answers` from now on, or the scenario world's own
     // again (nullptr). Between frames.
     void UseAnswers(GameAnswers* answers) { answers_ = answers != nullptr ? answers : &own_; }
+    // `answers` answer from now on, over those that answered until now. Answers that teach the
+    // log nothing (a hostile game's) stop the world's call and draw logs: such runs are long.
+    void PutAnswersOver(AnswersOver& answers);
+    // The answers `answers` were put over answer again, if `answers` answer now.
+    void TakeAnswersOff(AnswersOver& answers);
     GameAnswers& Answers() { return *answers_; }
     // The scenario world's own answers, and the game folder they keep.
     ScenarioAnswers& OwnAnswers() { return own_; }
@@ -134,12 +141,30 @@ private:
     HostPlatform& platform_;
     HostOptions options_;
     std::unique_ptr<World> world_;
+    // The native call being made, its arguments pushed, and the result slot the plugin reads.
+    sim::NativeCall pending_;
+    uint64_t resultSlot_ = 0;
     ScenarioAnswers own_;
     GameAnswers* answers_ = &own_;
     ModuleHandle module_ = nullptr;
     ScriptFunction script_ = nullptr;
     ScriptFunction replacement_ = nullptr;
     KeyboardHandler keyboardHandler_ = nullptr;
+};
+
+// Answers put over a core's for as long as this lives (HostCore::PutAnswersOver).
+class AnswersInPlace {
+public:
+    AnswersInPlace(HostCore& core, AnswersOver& answers) : core_(core), answers_(answers) {
+        core_.PutAnswersOver(answers_);
+    }
+    ~AnswersInPlace() { core_.TakeAnswersOff(answers_); }
+    AnswersInPlace(const AnswersInPlace&) = delete;
+    AnswersInPlace& operator=(const AnswersInPlace&) = delete;
+
+private:
+    HostCore& core_;
+    AnswersOver& answers_;
 };
 
 }  // namespace sim

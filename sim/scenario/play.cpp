@@ -153,26 +153,30 @@ void ApplyScenarioStart(const Scenario& scenario, World& world) {
 std::vector<KeyMessage> KeyPressMessages(const std::string& name) {
     std::string problem;
     const std::optional<HotKey> key = ParseHotKey(name, problem);
-    if (!key || key->key == 0) {
+    return key ? KeyPressMessages(*key) : std::vector<KeyMessage>{};
+}
+
+std::vector<KeyMessage> KeyPressMessages(const HotKey& key) {
+    if (key.key == 0) {
         return {};
     }
     // Windows' virtual-key codes of Ctrl and Shift; Alt comes with the key's own message.
     constexpr uint32_t kControlKey = 0x11;
     constexpr uint32_t kShiftKey = 0x10;
-    const int32_t alt = key->alt ? 1 : 0;
+    const int32_t alt = key.alt ? 1 : 0;
     std::vector<KeyMessage> messages;
-    if (key->ctrl) {
+    if (key.ctrl) {
         messages.push_back({kControlKey, alt, 0, 0});
     }
-    if (key->shift) {
+    if (key.shift) {
         messages.push_back({kShiftKey, alt, 0, 0});
     }
-    messages.push_back({key->key, alt, 0, 0});
-    messages.push_back({key->key, alt, 1, 1});
-    if (key->shift) {
+    messages.push_back({key.key, alt, 0, 0});
+    messages.push_back({key.key, alt, 1, 1});
+    if (key.shift) {
         messages.push_back({kShiftKey, alt, 1, 1});
     }
-    if (key->ctrl) {
+    if (key.ctrl) {
         messages.push_back({kControlKey, alt, 1, 1});
     }
     return messages;

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plugin/key_names.h"
 #include "sim/scenario/scenario_seed.h"
 #include "sim/world/world.h"
 
@@ -183,7 +184,8 @@ Scenario LoadScenarioFile(const std::string& path);
 void ApplyScenarioStart(const Scenario& scenario, World& world);
 // Before the world's next frame (world.frame + 1): that frame's state and inputs. Returns the
 // keyboard messages to deliver in it, those of its key presses by name after its own. A whole
-// run is played by PlayRun (scenario_run.h), which also restarts the script where a frame says.
+// run is played by PlayRun (sim/run/scenario_run.h), which also restarts the script where a frame
+// says.
 std::vector<KeyMessage> ApplyScenarioFrame(const Scenario& scenario, World& world);
 
 // What the scenario makes happen in frame `number`, in the transcript's words ("" when nothing).
@@ -193,8 +195,9 @@ std::string DescribeHappenings(const Scenario& scenario, int number);
 std::string DescribeSpoken(const Scenario& scenario, const SpokenLine& spoken);
 
 // The keyboard messages of a key pressed by its name ("Ctrl+F9"): the modifiers down, the key
-// down and up, the modifiers up. Nothing for a name that names no key.
+// down and up, the modifiers up. Nothing for a name that names no key, or for no key.
 std::vector<KeyMessage> KeyPressMessages(const std::string& name);
+std::vector<KeyMessage> KeyPressMessages(const HotKey& key);
 
 // The scenario as a scenario file (JSON) that reads back to the same scenario: what `import -o`
 // writes.

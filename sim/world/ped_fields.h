@@ -4,7 +4,7 @@
 // made from these rows, and so is the import of a recording (sim/replay/recording_import.cpp),
 // which reads the game's answer to a row's native back into the ped's field by the row's kind:
 // to add a ped property, add a row and, for a new kind of answer, its answer in
-// sim/world/world.cpp and its reading back in the import.
+// sim/answers/scenario_answers.cpp and its reading back in the import.
 #pragma once
 
 // BRIMMALOCH_PED_FIELDS(NAME, TEXT, FLAG, ANSWER, NOTE) expands one macro per field, in the order

@@ -1,7 +1,8 @@
 // The simulated game: the world's state, from which the scenario world answers every native the
-// plugin calls, and the log of every call, with its decoded arguments and result, and every trace
-// line, in order. Who answers a call is the host's choice (sim/host/game_answers.h): this world,
-// a hostile one or a recording; the log keeps the call all the same.
+// plugin calls (sim/answers/scenario_answers.h), and the log of every call, with its decoded
+// arguments and result, and every trace line, in order. Who answers a call is the host's choice
+// (sim/answers/game_answers.h): the scenario world, a hostile one or a recording; the log keeps
+// the call all the same.
 //
 // The world also holds what the process would: the monotonic clock (advanced one step per frame)
 // and the random device (a seeded generator, so that a run is reproducible, with draws that a
@@ -183,17 +184,12 @@ public:
     void BeginFrame();
     void EndFrame();
 
-    // The native protocol: the call pending, its arguments pushed, is answered by whoever answers
-    // the game, then kept. `learn`: the answer is a game's, whose text handles and name hashes
-    // the log may show by their text, and whose speech requests are lines spoken.
-    void NativeInit(uint64_t hash);
-    void NativePush(uint64_t value);
-    NativeCall& PendingCall() { return pending_; }
-    uint64_t* KeepCall(bool learn);
-    // This world's own answer to a call, from its state.
-    uint64_t Answer(NativeCall& call);
-    // The scenario world alone: Answer, then KeepCall.
-    uint64_t* NativeCallNow();
+    // A native call as the game answered it (its result set): kept in the log. `learn`: the
+    // answer is a game's, whose text handles and name hashes the log may show by their text, and
+    // whose speech requests are lines spoken.
+    void KeepCall(NativeCall& call, bool learn);
+    // The handle of the next text the game makes for the plugin (MakeVarString).
+    uint64_t NextVarString() { return nextVarString_++; }
 
     // The process around the plugin.
     int64_t ReadClock() const { return clockNanos; }
@@ -228,24 +224,10 @@ public:
     void ClearLog();
 
 private:
-    // Writes `handles` into a block the game fills, in the nearby layout.
-    void FillHandles(const std::vector<int32_t>& handles, uint64_t blockAddress) const;
     void RecordSpeech(NativeCall& call);
     void NoteCardOrStop(const NativeCall& call);
-    static const std::string* FindControl(const std::set<std::string>& controls, uint32_t hash);
-    int32_t ControlTest(const std::set<std::string>& controls, uint32_t hash) const;
-    int32_t WriteTarget(const Target& target, uint64_t slotAddress) const;
-    const Ped* FindPed(int32_t handle) const;
-    // A ped field's answer for the ped in the call's first argument; the player's own ped is
-    // answered from `player` when the field has one.
-    uint64_t FlagAnswer(const NativeCall& call, YesNo Ped::*field,
-                        YesNo WorldFields::*player) const;
-    uint64_t TestAnswer(const NativeCall& call, int32_t Ped::*field) const;
-    uint64_t TextAnswer(const NativeCall& call, std::string Ped::*field) const;
 
     std::atomic<uint32_t> tickCount_{0};
-    NativeCall pending_;
-    uint64_t resultSlot_ = 0;
     std::mt19937_64 entropy_;
     std::deque<ForcedDraw> forcedDraws_;
     CallDecoder decoder_;

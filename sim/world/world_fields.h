@@ -2,9 +2,9 @@
 // per field, named once. WorldState's members, ScenarioFrame's, the scenario reader's state rows
 // for them, their schema and the world's answers to the natives that ask them are all made from
 // these rows (sim/world/world.h, sim/scenario/scenario.h, sim/scenario/frame_fields.cpp,
-// sim/world/world.cpp, sim/world/hostile_world.cpp), and so is the import of a recording, which
-// reads the game's answer to a row's native back into the row's field by the row's kind
-// (sim/replay/recording_import.cpp). The peds have rows of their own (sim/world/ped_fields.h).
+// sim/answers/scenario_answers.cpp, sim/answers/hostile_world.cpp), and so is the import of a
+// recording, which reads the game's answer to a row's native back into the row's field by the row's
+// kind (sim/replay/recording_import.cpp). The peds have rows of their own (sim/world/ped_fields.h).
 // To add a field: a row here, and its answer where its kind is answered.
 #pragma once
 
@@ -22,7 +22,8 @@
 //     row in sim/world/ped_fields.h names this field for the player). A recorded answer is the
 //     result's low 32 bits, as the native list's Int word reads it.
 //   REFERENCE(member, key, frameMember, native): a ped or entity's handle, 0 at first; the world
-//     answers `native` from it in sim/world/world.cpp, and a recorded answer other than 0 is it.
+//     answers `native` from it in sim/answers/scenario_answers.cpp, and a recorded answer other
+//     than 0 is it.
 //   SPEED(member, key, frameMember, native, words): a speed, 0 at first, any float (NaN and the
 //     infinities too, which the game may answer); told as "words SPEED". A recorded answer is
 //     the float in the result's low 32 bits.

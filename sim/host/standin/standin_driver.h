@@ -33,9 +33,10 @@ struct StandinDriver {
     // redirected, else what went wrong.
     const char* (*answerSystemCalls)(void* module);
     // A scenario file (sim/scenario/scenario.h), loaded after the plugin's attach and before the
-    // script's first frame (also after the .asi was unloaded and loaded again), for a run (sim/scenario/scenario_run.h) with `seed`, or when hasSeed is 0 the
-    // run's own choice: the world is made afresh with the run's seed, and the registrations
-    // carry over. 0, or 2 if the file cannot be used or frames have run (errorText says why).
+    // script's first frame (also after the .asi was unloaded and loaded again), for a run
+    // (sim/run/scenario_run.h) with `seed`, or when hasSeed is 0 the run's own choice: the world is
+    // made afresh with the run's seed, and the registrations carry over. 0, or 2 if the file cannot
+    // be used or frames have run (errorText says why).
     int32_t (*loadScenario)(const char* path, uint64_t seed, int32_t hasSeed);
     // Plays the loaded scenario on the loaded plugin. After each frame, writeText gets that
     // frame's log (with frame 0's before frame 1's), one entry a line as `brimmaloch-sim run

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <random>
 
-#include "sim/host/host_core.h"
+#include "sim/answers/game_answers.h"
 #include "sim/world/world.h"
 
 namespace sim {
@@ -74,18 +74,12 @@ struct HostileStats {
 };
 
 // The game's part of the answers; the process and the plugin's files stay those of the answers
-// it is put over.
+// it is put over (HostCore::PutAnswersOver, which also stops the world's call log: long runs).
 class HostileWorld : public AnswersOver {
 public:
     explicit HostileWorld(HostileChoices& choices);
-    // Gives `core` its answers back: a hostile world goes before the game it was installed in.
-    ~HostileWorld() override;
     HostileWorld(const HostileWorld&) = delete;
     HostileWorld& operator=(const HostileWorld&) = delete;
-
-    // Answers every native of `core`'s game from now on, over its answers until then, and stops
-    // its world's call log (long runs).
-    void Install(HostCore& core);
 
     uint64_t AnswerNative(World& world, NativeCall& call) override;
     // Arbitrary answers teach the log nothing.
@@ -146,7 +140,6 @@ private:
     void ReadSpeechRequest(uint64_t address);
 
     HostileChoices& choices_;
-    HostCore* installedIn_ = nullptr;
     HostileStats stats_;
     FrameMood mood_;
     int currentFrame_ = -1;

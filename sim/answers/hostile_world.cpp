@@ -1,4 +1,4 @@
-#include "sim/world/hostile_world.h"
+#include "sim/answers/hostile_world.h"
 
 #include <cmath>
 #include <cstddef>
@@ -89,20 +89,6 @@ HostileWorld::HostileWorld(HostileChoices& choices) : choices_(choices) {}
 
 const std::array<int32_t, HostileWorld::kPoolSize>& HostileWorld::HandlePool() {
     return kHandlePool;
-}
-
-HostileWorld::~HostileWorld() {
-    if (installedIn_ != nullptr && &installedIn_->Answers() == this) {
-        installedIn_->UseAnswers(&Under());
-    }
-}
-
-void HostileWorld::Install(HostCore& core) {
-    core.world().recordCalls = false;
-    core.world().recordDraws = false;
-    PutOver(core.Answers());
-    core.UseAnswers(this);
-    installedIn_ = &core;
 }
 
 uint64_t HostileWorld::AnswerNative(World& /*world*/, NativeCall& call) {

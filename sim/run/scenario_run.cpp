@@ -1,4 +1,4 @@
-#include "sim/scenario/scenario_run.h"
+#include "sim/run/scenario_run.h"
 
 #include <utility>
 
