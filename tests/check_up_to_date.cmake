@@ -1,12 +1,13 @@
-# Fails when scenarios/scenario.schema.json differs from what brimmaloch-schema prints, that is,
-# when a field table changed and the schema was not printed again.
-# Usage: cmake -DTOOL=brimmaloch-schema -DSCHEMA=scenarios/scenario.schema.json -P this file
+# Fails when a committed file differs from what the tool that makes it prints, that is, when a
+# table changed and the file was not printed again: the editors' schema from the field tables,
+# the shipped Brimmaloch.ini from the settings' table.
+# Usage: cmake -DTOOL=build/dev/sim/brimmaloch-schema -DFILE=scenarios/scenario.schema.json
+#              -DPRINT="build/dev/sim/brimmaloch-schema > scenarios/scenario.schema.json" -P this file
 execute_process(COMMAND ${TOOL} OUTPUT_VARIABLE printed RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${TOOL} failed: ${status}")
 endif()
-file(READ ${SCHEMA} committed)
+file(READ ${FILE} committed)
 if(NOT printed STREQUAL committed)
-    message(FATAL_ERROR "${SCHEMA} is not what the field tables give; print it again:\n"
-                        "  build/dev/sim/brimmaloch-schema > scenarios/scenario.schema.json")
+    message(FATAL_ERROR "${FILE} is not what its table gives; print it again:\n  ${PRINT}")
 endif()
