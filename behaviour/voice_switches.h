@@ -18,8 +18,15 @@
 #include "behaviour/reactions.h"
 #include "behaviour/riding.h"
 
-// The switches, in the file's order: each names its row.
-enum class VoiceKind : uint8_t { Riding, Greetings, Reactions, LockOnPrompts, QuietGameVoice };
+// The switches, in the file's order: each names its row. Count is none: it counts them.
+enum class VoiceKind : uint8_t {
+    Riding,
+    Greetings,
+    Reactions,
+    LockOnPrompts,
+    QuietGameVoice,
+    Count
+};
 
 // An answer's trace line: the plugin traces it also with its kind switched off.
 struct SilencedAnswer {
@@ -74,6 +81,9 @@ inline constexpr VoiceSwitchRow kVoiceSwitches[] = {
 inline constexpr size_t kVoiceSwitchCount = sizeof kVoiceSwitches / sizeof kVoiceSwitches[0];
 
 constexpr bool RowsFollowTheKinds() {
+    if (kVoiceSwitchCount != static_cast<size_t>(VoiceKind::Count)) {
+        return false;
+    }
     for (size_t index = 0; index < kVoiceSwitchCount; ++index) {
         if (static_cast<size_t>(kVoiceSwitches[index].kind) != index) {
             return false;
