@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "behaviour/voice_switch_rows.h"
 #include "game/controls.h"
 #include "plugin/edit_distance.h"
 #include "plugin/settings_text.h"

@@ -2,7 +2,7 @@
 // the reload key.
 //
 // Each setting is one row of the table in settings.cpp (its section, key, kind, member and its
-// comment in the file), a [Voice] switch one row of behaviour/voice_switches.h; the reader, the
+// comment in the file), a [Voice] switch one row of behaviour/voice_switch_rows.h; the reader, the
 // log's lines, the recording's entries and the shipped file with every default
 // (DefaultSettingsFile) follow from the rows.
 //

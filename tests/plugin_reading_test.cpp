@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "behaviour/voice_switches.h"
+#include "behaviour/voice_switch_rows.h"
 #include "sim/command/plugin_reading.h"
 #include "sim/host/simulator.h"
 #include "sim/scenario/scenario.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "behaviour/title_cards.h"
-#include "behaviour/voice_switches.h"
+#include "behaviour/voice_switch_rows.h"
 
 namespace sim {
 namespace {
