@@ -91,7 +91,7 @@ void ReplyToPlayerGreeting(int32_t ped) {
                                 : stage == 2 ? howsItGoingLines
                                 : stage == 3 ? ChooseFarewell()
                                              : goodbyeLines;
-    if (voiceSwitches.greetings) {
+    if (VoiceOn(VoiceKind::Greetings)) {
         PlayRandomLine(lines);
     }
     TraceLine(kGreetStageTrace, stage);

@@ -16,7 +16,7 @@ namespace {
 // Every prompt is answered as always; only its line stays unsaid while the prompts are switched
 // off.
 void PlayPromptLine(const CategoryList& lines) {
-    if (voiceSwitches.lockOnPrompts) {
+    if (VoiceOn(VoiceKind::LockOnPrompts)) {
         PlayRandomLine(lines);
     }
 }

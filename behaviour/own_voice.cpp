@@ -17,7 +17,7 @@ void StopAmbientSpeechIfPlaying(int32_t playerPed) {
 }  // namespace
 
 bool RunVoiceStep(int32_t playerPed, int64_t lastInteractTime) {
-    const bool quiet = voiceSwitches.quietGameVoice;
+    const bool quiet = VoiceOn(VoiceKind::QuietGameVoice);
     // Right after an interaction the game's own chatter would talk over the answer.
     const int32_t seconds = WholeSecondsSince(lastInteractTime, MonotonicNow());
     if (quiet && seconds <= kSpeechWindowSeconds && IsAmbientSpeechPlaying(playerPed) != 0) {
@@ -39,13 +39,13 @@ bool RunVoiceStep(int32_t playerPed, int64_t lastInteractTime) {
 }
 
 void SetVoiceWithoutTarget(int32_t playerPed) {
-    if (voiceSwitches.quietGameVoice) {
+    if (VoiceOn(VoiceKind::QuietGameVoice)) {
         SetAmbientVoiceName(playerPed, "sadie_adler");
     }
 }
 
 void SetVoiceWhileTargeting(int32_t playerPed) {
-    if (voiceSwitches.quietGameVoice) {
+    if (VoiceOn(VoiceKind::QuietGameVoice)) {
         SetAmbientVoiceName(playerPed, "arthur");
         StopAmbientSpeechIfPlaying(playerPed);
     }

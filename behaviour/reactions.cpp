@@ -12,7 +12,7 @@ void AnswerGroupGreet() { TraceLine("group greet"); }
 
 void AnswerDefuse() {
     TraceLine(kDefuseTrace);
-    if (voiceSwitches.reactions) {
+    if (VoiceOn(VoiceKind::Reactions)) {
         PlayRandomLine(excuseLines);
     }
 }
@@ -46,7 +46,7 @@ void AnswerInsult(int32_t ped, std::string& antagonizeMark) {
     const int32_t stage = info.antagonizeNum;
     // Chosen also with the reactions switched off: the choice asks the game and draws.
     const CategoryList& lines = ChooseInsultAnswer(stage, info);
-    if (voiceSwitches.reactions) {
+    if (VoiceOn(VoiceKind::Reactions)) {
         PlayRandomLine(lines);
     }
     TraceLine(kInsultStageTrace, stage);
@@ -55,7 +55,7 @@ void AnswerInsult(int32_t ped, std::string& antagonizeMark) {
 }
 
 void AnswerBump() {
-    if (RandomIndex(8) == 1 && voiceSwitches.reactions) {
+    if (RandomIndex(8) == 1 && VoiceOn(VoiceKind::Reactions)) {
         PlayRandomLine(bumpLines);
     }
     TraceLine("bump");

@@ -26,7 +26,7 @@ void UrgeHorseOn(FrameState& state) {
         !state.sprintLatch) {
         TraceLine("", state.sprintLatch);
         TraceLine(kSprintTrace);
-        if (voiceSwitches.riding) {
+        if (VoiceOn(VoiceKind::Riding)) {
             PlayRandomLine(giddyUpLines);
         }
         state.sprintLatch = true;
@@ -46,7 +46,7 @@ void StopHorse(FrameState& state, int32_t playerPed) {
         TraceLine("", held);
         if (held > kStopHoldMilliseconds && !state.whoaLatch) {
             TraceLine(kWhoaTrace);
-            if (voiceSwitches.riding) {
+            if (VoiceOn(VoiceKind::Riding)) {
                 PlayRandomLine(whoaLines);
             }
             state.whoaLineTime = MonotonicNow();

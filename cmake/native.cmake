@@ -43,6 +43,12 @@ target_compile_options(brimmaloch-schema PRIVATE ${BRIMMALOCH_WARNINGS})
 target_link_libraries(brimmaloch-schema PRIVATE brimmaloch_sim)
 set_target_properties(brimmaloch-schema PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sim)
 
+# Prints docs/Brimmaloch.ini from the settings' table.
+add_executable(brimmaloch-default-ini sim/command/default_ini_main.cpp)
+target_compile_options(brimmaloch-default-ini PRIVATE ${BRIMMALOCH_WARNINGS})
+target_link_libraries(brimmaloch-default-ini PRIVATE brimmaloch_sim)
+set_target_properties(brimmaloch-default-ini PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sim)
+
 add_subdirectory(tests)
 add_subdirectory(bench)
 

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;  // the plugin reads no larger file
     }
     Settings inForce;
-    inForce.riding = false;
+    inForce.voice[VoiceKind::Riding] = false;
     inForce.toggleKey = HotKey{0x78};
     const SettingsRead read =
         ParseSettings(std::string_view(reinterpret_cast<const char*>(data), size), inForce);

@@ -29,11 +29,7 @@ bool sadieOn = true;
 int scriptStarts = 0;
 
 void Apply(const Settings& settings) {
-    voiceSwitches.riding = settings.riding;
-    voiceSwitches.greetings = settings.greetings;
-    voiceSwitches.reactions = settings.reactions;
-    voiceSwitches.lockOnPrompts = settings.lockOnPrompts;
-    voiceSwitches.quietGameVoice = settings.quietGameVoice;
+    voiceSwitches = settings.voice;
     ArmHotKeys(settings.toggleKey, settings.reloadKey, settings.recordKey);
     ArmButtonCombinations(settings.toggleButtons, settings.reloadButtons, settings.recordButtons);
     recordSettings.enabled = settings.recordEnabled;
@@ -145,7 +141,7 @@ void AnswerPresses(uint32_t presses, uint32_t byButtons) {
         return;
     }
     const bool wasOn = sadieOn;
-    const bool quietBefore = settingsInForce.quietGameVoice;
+    const bool quietBefore = settingsInForce.voice[VoiceKind::QuietGameVoice];
     const bool toggled = (presses & kTogglePressed) != 0;
     CardReload reload = CardReload::None;
     bool enabledChanged = false;
@@ -185,7 +181,7 @@ void AnswerPresses(uint32_t presses, uint32_t byButtons) {
     // or QuietGameVoice switched off by the reload. Without QuietGameVoice the voice was never
     // taken from the game, and switching Sadie off leaves it alone too.
     const bool voiceWasSet = wasOn && quietBefore;
-    if (voiceWasSet && !(sadieOn && settingsInForce.quietGameVoice)) {
+    if (voiceWasSet && !(sadieOn && settingsInForce.voice[VoiceKind::QuietGameVoice])) {
         SetAmbientVoiceName(GetPlayerPed(), settingsInForce.offVoice.c_str());
     }
 }

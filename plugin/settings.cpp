@@ -1,49 +1,190 @@
 #include "plugin/settings.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <optional>
 
+#include "behaviour/voice_switch_rows.h"
 #include "game/controls.h"
 #include "plugin/edit_distance.h"
 #include "plugin/settings_text.h"
 
 namespace {
 
-// One key of the file: where it stands, and which setting it holds (one of the four kinds).
+// The file's sections, in its order, each with the comment that opens it ("" for none).
+struct SectionRow {
+    const char* name;
+    const char* comment;
+};
+constexpr SectionRow kSections[] = {
+    {"General", ""},
+    {"Voice",
+     "Each kind of line Sadie says. false silences that kind and nothing else: Brimmaloch still "
+     "follows the game as always, so switching a kind back on resumes exactly where the game is."},
+    {"Log", ""},
+    {"Record", ""},
+};
+constexpr size_t kSectionCount = sizeof kSections / sizeof kSections[0];
+
+enum class Kind : uint8_t { Flag, VoiceSwitch, Key, Buttons, VoiceName, Megabytes };
+
+// One key of the file: where it stands, which setting it holds, and what the shipped file says of
+// it. A comment of "" puts the key right under the one before, which the comment there also
+// speaks for.
 struct SettingKey {
     const char* section = nullptr;
     const char* name = nullptr;
+    Kind kind = Kind::Flag;
     bool Settings::*flag = nullptr;
     HotKey Settings::*key = nullptr;
+    ButtonCombination Settings::*buttons = nullptr;
     std::string Settings::*voice = nullptr;
     int Settings::*megabytes = nullptr;
-    ButtonCombination Settings::*buttons = nullptr;
+    VoiceKind voiceSwitch = VoiceKind::Riding;
+    const char* comment = "";
 };
 
-const SettingKey kKeys[] = {
-    {"General", "Enabled", &Settings::enabled},
-    {"General", "ToggleKey", nullptr, &Settings::toggleKey},
-    {"General", "ReloadKey", nullptr, &Settings::reloadKey},
-    {"General", "ToggleButtons", nullptr, nullptr, nullptr, nullptr, &Settings::toggleButtons},
-    {"General", "ReloadButtons", nullptr, nullptr, nullptr, nullptr, &Settings::reloadButtons},
-    {"General", "OffVoice", nullptr, nullptr, &Settings::offVoice},
-    {"Voice", "Riding", &Settings::riding},
-    {"Voice", "Greetings", &Settings::greetings},
-    {"Voice", "Reactions", &Settings::reactions},
-    {"Voice", "LockOnPrompts", &Settings::lockOnPrompts},
-    {"Voice", "QuietGameVoice", &Settings::quietGameVoice},
-    {"Log", "File", &Settings::logFile},
-    {"Log", "Trace", &Settings::logTrace},
-    {"Record", "Enabled", &Settings::recordEnabled},
-    {"Record", "RecordKey", nullptr, &Settings::recordKey},
-    {"Record", "RecordButtons", nullptr, nullptr, nullptr, nullptr, &Settings::recordButtons},
-    {"Record", "MaxMegabytes", nullptr, nullptr, nullptr, &Settings::recordMaxMegabytes},
-};
-constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
+constexpr SettingKey FlagRow(const char* section, const char* name, bool Settings::*member,
+                             const char* comment) {
+    SettingKey row{section, name, Kind::Flag};
+    row.flag = member;
+    row.comment = comment;
+    return row;
+}
+constexpr SettingKey KeyRow(const char* section, const char* name, HotKey Settings::*member,
+                            const char* comment) {
+    SettingKey row{section, name, Kind::Key};
+    row.key = member;
+    row.comment = comment;
+    return row;
+}
+constexpr SettingKey ButtonsRow(const char* section, const char* name,
+                                ButtonCombination Settings::*member, const char* comment) {
+    SettingKey row{section, name, Kind::Buttons};
+    row.buttons = member;
+    row.comment = comment;
+    return row;
+}
+constexpr SettingKey VoiceNameRow(const char* section, const char* name,
+                                  std::string Settings::*member, const char* comment) {
+    SettingKey row{section, name, Kind::VoiceName};
+    row.voice = member;
+    row.comment = comment;
+    return row;
+}
+constexpr SettingKey MegabytesRow(const char* section, const char* name, int Settings::*member,
+                                  const char* comment) {
+    SettingKey row{section, name, Kind::Megabytes};
+    row.megabytes = member;
+    row.comment = comment;
+    return row;
+}
 
-constexpr const char* kSections[] = {"General", "Voice", "Log", "Record"};
+const char kFileComment[] =
+    "The settings of Brimmaloch (Sadie Adler's voice for the player character), each at its "
+    "default.\n"
+    "\n"
+    "The zip brings this file as Brimmaloch.default.ini, which Brimmaloch never reads: it needs no "
+    "file for its defaults. To change a setting, copy this file to Brimmaloch.ini, beside "
+    "Brimmaloch.asi in the game's folder, and change the copy. An update brings a new "
+    "Brimmaloch.default.ini and never writes over your Brimmaloch.ini.\n"
+    "\n"
+    "Brimmaloch reads Brimmaloch.ini when its script starts (when a story is loaded) and again "
+    "whenever you press the reload key, each time from the defaults: every value below is the "
+    "default, so deleting the file, or any line of it, changes nothing.\n"
+    "\n"
+    "true or false may also be written yes/no, on/off or 1/0. A value Brimmaloch cannot use, or a "
+    "key it does not know, keeps the value in force; Brimmaloch.log says which and why.\n"
+    "Comments go on lines of their own, starting with ; or #.";
+
+constexpr SettingKey kGeneralKeys[] = {
+    FlagRow("General", "Enabled", &Settings::enabled,
+            "false: Sadie starts switched off. The title card still shows at the start, and then "
+            "Brimmaloch asks the game nothing (only whether you press a button combination set "
+            "below) and says nothing until you press the toggle key."),
+    KeyRow("General", "ToggleKey", &Settings::toggleKey,
+           "A key that switches Sadie off and on in the game; a title card says which. Switching "
+           "her off hands your character's own voice back (OffVoice below). Empty: no key.\n"
+           "Key names: F1 to F24, A to Z, 0 to 9, NumPad0 to NumPad9, Insert, Delete, Home, End, "
+           "PageUp, PageDown, Up, Down, Left, Right, Space, Enter, Tab, Backspace, Escape, Pause, "
+           "ScrollLock and the like, in any case, optionally after Ctrl+, Shift+ and Alt+ (for "
+           "example Ctrl+F9 or Shift+NumPad5)."),
+    KeyRow("General", "ReloadKey", &Settings::reloadKey,
+           "A key that reads this file again, so that a change takes effect without leaving the "
+           "game. A title card says \"settings reloaded\". Empty: no key."),
+    ButtonsRow("General", "ToggleButtons", &Settings::toggleButtons,
+               "The toggle and reload keys' actions on a controller, each with the same title "
+               "card: one button, or two joined by + (hold the first, press the last). Empty: "
+               "none, and Brimmaloch asks the game nothing about the controller.\n"
+               "Buttons: A, B, X, Y, LB, RB, LT, RT, LS, RS (the sticks pressed in), DPadUp, "
+               "DPadDown, DPadLeft, DPadRight, Menu (or Start), View (or Back); or Cross, Circle, "
+               "Square, Triangle, L1, R1, L2, R2, L3, R3, Options, Share; or one of the game's "
+               "control names, such as INPUT_FRONTEND_RS.\n"
+               "Suggested: ToggleButtons = DPadDown + RS. In free roam the D-pad down alone only "
+               "zooms the radar and the right stick alone looks behind; but the game still sees "
+               "both buttons: while you aim, RS is Dead Eye, and LS + RS is Eagle Eye. Not yet "
+               "tried in the game: if it clashes with something there, choose another."),
+    ButtonsRow("General", "ReloadButtons", &Settings::reloadButtons, ""),
+    VoiceNameRow("General", "OffVoice", &Settings::offVoice,
+                 "The voice your character's own ambient speech gets back when the toggle key "
+                 "switches Sadie off: arthur for Arthur Morgan. (While Sadie is on, Brimmaloch "
+                 "sets it to sadie_adler, and to arthur while you target someone.)"),
+};
+
+constexpr SettingKey kLogAndRecordKeys[] = {
+    FlagRow(
+        "Log", "File", &Settings::logFile,
+        "Writes Brimmaloch.log beside the .asi (in %LOCALAPPDATA%\\Brimmaloch if the game folder "
+        "cannot be written): the version, the settings read and any problem with them, each start, "
+        "toggle and reload. Send it with every bug report. With false, no log is made at all."),
+    FlagRow("Log", "Trace", &Settings::logTrace,
+            "Also copies Brimmaloch's whole debug trace into the log: every decision and line, "
+            "many lines a minute, until the log reaches 64 MB. Switch it on only to report a bug."),
+    FlagRow("Record", "Enabled", &Settings::recordEnabled,
+            "Records the session into Brimmaloch-recordings\\ beside the .asi, one new file each "
+            "time (<date>_<time>.bmrec; an earlier recording is never written over), for a bug "
+            "report: send it with Brimmaloch.log. A recording holds Brimmaloch's calls to the game "
+            "and the game's answers about you and the people nearby, the game clock, Brimmaloch's "
+            "settings, Brimmaloch's own keys pressed while it records and whether a button "
+            "combination's buttons were pressed. Nothing else: no other typing, no screen, no "
+            "other file. Delete the folder to remove them.\n"
+            "true: record from the script's start until the game closes."),
+    KeyRow("Record", "RecordKey", &Settings::recordKey,
+           "A key that starts and stops a recording in the game; a title card says which. Empty: "
+           "no key."),
+    ButtonsRow("Record", "RecordButtons", &Settings::recordButtons,
+               "The record key's action on a controller, as ToggleButtons above. Empty: none."),
+    MegabytesRow("Record", "MaxMegabytes", &Settings::recordMaxMegabytes,
+                 "A recording stops, with a line in Brimmaloch.log, when its file reaches this "
+                 "size in megabytes (1 to 1024). An idle minute takes about 40 KB."),
+};
+
+constexpr size_t kGeneralKeyCount = sizeof kGeneralKeys / sizeof kGeneralKeys[0];
+constexpr size_t kKeyCount =
+    kGeneralKeyCount + kVoiceSwitchCount + sizeof kLogAndRecordKeys / sizeof kLogAndRecordKeys[0];
+
+// Every key in the file's order: [General], the [Voice] switches as voice_switches.h declares
+// them, then [Log] and [Record].
+constexpr std::array<SettingKey, kKeyCount> AllKeys() {
+    std::array<SettingKey, kKeyCount> keys{};
+    size_t at = 0;
+    for (const SettingKey& key : kGeneralKeys) {
+        keys[at++] = key;
+    }
+    for (const VoiceSwitchRow& row : kVoiceSwitches) {
+        SettingKey key{"Voice", row.key, Kind::VoiceSwitch};
+        key.voiceSwitch = row.kind;
+        key.comment = row.comment;
+        keys[at++] = key;
+    }
+    for (const SettingKey& key : kLogAndRecordKeys) {
+        keys[at++] = key;
+    }
+    return keys;
+}
+constexpr std::array<SettingKey, kKeyCount> kKeys = AllKeys();
 
 // A recording's size limit: a whole number of megabytes, from 1 to 1024, leading zeros and all
 // ("0064", as some players pad their numbers).
@@ -96,79 +237,106 @@ bool IsVoiceName(std::string_view value) {
            });
 }
 
+// The switch a flag or a [Voice] key holds.
+bool& FlagOf(const SettingKey& key, Settings& settings) {
+    return key.kind == Kind::Flag ? settings.*key.flag : settings.voice[key.voiceSwitch];
+}
+bool FlagOf(const SettingKey& key, const Settings& settings) {
+    return key.kind == Kind::Flag ? settings.*key.flag : settings.voice[key.voiceSwitch];
+}
+
 // Takes `value` into the key's setting, or says why it cannot.
 bool ReadValue(const SettingKey& key, std::string_view value, Settings& settings,
                std::string& problem) {
-    if (key.flag != nullptr) {
-        const std::optional<bool> flag = Flag(value);
-        if (!flag) {
-            problem = "not true or false";
-            return false;
+    switch (key.kind) {
+        case Kind::Flag:
+        case Kind::VoiceSwitch: {
+            const std::optional<bool> flag = Flag(value);
+            if (!flag) {
+                problem = "not true or false";
+                return false;
+            }
+            FlagOf(key, settings) = *flag;
+            return true;
         }
-        settings.*key.flag = *flag;
-    } else if (key.key != nullptr) {
-        const std::optional<HotKey> hotKey = ParseHotKey(value, problem);
-        if (!hotKey) {
-            return false;
+        case Kind::Key: {
+            const std::optional<HotKey> hotKey = ParseHotKey(value, problem);
+            if (!hotKey) {
+                return false;
+            }
+            settings.*key.key = *hotKey;
+            return true;
         }
-        settings.*key.key = *hotKey;
-    } else if (key.buttons != nullptr) {
-        const std::optional<ButtonCombination> buttons = ParseButtonCombination(value, problem);
-        if (!buttons) {
-            return false;
+        case Kind::Buttons: {
+            const std::optional<ButtonCombination> buttons = ParseButtonCombination(value, problem);
+            if (!buttons) {
+                return false;
+            }
+            settings.*key.buttons = *buttons;
+            return true;
         }
-        settings.*key.buttons = *buttons;
-    } else if (key.megabytes != nullptr) {
-        const std::optional<int> megabytes = Megabytes(value);
-        if (!megabytes) {
-            problem = "not a whole number of megabytes from 1 to 1024";
-            return false;
+        case Kind::Megabytes: {
+            const std::optional<int> megabytes = Megabytes(value);
+            if (!megabytes) {
+                problem = "not a whole number of megabytes from 1 to 1024";
+                return false;
+            }
+            settings.*key.megabytes = *megabytes;
+            return true;
         }
-        settings.*key.megabytes = *megabytes;
-    } else {
-        if (!IsVoiceName(value)) {
-            problem = "not a voice name (letters, digits and _, as arthur)";
-            return false;
-        }
-        settings.*key.voice = std::string(value);
+        case Kind::VoiceName:
+            if (!IsVoiceName(value)) {
+                problem = "not a voice name (letters, digits and _, as arthur)";
+                return false;
+            }
+            settings.*key.voice = std::string(value);
+            return true;
     }
-    return true;
+    return false;
 }
 
 void CopyValue(const SettingKey& key, const Settings& from, Settings& to) {
-    if (key.flag != nullptr) {
-        to.*key.flag = from.*key.flag;
-    } else if (key.key != nullptr) {
-        to.*key.key = from.*key.key;
-    } else if (key.buttons != nullptr) {
-        to.*key.buttons = from.*key.buttons;
-    } else if (key.megabytes != nullptr) {
-        to.*key.megabytes = from.*key.megabytes;
-    } else {
-        to.*key.voice = from.*key.voice;
+    switch (key.kind) {
+        case Kind::Flag:
+        case Kind::VoiceSwitch:
+            FlagOf(key, to) = FlagOf(key, from);
+            break;
+        case Kind::Key:
+            to.*key.key = from.*key.key;
+            break;
+        case Kind::Buttons:
+            to.*key.buttons = from.*key.buttons;
+            break;
+        case Kind::Megabytes:
+            to.*key.megabytes = from.*key.megabytes;
+            break;
+        case Kind::VoiceName:
+            to.*key.voice = from.*key.voice;
+            break;
     }
 }
 
 std::string ShowValue(const SettingKey& key, const Settings& settings) {
-    if (key.flag != nullptr) {
-        return settings.*key.flag ? "true" : "false";
+    switch (key.kind) {
+        case Kind::Flag:
+        case Kind::VoiceSwitch:
+            return FlagOf(key, settings) ? "true" : "false";
+        case Kind::Key:
+            return HotKeyName(settings.*key.key);
+        case Kind::Buttons:
+            return ButtonCombinationName(settings.*key.buttons);
+        case Kind::Megabytes:
+            return std::to_string(settings.*key.megabytes);
+        case Kind::VoiceName:
+            return settings.*key.voice;
     }
-    if (key.key != nullptr) {
-        return HotKeyName(settings.*key.key);
-    }
-    if (key.buttons != nullptr) {
-        return ButtonCombinationName(settings.*key.buttons);
-    }
-    if (key.megabytes != nullptr) {
-        return std::to_string(settings.*key.megabytes);
-    }
-    return settings.*key.voice;
+    return "";
 }
 
 // A button combination is named in the log and kept in a recording only when set: it has no
 // default of its own to show, and a session with none reads as it did before there were any.
 bool Shown(const SettingKey& key, const Settings& settings) {
-    return key.buttons == nullptr || (settings.*key.buttons).IsSet();
+    return key.kind != Kind::Buttons || (settings.*key.buttons).IsSet();
 }
 
 std::string FullName(const SettingKey& key) {
@@ -332,15 +500,16 @@ private:
         unclosedLine_ = 0;
         const std::string_view name = Trimmed(line.substr(1, close - 1));
         section_ = kUnknownSection;
-        for (size_t index = 0; index < sizeof kSections / sizeof kSections[0]; ++index) {
-            if (SameLetters(name, kSections[index])) {
+        for (size_t index = 0; index < kSectionCount; ++index) {
+            if (SameLetters(name, kSections[index].name)) {
                 section_ = static_cast<int>(index);
             }
         }
         if (section_ == kUnknownSection) {
             Name([&] {
-                const std::string nearest = Nearest(
-                    name, kSections, [](const char* known) { return std::string_view(known); });
+                const std::string nearest = Nearest(name, kSections, [](const SectionRow& known) {
+                    return std::string_view(known.name);
+                });
                 return SettingsProblem{
                     number, "", ShownText(line.substr(0, close + 1)),
                     "unknown section" +
@@ -354,6 +523,10 @@ private:
                      "text after the section's ] is ignored (a setting goes on a line of its "
                      "own)");
         }
+    }
+
+    bool InSection(const SettingKey& key) const {
+        return section_ >= 0 && std::string_view(key.section) == kSections[section_].name;
     }
 
     void ReadKeyLine(std::string_view line, int number) {
@@ -370,8 +543,7 @@ private:
         }
         for (size_t index = 0; index < kKeyCount; ++index) {
             const SettingKey& key = kKeys[index];
-            if (section_ >= 0 && key.section == kSections[section_] &&
-                SameLetters(name, key.name)) {
+            if (InSection(key) && SameLetters(name, key.name)) {
                 ReadKnownKey(index, value, number);
                 return;
             }
@@ -413,7 +585,7 @@ private:
 
     SettingsProblem UnknownKey(std::string_view name, std::string_view value, int number) const {
         SettingsProblem problem{number, "", ShownText(value), ""};
-        problem.key = section_ >= 0 ? std::string("[") + kSections[section_] + "] " : "";
+        problem.key = section_ >= 0 ? std::string("[") + kSections[section_].name + "] " : "";
         problem.key += ShownText(name);
         // The same key in another section is the likelier slip than a typing error.
         for (const SettingKey& key : kKeys) {
@@ -424,7 +596,7 @@ private:
         }
         std::vector<const SettingKey*> inSection;
         for (const SettingKey& key : kKeys) {
-            if (section_ >= 0 && key.section == kSections[section_]) {
+            if (InSection(key)) {
                 inSection.push_back(&key);
             }
         }
@@ -436,10 +608,14 @@ private:
         return problem;
     }
 
-    static bool Holds(const SettingKey& key, bool Settings::*member) { return key.flag == member; }
-    static bool Holds(const SettingKey& key, HotKey Settings::*member) { return key.key == member; }
+    static bool Holds(const SettingKey& key, bool Settings::*member) {
+        return key.kind == Kind::Flag && key.flag == member;
+    }
+    static bool Holds(const SettingKey& key, HotKey Settings::*member) {
+        return key.kind == Kind::Key && key.key == member;
+    }
     static bool Holds(const SettingKey& key, ButtonCombination Settings::*member) {
-        return key.buttons == member;
+        return key.kind == Kind::Buttons && key.buttons == member;
     }
     template <typename Member>
     static size_t IndexOf(Member member) {
@@ -518,7 +694,7 @@ private:
             {control_name::InteractLockOnNeg, "a lock-on prompt (a line to the ped)"},
         };
         for (const SettingKey& key : kKeys) {
-            if (key.buttons == nullptr) {
+            if (key.kind != Kind::Buttons) {
                 continue;
             }
             const ButtonCombination& given = read_.settings.*key.buttons;
@@ -530,7 +706,7 @@ private:
                     }
                     Name([&] {
                         return SettingsProblem{
-                            seen_[static_cast<size_t>(&key - kKeys)].line, FullName(key),
+                            seen_[static_cast<size_t>(&key - kKeys.data())].line, FullName(key),
                             ButtonCombinationName(given),
                             std::string(button.control) + " is also " + answered.what +
                                 ", which Brimmaloch answers: pressing it also speaks; kept"};
@@ -594,10 +770,10 @@ SettingsRead ParseSettings(std::string_view text, const Settings& inForce) {
 
 std::vector<std::string> DescribeSettings(const Settings& settings) {
     std::vector<std::string> lines;
-    for (const char* section : kSections) {
-        std::string line = std::string("[") + section + "]";
+    for (const SectionRow& section : kSections) {
+        std::string line = std::string("[") + section.name + "]";
         for (const SettingKey& key : kKeys) {
-            if (std::string_view(key.section) == section && Shown(key, settings)) {
+            if (std::string_view(key.section) == section.name && Shown(key, settings)) {
                 line += std::string(" ") + key.name + "=" + ShowValue(key, settings);
             }
         }
@@ -636,4 +812,72 @@ std::string DescribeProblemsNotNamed(const SettingsRead& read) {
     return "settings problem: " + std::to_string(read.problemsNotNamed) +
            " more problems in the file are not listed; the first " +
            std::to_string(kNamedSettingsProblems) + " are above";
+}
+
+std::vector<SettingEntry> DefaultSettingEntries() {
+    const Settings defaults;
+    std::vector<SettingEntry> entries;
+    for (const SettingKey& key : kKeys) {
+        entries.push_back(SettingEntry{key.section, key.name, ShowValue(key, defaults)});
+    }
+    return entries;
+}
+
+namespace {
+
+// The lines of a comment in the file, each after "; " and at most kCommentWidth long, broken
+// between words; its own line breaks stay, and an empty line of it is ";" alone.
+constexpr size_t kCommentWidth = 96;
+
+std::string CommentLines(std::string_view comment) {
+    std::string lines;
+    while (true) {
+        const size_t end = comment.find('\n');
+        std::string_view paragraph = comment.substr(0, end);
+        if (paragraph.empty()) {
+            lines += ";\n";
+        }
+        while (!paragraph.empty()) {
+            size_t cut = paragraph.size();
+            if (2 + cut > kCommentWidth) {
+                cut = paragraph.rfind(' ', kCommentWidth - 2);
+                // A word longer than the line stays whole.
+                cut = cut == std::string_view::npos ? paragraph.find(' ') : cut;
+                cut = cut == std::string_view::npos ? paragraph.size() : cut;
+            }
+            lines += "; " + std::string(paragraph.substr(0, cut)) + "\n";
+            paragraph = cut == paragraph.size() ? std::string_view() : paragraph.substr(cut + 1);
+        }
+        if (end == std::string_view::npos) {
+            return lines;
+        }
+        comment.remove_prefix(end + 1);
+    }
+}
+
+}  // namespace
+
+std::string DefaultSettingsFile() {
+    const Settings defaults;
+    std::string text = CommentLines(kFileComment);
+    for (const SectionRow& section : kSections) {
+        text += std::string("\n[") + section.name + "]\n";
+        bool first = true;
+        if (*section.comment != '\0') {
+            text += CommentLines(section.comment);
+            first = false;
+        }
+        for (const SettingKey& key : kKeys) {
+            if (std::string_view(key.section) != section.name) {
+                continue;
+            }
+            if (*key.comment != '\0') {
+                text += (first ? "" : "\n") + CommentLines(key.comment);
+            }
+            first = false;
+            const std::string value = ShowValue(key, defaults);
+            text += std::string(key.name) + (value.empty() ? " =" : " = " + value) + "\n";
+        }
+    }
+    return text;
 }

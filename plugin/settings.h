@@ -1,6 +1,11 @@
 // Brimmaloch.ini: the player's settings, read when the script starts (at every story load) and on
 // the reload key.
 //
+// Each setting is one row of the table in settings.cpp (its section, key, kind, member and its
+// comment in the file), a [Voice] switch one row of behaviour/voice_switch_rows.h; the reader, the
+// log's lines, the recording's entries and the shipped file with every default
+// (DefaultSettingsFile) follow from the rows.
+//
 // Every read starts from the defaults: a key the file does not hold has its default, and no file
 // at all gives every default. A bad value keeps the value in force and is reported, never fatal;
 // a file that is no settings text at all (binary data, UTF-16) keeps the settings in force whole.
@@ -11,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "behaviour/voice_switches.h"
 #include "plugin/button_names.h"
 #include "plugin/key_names.h"
 
@@ -23,11 +29,7 @@ struct Settings {
     ButtonCombination reloadButtons;  // the reload key's action on the pad
     std::string offVoice = "arthur";  // the player's own voice, handed back when toggled off
     // [Voice]: each kind of line Sadie says, and the control of the game's own speech.
-    bool riding = true;
-    bool greetings = true;
-    bool reactions = true;
-    bool lockOnPrompts = true;
-    bool quietGameVoice = true;
+    VoiceSwitches voice;
     // [Log]
     bool logFile = true;
     bool logTrace = false;
@@ -47,6 +49,12 @@ struct SettingEntry {
 // Every setting, in the file's order, as its value reads in the file; a button combination only
 // when set.
 std::vector<SettingEntry> SettingEntries(const Settings& settings);
+// Every setting at its default, in the file's order, button combinations too ("": none).
+std::vector<SettingEntry> DefaultSettingEntries();
+
+// Brimmaloch.ini with every key at its default and the comment on each, as the zip brings it
+// (Brimmaloch.default.ini): docs/Brimmaloch.ini is this text.
+std::string DefaultSettingsFile();
 
 // What was wrong with one entry of the file. `line` is 0 where no line can be named.
 struct SettingsProblem {

@@ -328,13 +328,13 @@ TEST_F(PlayerControlsTest, TheReloadKeyReadsTheFileAsItNowStands) {
     game.RunFrame();
     EXPECT_EQ(WithoutResults(game.world.CallsOfFrame(2)),
               Concat(CardCalls("settings reloaded"), WithoutResults(expected::IdleFrameCalls())));
-    EXPECT_FALSE(settingsInForce.riding);
+    EXPECT_FALSE(settingsInForce.voice[VoiceKind::Riding]);
     EXPECT_EQ(settingsInForce.toggleKey.key, kF9);
 
     WriteSettings("[General]\nReloadKey = F10\nToggleKey = F99\n[Voice]\nRiding = off\n");
     Tap(game, kF10);
     game.RunFrame();
-    EXPECT_FALSE(settingsInForce.riding);
+    EXPECT_FALSE(settingsInForce.voice[VoiceKind::Riding]);
     EXPECT_EQ(settingsInForce.toggleKey.key, kF9) << "a bad key name keeps the key in force";
     EXPECT_EQ(LogLinesStartingWith(game, "settings problem: line 3: [General] ToggleKey").size(),
               1U);
@@ -343,7 +343,7 @@ TEST_F(PlayerControlsTest, TheReloadKeyReadsTheFileAsItNowStands) {
     WriteSettings("[General]\nReloadKey = F10\nToggleKey = F9\n");
     Tap(game, kF10);
     game.RunFrame();
-    EXPECT_TRUE(settingsInForce.riding) << "a deleted line has its default";
+    EXPECT_TRUE(settingsInForce.voice[VoiceKind::Riding]) << "a deleted line has its default";
     EXPECT_EQ(settingsInForce.toggleKey.key, kF9);
 
     std::filesystem::remove(Path("Brimmaloch.ini"));
@@ -393,7 +393,8 @@ TEST_F(PlayerControlsTest, ASettingsFileSavedUnderAHiddenExtensionIsNamed) {
         sim::Simulator game(WithSettings());
         game.RunFrame();
         EXPECT_EQ(LogLinesStartingWith(game, "settings: Brimmaloch.ini."), test.hint);
-        EXPECT_EQ(settingsInForce.riding, test.files[0] != std::string("Brimmaloch.ini"));
+        EXPECT_EQ(settingsInForce.voice[VoiceKind::Riding],
+                  test.files[0] != std::string("Brimmaloch.ini"));
     }
 }
 
@@ -442,7 +443,7 @@ TEST_F(PlayerControlsTest, AFileThatCannotBeUsedKeepsTheSettingsInForceAndSaysWh
         test.make(Path("Brimmaloch.ini"));
         Tap(game, kF10);
         game.RunFrames(2);
-        EXPECT_FALSE(settingsInForce.riding);
+        EXPECT_FALSE(settingsInForce.voice[VoiceKind::Riding]);
         EXPECT_EQ(settingsInForce.reloadKey.key, kF10);
         EXPECT_EQ(WithoutResults(game.world.CallsOfFrame(2)),
                   Concat(CardCalls("settings not reloaded, see Brimmaloch.log"),
@@ -1001,7 +1002,7 @@ TEST_F(PlayerControlsTest, AScriptRestartKeepsTheLogAndReadsTheSettingsAgain) {
     WriteSettings("[General]\nToggleKey = F9\n[Voice]\nRiding = false\n");
     sim::Simulator game(WithSettings());
     game.RunFrames(2);
-    EXPECT_FALSE(settingsInForce.riding);
+    EXPECT_FALSE(settingsInForce.voice[VoiceKind::Riding]);
     const size_t linesBefore = game.PluginLog().size();
     std::filesystem::remove(Path("Brimmaloch.ini"));
 
@@ -1013,7 +1014,7 @@ TEST_F(PlayerControlsTest, AScriptRestartKeepsTheLogAndReadsTheSettingsAgain) {
     EXPECT_EQ(game.PluginLog()[linesBefore],
               "script started again (start 2): the game re-created its scripts");
     EXPECT_EQ(game.PluginLog()[0], "Brimmaloch " BRIMMALOCH_TEST_VERSION);
-    EXPECT_TRUE(settingsInForce.riding);
+    EXPECT_TRUE(settingsInForce.voice[VoiceKind::Riding]);
     EXPECT_EQ(settingsInForce.toggleKey.key, 0U);
 }
 

@@ -2,15 +2,19 @@
 // key a title card answered, whether Sadie was off, and which stops cut the game's speech.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "behaviour/voice_switch_rows.h"
 #include "sim/command/plugin_reading.h"
 #include "sim/host/simulator.h"
 #include "sim/run/scenario_run.h"
 #include "sim/scenario/scenario.h"
+#include "tests/sim_command.h"
 
 namespace {
 
@@ -164,6 +168,50 @@ TEST(PluginReadingTest, OnlyTheStopsOfTheGamesSpeechAreCuts) {
     EXPECT_FALSE(cuts[0].scripted);
     EXPECT_TRUE(cuts[1].scripted);
     EXPECT_TRUE(frames.at(11).plugin.cuts.empty()) << "nothing plays any more";
+}
+
+// Each [Voice] switch, off, on every bundled scenario and on one with the answers they lack: the
+// views name it in every frame where the plugin then says fewer lines than with all on, and in no
+// other; a switch that silences answers leaves some line unsaid there, and one that silences none
+// leaves none.
+TEST(PluginReadingTest, EachVoiceSwitchIsNamedWhereItLeftALineUnsaid) {
+    std::vector<std::string> scenarios;
+    for (const auto& entry : std::filesystem::directory_iterator(BRIMMALOCH_SCENARIO_DIR)) {
+        const std::string path = entry.path().string();
+        if (entry.path().extension() == ".json" && path.find(".schema.json") == std::string::npos) {
+            scenarios.push_back(simcommand::ReadWhole(path));
+        }
+    }
+    ASSERT_FALSE(scenarios.empty());
+    // The answers no bundled scenario gives: a rob and a send-off of a stranger on foot, and the
+    // excuse after the player defused them.
+    scenarios.push_back(R"({"lastFrame": 40,
+  "peds": {"101": {"name": "Walker", "model": "A_M_M_ValTownfolk_01", "test331550B2": 1}},
+  "frames": [
+  {"frame": 1, "state": {"nearby": ["Walker"], "lockOn": "Walker"}},
+  {"frame": 10, "inputs": {"pressed": ["INPUT_INTERACT_LOCKON_ROB"]}},
+  {"frame": 20, "inputs": {"pressed": ["INPUT_INTERACT_LOCKON_POS"]}},
+  {"frame": 30, "inputs": {"events": {"Walker": ["DefusedByPlayer"]}}}]})");
+    for (const VoiceSwitchRow& row : kVoiceSwitches) {
+        SCOPED_TRACE(row.key);
+        const std::string reason = std::string("[Voice] ") + row.key + " = false";
+        size_t unsaid = 0;
+        for (const std::string& scenario : scenarios) {
+            const std::map<int, Followed> on = Follow(scenario, "");
+            const std::map<int, Followed> off =
+                Follow(scenario, std::string("[Voice]\n") + row.key + " = false\n");
+            for (const auto& [number, frame] : off) {
+                SCOPED_TRACE(number);
+                const std::vector<std::string>& reasons = frame.plugin.unsaidBecause;
+                const bool named =
+                    std::find(reasons.begin(), reasons.end(), reason) != reasons.end();
+                const size_t said = on.at(number).lines;
+                EXPECT_EQ(named, frame.lines < said);
+                unsaid += said - std::min(said, frame.lines);
+            }
+        }
+        EXPECT_EQ(unsaid > 0, row.silences[0].trace != nullptr);
+    }
 }
 
 }  // namespace

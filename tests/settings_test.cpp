@@ -2,6 +2,7 @@
 // bad entry keeps the value in force and is reported with its line; nothing is fatal.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@
 #include "tests/sim_command.h"
 
 namespace {
+
+std::string SourceFile(const char* path) {
+    return std::string(BRIMMALOCH_SCENARIO_DIR) + "/../" + path;
+}
 
 // The settings as the log shows them, one text for a whole comparison.
 std::string Shown(const Settings& settings) {
@@ -55,18 +60,22 @@ TEST(SettingsTest, EachKeyTakesItsValuesInAnyCase) {
              s.toggleKey = HotKey{0x65, false, false, true};
          }},
         {"[General]\nOffVoice = john_marston\n", [](Settings& s) { s.offVoice = "john_marston"; }},
-        {"[Voice]\nRiding = off\n", [](Settings& s) { s.riding = false; }},
-        {"[Voice]\nGreetings = 0\n", [](Settings& s) { s.greetings = false; }},
-        {"[Voice]\nReactions = False\n", [](Settings& s) { s.reactions = false; }},
-        {"[Voice]\nLockOnPrompts = false\n", [](Settings& s) { s.lockOnPrompts = false; }},
-        {"[Voice]\nQuietGameVoice = false\n", [](Settings& s) { s.quietGameVoice = false; }},
+        {"[Voice]\nRiding = off\n", [](Settings& s) { s.voice[VoiceKind::Riding] = false; }},
+        {"[Voice]\nGreetings = 0\n", [](Settings& s) { s.voice[VoiceKind::Greetings] = false; }},
+        {"[Voice]\nReactions = False\n",
+         [](Settings& s) { s.voice[VoiceKind::Reactions] = false; }},
+        {"[Voice]\nLockOnPrompts = false\n",
+         [](Settings& s) { s.voice[VoiceKind::LockOnPrompts] = false; }},
+        {"[Voice]\nQuietGameVoice = false\n",
+         [](Settings& s) { s.voice[VoiceKind::QuietGameVoice] = false; }},
         {"[Log]\nFile = false\n", [](Settings& s) { s.logFile = false; }},
         {"[Log]\nTrace = yes\n", [](Settings& s) { s.logTrace = true; }},
         // Empty, blank, comments only, Windows line ends and Notepad's byte order mark.
         {"", [](Settings&) {}},
         {"  \n\n", [](Settings&) {}},
         {"; nothing\n# at all\n[General]\n", [](Settings&) {}},
-        {"\xEF\xBB\xBF[Voice]\r\nRiding = false\r\n", [](Settings& s) { s.riding = false; }},
+        {"\xEF\xBB\xBF[Voice]\r\nRiding = false\r\n",
+         [](Settings& s) { s.voice[VoiceKind::Riding] = false; }},
         {"[General]\nToggleKey =\n", [](Settings&) {}},
         {"[Record]\nEnabled = true\nRecordKey = Ctrl+F8\nMaxMegabytes = 1024\n",
          [](Settings& s) {
@@ -94,13 +103,15 @@ TEST(SettingsTest, EachKeyTakesItsValuesInAnyCase) {
 // what is wrong. A file that is no text keeps the whole base.
 TEST(SettingsTest, BadEntriesKeepTheValueInForceAndSayWhereAndWhy) {
     Settings base;
-    base.riding = false;
+    base.voice[VoiceKind::Riding] = false;
     base.toggleKey = HotKey{0x78};
     base.offVoice = "john";
     base.recordMaxMegabytes = 8;
     using Kept = void (*)(const Settings& base, Settings& expected);
     const Kept nothing = [](const Settings&, Settings&) {};
-    const Kept riding = [](const Settings& b, Settings& s) { s.riding = b.riding; };
+    const Kept riding = [](const Settings& b, Settings& s) {
+        s.voice[VoiceKind::Riding] = b.voice[VoiceKind::Riding];
+    };
     const Kept toggleKey = [](const Settings& b, Settings& s) { s.toggleKey = b.toggleKey; };
     const Kept megabytes = [](const Settings& b, Settings& s) {
         s.recordMaxMegabytes = b.recordMaxMegabytes;
@@ -359,7 +370,8 @@ TEST(SettingsTest, TheFirstHundredProblemsAreNamedAndTheRestCounted) {
     }
     text += "Riding = false\n";
     const SettingsRead read = ParseSettings(text, Settings{});
-    EXPECT_FALSE(read.settings.riding) << "a good line after the bad ones is still taken";
+    EXPECT_FALSE(read.settings.voice[VoiceKind::Riding])
+        << "a good line after the bad ones is still taken";
     ASSERT_EQ(read.problems.size(), kNamedSettingsProblems);
     EXPECT_EQ(read.problems.front().line, 2);
     EXPECT_EQ(read.problems.back().line, 101);
@@ -374,7 +386,7 @@ TEST(SettingsTest, AGoodKeyIsTakenBesideABadOne) {
     const SettingsRead read =
         ParseSettings("[Voice]\nRiding = false\nGreetings = perhaps\n[Log]\nTrace = true\n", {});
     Settings expected;
-    expected.riding = false;
+    expected.voice[VoiceKind::Riding] = false;
     expected.logTrace = true;
     EXPECT_EQ(Shown(read.settings), Shown(expected));
     ASSERT_EQ(read.problems.size(), 1U);
@@ -385,12 +397,11 @@ TEST(SettingsTest, AGoodKeyIsTakenBesideABadOne) {
 // The file shipped in the zip sets every key to its default: with it the plugin is what it is
 // without one.
 TEST(SettingsTest, TheShippedFileHoldsEveryDefaultAndNoProblem) {
-    const std::string text =
-        simcommand::ReadWhole(std::string(BRIMMALOCH_SCENARIO_DIR) + "/../docs/Brimmaloch.ini");
+    const std::string text = simcommand::ReadWhole(SourceFile("docs/Brimmaloch.ini"));
     ASSERT_FALSE(text.empty());
     Settings different;
     different.enabled = false;
-    different.riding = false;
+    different.voice[VoiceKind::Riding] = false;
     different.logTrace = true;
     different.offVoice = "john";
     different.toggleKey = HotKey{0x78};
@@ -401,6 +412,60 @@ TEST(SettingsTest, TheShippedFileHoldsEveryDefaultAndNoProblem) {
     const SettingsRead read = ParseSettings(text, different);
     EXPECT_EQ(Shown(read.settings), Shown(Settings{}));
     EXPECT_EQ(Problems(read), std::vector<std::string>{});
+}
+
+// A read from the defaults hides a key the file lacks, so the file's own lines are compared with
+// the settings: each key once, in the settings' order, with its default, and no other.
+TEST(SettingsTest, TheShippedFileGivesEveryKeyOnceAndNoOther) {
+    std::vector<std::string> given;
+    std::string section;
+    std::istringstream lines(simcommand::ReadWhole(SourceFile("docs/Brimmaloch.ini")));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == ';') {
+            continue;
+        }
+        if (line[0] == '[') {
+            section = line;
+            continue;
+        }
+        given.push_back(section + " " + line);
+    }
+    std::vector<std::string> expected;
+    for (const SettingEntry& entry : DefaultSettingEntries()) {
+        expected.push_back(std::string("[") + entry.section + "] " + entry.key +
+                           (entry.value.empty() ? " =" : " = " + entry.value));
+    }
+    EXPECT_EQ(given, expected);
+}
+
+// The players' table of settings, in the README and in the guide the zip brings, names every key
+// with its default, in the file's order; its words are the guide's own.
+TEST(SettingsTest, ThePlayersTableNamesEveryKeyWithItsDefault) {
+    std::vector<std::string> expected;
+    for (const SettingEntry& entry : DefaultSettingEntries()) {
+        expected.push_back(std::string("[") + entry.section + "] " + entry.key + " " +
+                           (entry.value.empty() ? "(none)" : "(`" + entry.value + "`)"));
+    }
+    for (const char* document : {"README.md", "docs/player-guide.md"}) {
+        SCOPED_TRACE(document);
+        std::istringstream lines(simcommand::ReadWhole(SourceFile(document)));
+        std::vector<std::string> rows;
+        bool inSettings = false;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("#", 0) == 0) {
+                inSettings = line.find(" Settings (Brimmaloch.ini)") != std::string::npos;
+                continue;
+            }
+            // | `[General] Enabled` (`true`) | what it does |
+            const size_t close = line.find("` (");
+            if (inSettings && line.rfind("| `[", 0) == 0 && close != std::string::npos) {
+                const size_t end = line.find(") |", close);
+                rows.push_back(line.substr(3, close - 3) + " " +
+                               line.substr(close + 2, end - close - 1));
+            }
+        }
+        EXPECT_EQ(rows, expected);
+    }
 }
 
 TEST(KeyNamesTest, NamesReadAsTheirKeysAndBack) {

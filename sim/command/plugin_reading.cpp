@@ -2,38 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
-#include "behaviour/greetings.h"
-#include "behaviour/lock_on.h"
-#include "behaviour/reactions.h"
-#include "behaviour/riding.h"
 #include "behaviour/title_cards.h"
+#include "behaviour/voice_switch_rows.h"
 
 namespace sim {
 namespace {
 
-// The trace line of each answer that says a line, and the [Voice] switch of its kind: with the
-// switch off the plugin still answers and traces, but says nothing.
-struct AnswerKind {
-    const char* trace;
-    bool prefix;  // the line goes on with a number
-    bool Settings::*kind;
-    const char* setting;
-};
-constexpr AnswerKind kAnswerKinds[] = {
-    {kGreetStageTrace, true, &Settings::greetings, "[Voice] Greetings = false"},
-    {kInsultStageTrace, true, &Settings::reactions, "[Voice] Reactions = false"},
-    {kDefuseTrace, false, &Settings::reactions, "[Voice] Reactions = false"},
-    {kSprintTrace, false, &Settings::riding, "[Voice] Riding = false"},
-    {kWhoaTrace, false, &Settings::riding, "[Voice] Riding = false"},
-    {kThreatenTrace, false, &Settings::lockOnPrompts, "[Voice] LockOnPrompts = false"},
-    {kDismissTrace, false, &Settings::lockOnPrompts, "[Voice] LockOnPrompts = false"},
-    {kSendOffTrace, false, &Settings::lockOnPrompts, "[Voice] LockOnPrompts = false"},
-    {kRobTrace, false, &Settings::lockOnPrompts, "[Voice] LockOnPrompts = false"},
-    {kCalloutTrace, false, &Settings::lockOnPrompts, "[Voice] LockOnPrompts = false"},
-};
-
-bool Answers(const AnswerKind& answer, const std::string& line) {
+// Whether the trace line is the answer's, which the plugin traces also with its switch off.
+bool Answers(const SilencedAnswer& answer, const std::string& line) {
     return answer.prefix ? line.rfind(answer.trace, 0) == 0 : line == answer.trace;
 }
 
@@ -147,7 +125,7 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
         }
     }
     plugin.sadieOff = !sadieOn_;
-    plugin.quietGameVoice = settings_.quietGameVoice;
+    plugin.quietGameVoice = settings_.voice[VoiceKind::QuietGameVoice];
     for (const SpeechStop& stop : world.SpeechStops()) {
         if (stop.frame == number && !stop.opensLine) {
             plugin.cuts.push_back(stop);
@@ -157,11 +135,19 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
         plugin.unsaidBecause.emplace_back("Sadie is off");
     }
     for (const std::string& line : trace) {
-        for (const AnswerKind& answer : kAnswerKinds) {
-            if (!(settings_.*answer.kind) && Answers(answer, line) &&
-                std::find(plugin.unsaidBecause.begin(), plugin.unsaidBecause.end(),
-                          answer.setting) == plugin.unsaidBecause.end()) {
-                plugin.unsaidBecause.emplace_back(answer.setting);
+        for (const VoiceSwitchRow& row : kVoiceSwitches) {
+            if (settings_.voice[row.kind]) {
+                continue;
+            }
+            for (const SilencedAnswer& answer : row.silences) {
+                if (answer.trace == nullptr || !Answers(answer, line)) {
+                    continue;
+                }
+                std::string reason = std::string("[Voice] ") + row.key + " = false";
+                if (std::find(plugin.unsaidBecause.begin(), plugin.unsaidBecause.end(), reason) ==
+                    plugin.unsaidBecause.end()) {
+                    plugin.unsaidBecause.push_back(std::move(reason));
+                }
             }
         }
     }
