@@ -29,11 +29,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Nanoseconds per frame of each floor's latest run; the idle and the busy frame divide their own
-// by them.
-double floorNanosPerFrame = 0.0;
-double buttonsFloorNanosPerFrame = 0.0;
-double busyFloorNanosPerFrame = 0.0;
+// The calls a frame must make, issued without the plugin, and the nanoseconds per frame of the
+// floor benchmark's latest run; a frame divides its own time by them.
+struct Floor {
+    void (*issueNatives)();
+    double nanosPerFrame = 0.0;
+};
+
+Floor idleFloor{bench::IssueIdleFrameNatives};
+Floor buttonsFloor{bench::IssueIdleFrameWithButtonsNatives};
+Floor busyFloor{bench::IssueBusyFrameNatives};
 
 // Counts what a benchmark's timed loop asked of the game and of the heap, and its wall time.
 struct LoopTally {
@@ -55,13 +60,17 @@ struct LoopTally {
     }
 };
 
-void IdleFrameFloor(benchmark::State& state) {
+void TimeFloor(benchmark::State& state, Floor& floor) {
     bench::SetNativeAnswer(nullptr);
     const LoopTally tally;
     for (auto _ : state) {
-        bench::IssueIdleFrameNatives();
+        floor.issueNatives();
     }
-    floorNanosPerFrame = tally.Report(state, "frame");
+    floor.nanosPerFrame = tally.Report(state, "frame");
+}
+
+void IdleFrameFloor(benchmark::State& state) {
+    TimeFloor(state, idleFloor);
 }
 
 template <typename Frame>
@@ -76,8 +85,8 @@ double NanosPerFrame(int frames, Frame frame) {
 // The same ratio from alternating short rounds of floor and idle frames, the fastest round of
 // each: a busy machine slows both alike, so this one holds when the two benchmarks' times drift.
 // Measured once per run; it costs about a tenth of a second.
-template <typename Floor, typename Frame>
-double PairedFloorRatio(double& ratio, Floor floorFrame, Frame frame) {
+template <typename FloorCalls, typename Frame>
+double PairedFloorRatio(double& ratio, FloorCalls floorFrame, Frame frame) {
     if (ratio == 0.0) {
         constexpr int kRounds = 30;
         constexpr int kFramesPerRound = 300;
@@ -94,7 +103,17 @@ double PairedFloorRatio(double& ratio, Floor floorFrame, Frame frame) {
     return ratio;
 }
 
-void IdleFrame(benchmark::State& state) {
+// x_floor: the frame's time over its floor's. Run on its own (a filter without the floor), the
+// frame times the floor itself.
+double FloorRatio(double nanosPerFrame, Floor& floor) {
+    if (floor.nanosPerFrame == 0.0) {
+        floor.nanosPerFrame = NanosPerFrame(20000, floor.issueNatives);
+    }
+    return nanosPerFrame / floor.nanosPerFrame;
+}
+
+// The idle frames after the first against `floor`; pairedRatio is the benchmark's own.
+void TimeIdleFrame(benchmark::State& state, Floor& floor, double& pairedRatio) {
     bench::SetNativeAnswer(nullptr);
     bench::ResetClock(bench::kClockStepNanos);
     FrameState frameState;
@@ -105,49 +124,28 @@ void IdleFrame(benchmark::State& state) {
         bench::RunIdlePass(frameState, sample);
     }
     const double nanosPerFrame = tally.Report(state, "frame");
-    // Run on its own (a filter without the floor), the idle frame times the floor itself.
-    if (floorNanosPerFrame == 0.0) {
-        floorNanosPerFrame = NanosPerFrame(20000, bench::IssueIdleFrameNatives);
-    }
-    state.counters["x_floor"] = nanosPerFrame / floorNanosPerFrame;
-    static double pairedRatio = 0.0;
+    state.counters["x_floor"] = FloorRatio(nanosPerFrame, floor);
     state.counters["x_floor_paired"] = PairedFloorRatio(
-        pairedRatio, bench::IssueIdleFrameNatives, [&] { bench::RunIdlePass(frameState, sample); });
+        pairedRatio, floor.issueNatives, [&] { bench::RunIdlePass(frameState, sample); });
+}
+
+void IdleFrame(benchmark::State& state) {
+    static double pairedRatio = 0.0;
+    TimeIdleFrame(state, idleFloor, pairedRatio);
 }
 
 void IdleFrameWithButtonsFloor(benchmark::State& state) {
-    bench::SetNativeAnswer(nullptr);
-    const LoopTally tally;
-    for (auto _ : state) {
-        bench::IssueIdleFrameWithButtonsNatives();
-    }
-    buttonsFloorNanosPerFrame = tally.Report(state, "frame");
+    TimeFloor(state, buttonsFloor);
 }
 
 // The idle frame with ToggleButtons set and the pad at rest: the combination's held control
 // asked before the frame.
 void IdleFrameWithButtons(benchmark::State& state) {
-    bench::SetNativeAnswer(nullptr);
-    bench::ResetClock(bench::kClockStepNanos);
     std::string problem;
     const ButtonCombination toggle = *ParseButtonCombination(bench::kIdleToggleButtons, problem);
     ArmButtonCombinations(toggle, {}, {});
-    FrameState frameState;
-    FrameSample sample;
-    RunFrame(frameState, sample);
-    const LoopTally tally;
-    for (auto _ : state) {
-        bench::RunIdlePass(frameState, sample);
-    }
-    const double nanosPerFrame = tally.Report(state, "frame");
-    if (buttonsFloorNanosPerFrame == 0.0) {
-        buttonsFloorNanosPerFrame = NanosPerFrame(20000, bench::IssueIdleFrameWithButtonsNatives);
-    }
-    state.counters["x_floor"] = nanosPerFrame / buttonsFloorNanosPerFrame;
     static double pairedRatio = 0.0;
-    state.counters["x_floor_paired"] =
-        PairedFloorRatio(pairedRatio, bench::IssueIdleFrameWithButtonsNatives,
-                         [&] { bench::RunIdlePass(frameState, sample); });
+    TimeIdleFrame(state, buttonsFloor, pairedRatio);
     ResetButtonCombinations();
 }
 
@@ -176,13 +174,9 @@ void IdleFrameRecording(benchmark::State& state) {
     const uint64_t writes = bench::RecordingWriteCount() - writesBefore;
     const double nanosPerFrame = tally.Report(state, "frame");
     const bool recorded = recorderActive;
-    if (floorNanosPerFrame == 0.0) {
-        floorNanosPerFrame = NanosPerFrame(20000, bench::IssueIdleFrameNatives);
-    }
-    state.counters["x_floor"] = nanosPerFrame / floorNanosPerFrame;
+    state.counters["x_floor"] = FloorRatio(nanosPerFrame, idleFloor);
     static double pairedRatio = 0.0;
-    state.counters["x_floor_paired"] =
-        PairedFloorRatio(pairedRatio, bench::IssueIdleFrameNatives, frame);
+    state.counters["x_floor_paired"] = PairedFloorRatio(pairedRatio, idleFloor.issueNatives, frame);
     state.counters["bytes/frame"] =
         benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
     state.counters["writes/frame"] =
@@ -197,12 +191,7 @@ void IdleFrameRecording(benchmark::State& state) {
 
 void BusyFrameFloor(benchmark::State& state) {
     bench::RecordBusyFrameNatives();
-    bench::SetNativeAnswer(nullptr);
-    const LoopTally tally;
-    for (auto _ : state) {
-        bench::IssueBusyFrameNatives();
-    }
-    busyFloorNanosPerFrame = tally.Report(state, "frame");
+    TimeFloor(state, busyFloor);
 }
 
 void BusyFrame(benchmark::State& state) {
@@ -228,11 +217,7 @@ void BusyFrame(benchmark::State& state) {
                            benchmark::Counter::kAvgIterations);
     state.counters["draws/frame"] =
         benchmark::Counter(static_cast<double>(draws), benchmark::Counter::kAvgIterations);
-    // Run on its own (a filter without the floor), the busy frame times the floor itself.
-    if (busyFloorNanosPerFrame == 0.0) {
-        busyFloorNanosPerFrame = NanosPerFrame(20000, bench::IssueBusyFrameNatives);
-    }
-    state.counters["x_floor"] = nanosPerFrame / busyFloorNanosPerFrame;
+    state.counters["x_floor"] = FloorRatio(nanosPerFrame, busyFloor);
 }
 
 // The largest category list, read in place.

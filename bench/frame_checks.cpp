@@ -33,9 +33,34 @@ protected:
         RunFrame(state, sample);
     }
 
+    // Notes the shapes of the calls `issueFloor` makes, hash and argument count, as the floor.
+    void NoteFloor(void (*issueFloor)()) {
+        bench::StartNotingShapes();
+        issueFloor();
+        bench::StopNotingShapes();
+        floorCount = bench::NotedShapeCount();
+        for (std::size_t index = 0; index < floorCount; ++index) {
+            floorShapes[index] = bench::NotedShapes()[index];
+        }
+    }
+
+    // The calls noted last are the floor's, in its order.
+    void ExpectNotedCallsAreTheFloors() const {
+        ASSERT_EQ(bench::NotedShapeCount(), floorCount);
+        for (std::size_t index = 0; index < floorCount; ++index) {
+            const bench::NativeShape& frame = bench::NotedShapes()[index];
+            ASSERT_EQ(frame.hash, floorShapes[index].hash) << "call " << index;
+            ASSERT_EQ(frame.argCount, floorShapes[index].argCount) << "call " << index;
+        }
+    }
+
     FrameState state;
     FrameSample sample;
+    static bench::NativeShape floorShapes[bench::kShapeCapacity];
+    std::size_t floorCount = 0;
 };
+
+bench::NativeShape IdleFrameTest::floorShapes[bench::kShapeCapacity];
 
 TEST_F(IdleFrameTest, MakesAsManyNativeCallsAsTheTestsExpectAndAllocatesNothing) {
     const uint64_t natives = bench::NativeCallCount();
@@ -52,23 +77,11 @@ TEST_F(IdleFrameTest, MakesAsManyNativeCallsAsTheTestsExpectAndAllocatesNothing)
 // The floor the benchmarks compare an idle frame with makes the frame's calls, hash and argument
 // count, in the frame's order.
 TEST_F(IdleFrameTest, MakesTheFloorsNativeCalls) {
-    static bench::NativeShape floorShapes[bench::kShapeCapacity];
-    bench::StartNotingShapes();
-    bench::IssueIdleFrameNatives();
-    bench::StopNotingShapes();
-    const std::size_t floorCount = bench::NotedShapeCount();
-    for (std::size_t index = 0; index < floorCount; ++index) {
-        floorShapes[index] = bench::NotedShapes()[index];
-    }
+    NoteFloor(bench::IssueIdleFrameNatives);
     bench::StartNotingShapes();
     RunFrame(state, sample);
     bench::StopNotingShapes();
-    ASSERT_EQ(bench::NotedShapeCount(), floorCount);
-    for (std::size_t index = 0; index < floorCount; ++index) {
-        const bench::NativeShape& frame = bench::NotedShapes()[index];
-        ASSERT_EQ(frame.hash, floorShapes[index].hash) << "call " << index;
-        ASSERT_EQ(frame.argCount, floorShapes[index].argCount) << "call " << index;
-    }
+    ExpectNotedCallsAreTheFloors();
 }
 
 // With a combination set and the pad at rest, the frame makes its floor's calls: the
@@ -76,27 +89,15 @@ TEST_F(IdleFrameTest, MakesTheFloorsNativeCalls) {
 TEST_F(IdleFrameTest, WithButtonsMakesItsFloorsNativeCallsWithoutAllocating) {
     std::string problem;
     ArmButtonCombinations(*ParseButtonCombination(bench::kIdleToggleButtons, problem), {}, {});
-    static bench::NativeShape floorShapes[bench::kShapeCapacity];
-    bench::StartNotingShapes();
-    bench::IssueIdleFrameWithButtonsNatives();
-    bench::StopNotingShapes();
-    const std::size_t floorCount = bench::NotedShapeCount();
-    for (std::size_t index = 0; index < floorCount; ++index) {
-        floorShapes[index] = bench::NotedShapes()[index];
-    }
+    NoteFloor(bench::IssueIdleFrameWithButtonsNatives);
     const uint64_t allocations = bench::AllocationCount();
     bench::StartNotingShapes();
     bench::RunIdlePass(state, sample);
     bench::StopNotingShapes();
     EXPECT_EQ(bench::AllocationCount() - allocations, 0U);
     ResetButtonCombinations();
-    ASSERT_EQ(bench::NotedShapeCount(), floorCount);
-    ASSERT_EQ(floorCount, expected::kIdleFrameCallCount + 2);
-    for (std::size_t index = 0; index < floorCount; ++index) {
-        const bench::NativeShape& frame = bench::NotedShapes()[index];
-        ASSERT_EQ(frame.hash, floorShapes[index].hash) << "call " << index;
-        ASSERT_EQ(frame.argCount, floorShapes[index].argCount) << "call " << index;
-    }
+    ExpectNotedCallsAreTheFloors();
+    EXPECT_EQ(floorCount, expected::kIdleFrameCallCount + 2);
 }
 
 // Several lines each busy frame (the reactions, the riding commands and the prompt all speak),

@@ -15,19 +15,14 @@
 #include "sim/host/simulator.h"
 #include "sim/world/joaat.h"
 #include "tests/expected_calls.h"
+#include "tests/settings_read.h"
 #include "tests/sim_command.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-std::vector<std::string> Problems(const SettingsRead& read) {
-    std::vector<std::string> lines;
-    for (const SettingsProblem& problem : read.problems) {
-        lines.push_back(DescribeProblem(problem));
-    }
-    return lines;
-}
+using settings_read::Problems;
 
 // Each row's hash is the game's hash of its name: a misspelt name would be a control that never
 // fires. Every pad name stands for a control of the table, and no name stands twice.
@@ -198,26 +193,9 @@ TEST(ButtonNamesTest, TheLogNamesTheCombinationsSet) {
                      "[Record] Enabled=false RecordKey= RecordButtons=LB+X MaxMegabytes=64"}));
 }
 
-// A call without the result the game answered (the title card's text handles differ per card).
-Lines WithoutResults(const Lines& calls) {
-    Lines stripped;
-    for (const std::string& call : calls) {
-        stripped.push_back(call.substr(0, call.find(" -> ")));
-    }
-    return stripped;
-}
-
-Lines CardCalls(const std::string& line) {
-    return {"MakeVarString(10, \"LITERAL_STRING\", \"Brimmaloch\")",
-            "MakeVarString(10, \"LITERAL_STRING\", \"" + line + "\")",
-            "ShowTitleCard({1000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, \"Brimmaloch\", \"" +
-                line + "\", 0, 0, 0, 0, 0}, 1, 1)"};
-}
-
-Lines Concat(Lines first, const Lines& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
+using expected::CardCalls;
+using expected::Concat;
+using expected::WithoutResults;
 
 // The calls that ask one combination: its pressed control, then, pressed, its held one.
 // One control alone is asked for its press; a combination asks for its first control held and,

@@ -133,6 +133,33 @@ inline Lines QuietSocialPass(const std::vector<int32_t>& slotPeds) {
     return calls;
 }
 
+// `first` followed by `second`.
+inline Lines Concat(Lines first, const Lines& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// A call without the result the game answered (the title card's text handles differ per card).
+inline std::string WithoutResult(const std::string& call) {
+    return call.substr(0, call.find(" -> "));
+}
+
+inline Lines WithoutResults(const Lines& calls) {
+    Lines stripped;
+    for (const std::string& call : calls) {
+        stripped.push_back(WithoutResult(call));
+    }
+    return stripped;
+}
+
+// The title card with `line` under "Brimmaloch", without the text handles the game answers.
+inline Lines CardCalls(const std::string& line) {
+    return {"MakeVarString(10, \"LITERAL_STRING\", \"Brimmaloch\")",
+            "MakeVarString(10, \"LITERAL_STRING\", \"" + line + "\")",
+            "ShowTitleCard({1000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, \"Brimmaloch\", \"" +
+                line + "\", 0, 0, 0, 0, 0}, 1, 1)"};
+}
+
 // The start-up, once, before the first pass: the title card and the call on the player ped, with
 // the simulated game's first text handles (0x5000 and 0x5001) and player ped 1.
 inline Lines StartupCalls() {
@@ -149,8 +176,7 @@ inline Lines StartupCalls() {
 // The first call of every start of the script, without the text handle the game answers: the
 // title card's first text.
 inline std::string StartupOpening() {
-    const std::string first = StartupCalls().front();
-    return first.substr(0, first.find(" -> "));
+    return WithoutResult(StartupCalls().front());
 }
 
 // The sample at the top of every pass, for player ped 1 and player 0, on foot.

@@ -30,31 +30,9 @@ constexpr uint32_t kF9 = 0x78;
 constexpr uint32_t kF10 = 0x79;
 constexpr uint32_t kControl = 0x11;
 
-// A call without the result the game answered (the title card's text handles differ per card).
-std::string WithoutResult(const std::string& call) {
-    return call.substr(0, call.find(" -> "));
-}
-
-Lines WithoutResults(const Lines& calls) {
-    Lines stripped;
-    for (const std::string& call : calls) {
-        stripped.push_back(WithoutResult(call));
-    }
-    return stripped;
-}
-
-// The start-up's title card with `line` under "Brimmaloch".
-Lines CardCalls(const std::string& line) {
-    return {"MakeVarString(10, \"LITERAL_STRING\", \"Brimmaloch\")",
-            "MakeVarString(10, \"LITERAL_STRING\", \"" + line + "\")",
-            "ShowTitleCard({1000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, \"Brimmaloch\", \"" +
-                line + "\", 0, 0, 0, 0, 0}, 1, 1)"};
-}
-
-Lines Concat(Lines first, const Lines& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
+using expected::CardCalls;
+using expected::Concat;
+using expected::WithoutResults;
 
 // A scratch folder that plays the game's folder: Brimmaloch.ini is written there.
 class PlayerControlsTest : public simcommand::SimCommandTest {

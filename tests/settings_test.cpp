@@ -9,6 +9,7 @@
 #include "plugin/key_names.h"
 #include "plugin/settings.h"
 #include "plugin/settings_text.h"
+#include "tests/settings_read.h"
 #include "tests/sim_command.h"
 
 namespace {
@@ -26,13 +27,7 @@ std::string Shown(const Settings& settings) {
     return shown;
 }
 
-std::vector<std::string> Problems(const SettingsRead& read) {
-    std::vector<std::string> lines;
-    for (const SettingsProblem& problem : read.problems) {
-        lines.push_back(DescribeProblem(problem));
-    }
-    return lines;
-}
+using settings_read::Problems;
 
 TEST(SettingsTest, EachKeyTakesItsValuesInAnyCase) {
     struct Case {

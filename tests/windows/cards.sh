@@ -11,57 +11,24 @@
 # the whole line), one after the other. The .asi's calls and trace must be those of the Linux run
 # under the folder's Brimmaloch.ini. Exits 77 (a skip) when SIM does not exist, after the checks
 # of the run under Wine have passed.
+# shellcheck disable=SC2119 # the functions of wine-run.sh take optional arguments
 set -u
 
-sim=$1
-run_under_wine=$2
-prefix=$3
-loader=$4
-asi=$5
-work=$6
+# shellcheck source=tests/windows/wine-run.sh
+. "$(dirname "$0")/wine-run.sh"
+wine_arguments "$@"
 scenario=$7
 frame=$8
 card=$9
 shift 9
-folder=$(dirname "$asi")
 name=$(basename "$folder")
-# shellcheck source=tests/windows/card-checks.sh
-. "$(dirname "$0")/card-checks.sh"
-
-mkdir -p "$work"
-fail() {
-    echo "$name: $1"
-    exit 1
-}
-case $scenario in
-*.py)
-    json=$work/$name.$(basename "$scenario" .py).json
-    python3 "$scenario" >"$json" || fail "$scenario wrote no scenario"
-    scenario=$json
-    ;;
-esac
+scenario_written_to "$work/$name.$(basename "$scenario" .py).json"
 
 rm -f "$folder/Brimmaloch.log"
-"$run_under_wine" "$prefix" "$loader" --scenario "$scenario" --seed 1 --asi "$asi" \
-    >"$work/$name.wine.txt" 2>"$work/$name.wine.err" ||
-    fail "the run under Wine failed: $(cat "$work/$name.wine.err")"
-
-check_card "$work/$name.wine.txt" "$frame" "$card"
-cp "$folder/Brimmaloch.log" "$work/$name.log" 2>/dev/null || fail "no Brimmaloch.log in $folder"
-check_log_lines "$work/$name.log" "$@"
+play_under_wine_or_fail
+expect_card_and_log "$frame" "$card" "$@"
 echo "$name: the card '$card' in frame $frame, and the log says so"
 
-if [ ! -x "$sim" ]; then
-    echo "SKIP: comparison with Linux left out: no brimmaloch-sim at $sim (build the dev preset first)"
-    exit 77
-fi
-"$sim" run "$scenario" --seed 1 --ini "$folder/Brimmaloch.ini" --calls \
-    >"$work/$name.run.txt" 2>"$work/$name.run.err" ||
-    fail "brimmaloch-sim run failed: $(cat "$work/$name.run.err")"
-# Without what only the simulator sees: its DllMain lines and the draws' marks.
-excluded='^\[frame [0-9]*\] (host  DllMain\(|draw  )'
-grep -Ev "$excluded" "$work/$name.wine.txt" >"$work/$name.wine-calls"
-grep -Ev "$excluded" "$work/$name.run.txt" >"$work/$name.run-calls"
-cmp -s "$work/$name.wine-calls" "$work/$name.run-calls" ||
-    fail "the .asi's calls or trace are not the Linux run's ($work/$name.wine-calls)"
+skip_without_sim "comparison with Linux left out"
+expect_linux_calls calls_of --ini "$folder/Brimmaloch.ini"
 echo "$name: the .asi's calls and trace are the Linux run's"

@@ -13,35 +13,22 @@
 #   recording-failures.sh killed|blocked SIM RUN_UNDER_WINE PREFIX LOADER ASI WORKDIR SCENARIO
 #
 # Exits 77 (a skip) when SIM does not exist.
+# shellcheck disable=SC2119 # the functions of wine-run.sh take optional arguments
 set -u
 
+# shellcheck source=tests/windows/wine-run.sh
+. "$(dirname "$0")/wine-run.sh"
 case=$1
-sim=$2
-run_under_wine=$3
-prefix=$4
-loader=$5
-asi=$6
-work=$7
-scenario=$8
-folder=$(dirname "$asi")
-recordings=$folder/Brimmaloch-recordings
+shift
+wine_arguments "$@"
+scenario=$7
 name=$case-$(basename "$scenario" .json)
 kill_after=250
-
-if [ ! -x "$sim" ]; then
-    echo "SKIP: no brimmaloch-sim at $sim (build the dev preset first)"
-    exit 77
-fi
-mkdir -p "$work"
-fail() {
-    echo "$name: $1"
-    exit 1
-}
+skip_without_sim
 
 if [ "$case" = killed ]; then
     rm -rf "$recordings"
-    "$run_under_wine" "$prefix" "$loader" --scenario "$scenario" --seed 1 --asi "$asi" \
-        --terminate-after-frame "$kill_after" >"$work/$name.wine.txt" 2>"$work/$name.wine.err"
+    play_under_wine --terminate-after-frame "$kill_after"
     code=$?
     [ "$code" -eq 9 ] || fail "the loader was to die at frame $kill_after, but exited $code"
     set -- "$recordings"/*.bmrec
@@ -63,9 +50,7 @@ if [ "$case" = killed ]; then
 fi
 
 [ -f "$recordings" ] || fail "no file named Brimmaloch-recordings in $folder"
-"$run_under_wine" "$prefix" "$loader" --scenario "$scenario" --seed 1 --asi "$asi" \
-    >"$work/$name.wine.txt" 2>"$work/$name.wine.err" ||
-    fail "the run under Wine failed: $(cat "$work/$name.wine.err")"
+play_under_wine_or_fail
 [ -f "$recordings" ] || fail "Brimmaloch-recordings is no longer the file it was"
 grep -q 'MakeVarString(10, "LITERAL_STRING", "recording failed, see Brimmaloch.log")' \
     "$work/$name.wine.txt" || fail "no card says the recording failed ($work/$name.wine.txt)"

@@ -16,14 +16,12 @@
 # calls are not compared (a name's hash shows its whole slot, dirt and all).
 # --import-only: the recording is imported and its scenario run, but not replayed.
 # Exits 77 (a skip) when SIM does not exist.
+# shellcheck disable=SC2119 # the functions of wine-run.sh take optional arguments
 set -u
 
-sim=$1
-run_under_wine=$2
-prefix=$3
-loader=$4
-asi=$5
-work=$6
+# shellcheck source=tests/windows/wine-run.sh
+. "$(dirname "$0")/wine-run.sh"
+wine_arguments "$@"
 first=$7
 shift 7
 dirty=""
@@ -36,23 +34,7 @@ while [ $# -gt 0 ]; do
     esac
     shift
 done
-folder=$(dirname "$asi")
-recordings=$folder/Brimmaloch-recordings
-
-if [ ! -x "$sim" ]; then
-    echo "SKIP: no brimmaloch-sim at $sim (build the dev preset first)"
-    exit 77
-fi
-mkdir -p "$work"
-fail() {
-    echo "$1"
-    exit 1
-}
-# Calls, trace and host requests, without what only one side sees (the simulator's DllMain
-# lines, the draws' marks: a replay's draws are recorded, never forced).
-calls_of() {
-    grep -Ev '^\[frame [0-9]*\] (host  DllMain\(|draw  )' "$1"
-}
+skip_without_sim
 
 for scenario in "$@"; do
     name=$(basename "$scenario" .json)
@@ -62,15 +44,13 @@ for scenario in "$@"; do
         [ -f "$earlier" ] && cksum "$earlier"
     done >"$work/$name.sums"
     # shellcheck disable=SC2086
-    "$run_under_wine" "$prefix" "$loader" --scenario "$scenario" --seed 1 --asi "$asi" $dirty \
-        >"$work/$name.wine.txt" 2>"$work/$name.wine.err" ||
-        fail "$name: the run under Wine failed: $(cat "$work/$name.wine.err")"
+    play_under_wine_or_fail $dirty
     ls "$recordings" >"$work/$name.after"
     new=$(comm -13 "$work/$name.before" "$work/$name.after")
     [ "$(printf '%s\n' "$new" | grep -c .)" -eq 1 ] ||
-        fail "$name: the run made $(printf '%s\n' "$new" | grep -c .) new recordings, not one"
+        fail "the run made $(printf '%s\n' "$new" | grep -c .) new recordings, not one"
     while read -r sum size file; do
-        [ "$(cksum "$file")" = "$sum $size $file" ] || fail "$name: $file was written over"
+        [ "$(cksum "$file")" = "$sum $size $file" ] || fail "$file was written over"
     done <"$work/$name.sums"
     recording=$recordings/$new
     echo "$name: recorded $new ($(wc -c <"$recording") bytes)"
@@ -80,7 +60,7 @@ for scenario in "$@"; do
         calls_of "$work/$name.wine.txt" >"$work/$name.wine-calls"
         calls_of "$work/$name.unrecorded.txt" >"$work/$name.unrecorded-calls"
         cmp -s "$work/$name.wine-calls" "$work/$name.unrecorded-calls" ||
-            fail "$name: recording changed the .asi's calls or trace ($work/$name.wine-calls)"
+            fail "recording changed the .asi's calls or trace ($work/$name.wine-calls)"
     fi
 
     frames="--frames $first-1000000"
@@ -88,12 +68,12 @@ for scenario in "$@"; do
     ini="--ini $folder/Brimmaloch.ini"
     # shellcheck disable=SC2086
     "$sim" run "$scenario" --seed 1 $ini $frames >"$work/$name.run.txt" 2>"$work/$name.run.err" ||
-        fail "$name: brimmaloch-sim run failed: $(cat "$work/$name.run.err")"
+        fail "brimmaloch-sim run failed: $(cat "$work/$name.run.err")"
     if [ "$replay" -eq 1 ]; then
         "$sim" replay "$recording" >"$work/$name.replay.txt" 2>"$work/$name.replay.err" ||
-            fail "$name: the replay failed: $(cat "$work/$name.replay.err")"
+            fail "the replay failed: $(cat "$work/$name.replay.err")"
         cmp -s "$work/$name.run.txt" "$work/$name.replay.txt" ||
-            fail "$name: the replay's trace is not the run's ($work/$name.replay.txt)"
+            fail "the replay's trace is not the run's ($work/$name.replay.txt)"
     fi
     if [ "$first" -eq 1 ] && [ "$replay" -eq 1 ] && [ -z "$dirty" ]; then
         "$sim" run "$scenario" --seed 1 $ini --calls >"$work/$name.run-calls.txt" 2>/dev/null
@@ -101,16 +81,16 @@ for scenario in "$@"; do
         calls_of "$work/$name.run-calls.txt" >"$work/$name.run-calls"
         calls_of "$work/$name.replay-calls.txt" >"$work/$name.replay-calls"
         cmp -s "$work/$name.run-calls" "$work/$name.replay-calls" ||
-            fail "$name: the replay's calls are not the run's ($work/$name.replay-calls)"
+            fail "the replay's calls are not the run's ($work/$name.replay-calls)"
     fi
     if [ "$first" -eq 1 ]; then
         "$sim" import "$recording" -o "$work/$name.imported.json" 2>"$work/$name.import.err" ||
-            fail "$name: the import failed: $(cat "$work/$name.import.err")"
+            fail "the import failed: $(cat "$work/$name.import.err")"
         "$sim" run "$work/$name.imported.json" >"$work/$name.imported.txt" \
             2>"$work/$name.imported.err" ||
-            fail "$name: the imported scenario does not run: $(cat "$work/$name.imported.err")"
+            fail "the imported scenario does not run: $(cat "$work/$name.imported.err")"
         cmp -s "$work/$name.run.txt" "$work/$name.imported.txt" ||
-            fail "$name: the imported scenario's trace is not the run's"
+            fail "the imported scenario's trace is not the run's"
     fi
     checked="replays with the run's trace"
     [ "$replay" -eq 0 ] && checked="imports"

@@ -14,14 +14,12 @@
 # replay on Linux without leaving it, with the run's calls and trace of its frames, from the top
 # of its first frame (the start-up) to its last; and the frames the log says it keeps are the
 # frames that replay. Exits 77 (a skip) when SIM does not exist.
+# shellcheck disable=SC2119 # the functions of wine-run.sh take optional arguments
 set -u
 
-sim=$1
-run_under_wine=$2
-prefix=$3
-loader=$4
-asi=$5
-work=$6
+# shellcheck source=tests/windows/wine-run.sh
+. "$(dirname "$0")/wine-run.sh"
+wine_arguments "$@"
 scenario=$7
 shift 7
 firsts=""
@@ -30,46 +28,21 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
     shift
 done
 [ $# -gt 0 ] && shift
-folder=$(dirname "$asi")
-recordings=$folder/Brimmaloch-recordings
 name=$(basename "$scenario")
 name=${name%.*}
-
-if [ ! -x "$sim" ]; then
-    echo "SKIP: no brimmaloch-sim at $sim (build the dev preset first)"
-    exit 77
-fi
-mkdir -p "$work"
-fail() {
-    echo "$name: $1"
-    exit 1
-}
-# shellcheck source=tests/windows/card-checks.sh
-. "$(dirname "$0")/card-checks.sh"
-case $scenario in
-*.py)
-    python3 "$scenario" >"$work/$name.json" || fail "$scenario wrote no scenario"
-    scenario=$work/$name.json
-    ;;
-esac
-# Calls, trace and host requests, without what only one side sees (the simulator's DllMain
-# lines, the draws' marks, the host's restart of the script, which a replay that begins there
-# does not make).
-calls_of() {
-    grep -Ev '^\[frame [0-9]*\] (host  DllMain\(|host  script restarted|draw  )' "$1" |
-        grep -v '^\[frame 0\]'
+skip_without_sim
+scenario_written_to "$work/$name.json"
+# A listing's calls (calls_of) without the host's restart of the script, which a replay that
+# begins there does not make, and without frame 0, before the script's first frame.
+restart_calls_of() {
+    calls_of "$1" | grep -Ev '^\[frame [0-9]*\] host  script restarted' | grep -v '^\[frame 0\]'
 }
 
 rm -rf "$recordings"
-"$run_under_wine" "$prefix" "$loader" --scenario "$scenario" --seed 1 --asi "$asi" \
-    >"$work/$name.wine.txt" 2>"$work/$name.wine.err" ||
-    fail "the run under Wine failed: $(cat "$work/$name.wine.err")"
+play_under_wine_or_fail
 if [ $# -gt 0 ]; then
-    check_card "$work/$name.wine.txt" "$1" "$2"
     card=$2
-    shift 2
-    cp "$folder/Brimmaloch.log" "$work/$name.log" 2>/dev/null || fail "no Brimmaloch.log in $folder"
-    check_log_lines "$work/$name.log" "$@"
+    expect_card_and_log "$@"
     echo "$name: the card '$card', and the log says so"
 fi
 # shellcheck disable=SC2086
@@ -77,12 +50,7 @@ set -- $firsts
 ini=""
 [ -f "$folder/Brimmaloch.ini" ] && ini="--ini $folder/Brimmaloch.ini"
 # shellcheck disable=SC2086
-"$sim" run "$scenario" --seed 1 $ini --calls >"$work/$name.run.txt" 2>"$work/$name.run.err" ||
-    fail "brimmaloch-sim run failed: $(cat "$work/$name.run.err")"
-calls_of "$work/$name.wine.txt" >"$work/$name.wine-calls"
-calls_of "$work/$name.run.txt" >"$work/$name.run-calls"
-cmp -s "$work/$name.wine-calls" "$work/$name.run-calls" ||
-    fail "the .asi's calls or trace are not the Linux run's ($work/$name.wine-calls)"
+expect_linux_calls restart_calls_of $ini
 
 # In the order they were made: a second file in the same second is named _2, after the first in
 # the C locale's order.
@@ -103,7 +71,7 @@ for recording in "$recordings"/*.bmrec; do
     "$sim" replay "$recording" --calls >"$out.replay.txt" 2>"$out.replay.err" ||
         fail "recording $index ($file) does not replay: $(cat "$out.replay.err")"
     # The replay's frame n is the game's frame n + first - 1.
-    calls_of "$out.replay.txt" |
+    restart_calls_of "$out.replay.txt" |
         awk -v shift_by=$((first - 1)) '{
             close_at = index($0, "]")
             printf "[frame %d]%s\n", substr($0, 8, close_at - 8) + shift_by, substr($0, close_at + 1)
