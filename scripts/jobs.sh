@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # How many jobs the scripts' builds and test runs take at most, sourced by each script:
 # BRIMMALOCH_JOBS when it is set, else one a core.
 jobs=${BRIMMALOCH_JOBS:-$(nproc)}

@@ -5,7 +5,7 @@
 # fails does not stop the others; the end names each suite with its result, and the script exits
 # non-zero when any failed. BRIMMALOCH_JOBS caps the jobs of every build and test run.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 # shellcheck source=scripts/jobs.sh
 source scripts/jobs.sh
 export BRIMMALOCH_JOBS=$jobs
