@@ -158,7 +158,8 @@ constexpr SettingKey kLogAndRecordKeys[] = {
                "The record key's action on a controller, as ToggleButtons above. Empty: none."),
     MegabytesRow("Record", "MaxMegabytes", &Settings::recordMaxMegabytes,
                  "A recording stops, with a line in Brimmaloch.log, when its file reaches this "
-                 "size in megabytes (1 to 1024). An idle minute takes about 40 KB."),
+                 "size in megabytes (1 to 1024). An idle minute at 60 frames a second takes about "
+                 "55 KB."),
 };
 
 constexpr size_t kGeneralKeyCount = sizeof kGeneralKeys / sizeof kGeneralKeys[0];

@@ -12,7 +12,8 @@
 # Usage: scripts/reliability.sh [sanitize|tsan|fuzz]...   (all three when none is named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+# shellcheck source=scripts/jobs.sh
+source scripts/jobs.sh
 fuzz_runs=${BRIMMALOCH_FUZZ_RUNS:-20000}
 fuzz_seconds=${BRIMMALOCH_FUZZ_SECONDS:-60}
 

@@ -4,7 +4,8 @@
 # and fails on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+# shellcheck source=scripts/jobs.sh
+source scripts/jobs.sh
 
 echo "-- g++, warnings as errors"
 cmake --preset dev -B build/analysis -DBRIMMALOCH_WERROR=ON >/dev/null
