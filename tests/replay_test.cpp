@@ -246,6 +246,19 @@ TEST(ReplayDivergenceTest, NamesTheFirstCallThatDiffersFromTheRecording) {
               "  actual:   MakeVarString(10, \"LITERAL_STRING\", \"by Quillith\")");
 }
 
+// Two blocks that differ only far in, as a ped records' block may, still read apart.
+TEST(ReplayDivergenceTest, BlocksThatDifferPastTheirStartReadApart) {
+    sim::RecordedCall one;
+    one.hash = 0x23F8F5FC7E8C4A6B;
+    sim::RecordedArg block;
+    block.encoding = recording::ArgEncoding::Block;
+    block.block.assign(128, 0);
+    one.args.push_back(block);
+    sim::RecordedCall other = one;
+    other.args[0].block[124] = 7;
+    EXPECT_NE(sim::DescribeRecordedCall(one), sim::DescribeRecordedCall(other));
+}
+
 constexpr const char* kSimulatedRecording =
     "(simulated game folder)/Brimmaloch-recordings/recording-1.bmrec";
 

@@ -8,6 +8,7 @@
 #include "game/record/frame_entries.h"
 #include "plugin/recorded_session.h"
 #include "sim/world/call_decoding.h"
+#include "sim/world/hex.h"
 
 namespace sim {
 namespace {
@@ -15,10 +16,12 @@ namespace {
 using recording::ArgEncoding;
 using recording::FrameOp;
 
-std::string Hex(const std::vector<uint8_t>& bytes) {
+// A block's bytes, whole up to the largest the plugin hands the game, so that two blocks that
+// differ never read the same in a divergence.
+std::string HexBytes(const std::vector<uint8_t>& bytes) {
     std::string text;
     char digits[4];
-    const std::size_t shown = bytes.size() < 32 ? bytes.size() : 32;
+    const std::size_t shown = bytes.size() < 256 ? bytes.size() : 256;
     for (std::size_t i = 0; i < shown; ++i) {
         std::snprintf(digits, sizeof digits, "%s%02X", i == 0 ? "" : " ", bytes[i]);
         text += digits;
@@ -33,16 +36,14 @@ std::string DescribeArg(const RecordedArg& arg) {
             if ((arg.value >> 32) == 0) {
                 return std::to_string(static_cast<int32_t>(static_cast<uint32_t>(arg.value)));
             }
-            char text[24];
-            std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(arg.value));
-            return text;
+            return Hex(arg.value, HexDigits::Upper);
         }
         case ArgEncoding::Text:
             return "\"" + arg.text + "\"";
         case ArgEncoding::Block:
         case ArgEncoding::WrittenBlock: {
             std::string text =
-                "block[" + std::to_string(arg.block.size()) + "]{" + Hex(arg.block) + "}";
+                "block[" + std::to_string(arg.block.size()) + "]{" + HexBytes(arg.block) + "}";
             for (const std::optional<std::string>& slotText : arg.slotTexts) {
                 text += slotText ? " \"" + *slotText + "\"" : " (null)";
             }
