@@ -210,29 +210,7 @@ private:
         const auto reads = [this](NativeId id, CallReader reader) {
             readers_[static_cast<std::size_t>(id)] = reader;
         };
-        // The world's fields are read back by their rows (ReadRow).
-
-        // What the game says of one ped, the player's own ped's flags into its world fields.
-#define BRIMMALOCH_IMPORT_PED_TEXT(member, native, ...)                  \
-    reads(NativeId::native, [](Importer& in, const RecordedCall& call) { \
-        if (AnswerOf<NativeId::native>(call) != 0) {                     \
-            in.PedText(call, &Ped::member);                              \
-        }                                                                \
-    });
-#define BRIMMALOCH_IMPORT_PED_FLAG(member, byDefault, native, player, ...)                   \
-    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                     \
-        in.PedAnswer(call, &Ped::member, player, AnswerOf<NativeId::native>(call), #member); \
-    });
-#define BRIMMALOCH_IMPORT_PED_ANSWER(member, native)                                          \
-    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                      \
-        in.PedAnswer(call, &Ped::member, nullptr, AnswerOf<NativeId::native>(call), #member); \
-    });
-        BRIMMALOCH_PED_FIELDS(BRIMMALOCH_PED_FIELD_NONE, BRIMMALOCH_IMPORT_PED_TEXT,
-                              BRIMMALOCH_IMPORT_PED_FLAG, BRIMMALOCH_IMPORT_PED_ANSWER,
-                              BRIMMALOCH_PED_FIELD_NONE)
-#undef BRIMMALOCH_IMPORT_PED_TEXT
-#undef BRIMMALOCH_IMPORT_PED_FLAG
-#undef BRIMMALOCH_IMPORT_PED_ANSWER
+        // The world's and the peds' fields are read back by their rows (ReadRow).
 
         // The frame's inputs, the names behind the hashes, and what the plugin does to the
         // game's speech.
@@ -345,6 +323,21 @@ private:
                     }
                 }
                 break;
+            // What the game says of one ped; the player's own ped's flags go into the world's.
+            case FieldKind::PedText:
+                if (answer != 0) {
+                    PedText(call, row.pedText);
+                }
+                break;
+            case FieldKind::PedFlag:
+                PedAnswer(call, row.pedNumber, row.number, answer, row.key);
+                break;
+            case FieldKind::PedTest:
+                PedAnswer(call, row.pedNumber, nullptr, answer, row.key);
+                break;
+            case FieldKind::PedName:  // no native asks them
+            case FieldKind::PedNote:
+                break;
         }
     }
 
@@ -361,9 +354,7 @@ private:
                  "and the import keeps the first answer");
         }
     }
-    static bool Same(const Target& left, const Target& right) {
-        return SameTarget(left, right);
-    }
+    static bool Same(const Target& left, const Target& right) { return SameTarget(left, right); }
     static bool Same(float left, float right) {
         return left == right || (std::isnan(left) && std::isnan(right));
     }
@@ -626,22 +617,12 @@ private:
             change.handle = handle;
             for (const PedField& field : PedFields()) {
                 bool differs = false;
-                switch (field.kind) {
-                    case PedValue::Text:
-                        differs = observed.*field.text != written.*field.text;
-                        change.values.*field.text = observed.*field.text;
-                        break;
-                    case PedValue::Flag:
-                        differs = observed.*field.flag != written.*field.flag;
-                        change.values.*field.flag = observed.*field.flag;
-                        break;
-                    case PedValue::TestAnswer:
-                        differs = observed.*field.answer != written.*field.answer;
-                        change.values.*field.answer = observed.*field.answer;
-                        break;
-                    case PedValue::Name:
-                    case PedValue::Note:
-                        break;
+                if (field.kind == FieldKind::PedText) {
+                    differs = observed.*field.pedText != written.*field.pedText;
+                    change.values.*field.pedText = observed.*field.pedText;
+                } else if (field.kind == FieldKind::PedFlag || field.kind == FieldKind::PedTest) {
+                    differs = observed.*field.pedNumber != written.*field.pedNumber;
+                    change.values.*field.pedNumber = observed.*field.pedNumber;
                 }
                 if (differs) {
                     change.given |= PedFieldBit(field);

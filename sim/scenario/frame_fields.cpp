@@ -406,6 +406,12 @@ void ReadRow(const WorldRow& row, ScenarioReader& reader, const Where& at, const
             values.*row.controls = std::set<std::string>(controls.begin(), controls.end());
             break;
         }
+        case FieldKind::PedName:  // a ped's, in the state's "peds"
+        case FieldKind::PedText:
+        case FieldKind::PedFlag:
+        case FieldKind::PedTest:
+        case FieldKind::PedNote:
+            break;
     }
     frame.given |= WorldRowBit(row);
 }
@@ -453,6 +459,12 @@ void TellRow(const WorldRow& row, const Scenario& scenario, const ScenarioFrame&
                           Join(std::vector<std::string>(controls.begin(), controls.end()), ", "));
             break;
         }
+        case FieldKind::PedName:  // a ped's, in the state's "peds"
+        case FieldKind::PedText:
+        case FieldKind::PedFlag:
+        case FieldKind::PedTest:
+        case FieldKind::PedNote:
+            break;
     }
 }
 
@@ -488,6 +500,12 @@ nlohmann::ordered_json RowSchema(const WorldRow& row) {
             return schema::Ref("target");
         case FieldKind::Controls:
             return schema::Ref("controls");
+        case FieldKind::PedName:  // a ped's, in the state's "peds"
+        case FieldKind::PedText:
+        case FieldKind::PedFlag:
+        case FieldKind::PedTest:
+        case FieldKind::PedNote:
+            break;
     }
     return {};
 }
@@ -521,6 +539,12 @@ void WriteRow(const WorldRow& row, const ScenarioFrame& frame, nlohmann::ordered
         case FieldKind::Controls:
             value = std::vector<std::string>((values.*row.controls).begin(),
                                              (values.*row.controls).end());
+            break;
+        case FieldKind::PedName:  // a ped's, in the state's "peds"
+        case FieldKind::PedText:
+        case FieldKind::PedFlag:
+        case FieldKind::PedTest:
+        case FieldKind::PedNote:
             break;
     }
 }
@@ -590,6 +614,9 @@ void AddWorldRows(std::vector<FrameField>& fields, std::index_sequence<Row...> /
                             WritePlayer};
     bool playerAdded = false;
     const auto add = [&](std::size_t row, FrameField field) {
+        if (IsPedField(kWorldRows[row])) {
+            return;  // a ped's, in the state's "peds"
+        }
         if (!IsHandle(row)) {
             fields.push_back(field);
         } else if (!playerAdded) {

@@ -29,17 +29,19 @@ constexpr const char* kHandleLikePattern = "^-?[0-9]{1,10}$";
 
 ordered_json PedFieldSchema(const PedField& field) {
     switch (field.kind) {
-        case PedValue::Name:
+        case FieldKind::PedName:
             return Described(
                 {{"type", "string"}, {"minLength", 1}, {"not", {{"pattern", kHandleLikePattern}}}},
                 field.description);
-        case PedValue::Text:
-        case PedValue::Note:
+        case FieldKind::PedText:
+        case FieldKind::PedNote:
             return schema::Text(field.description);
-        case PedValue::Flag:
+        case FieldKind::PedFlag:
             return schema::Ref("yesNo", field.description);
-        case PedValue::TestAnswer:
+        case FieldKind::PedTest:
             return schema::Ref("testAnswer", field.description);
+        default:  // a world field's, in the frame's state
+            break;
     }
     return ordered_json::object();
 }

@@ -459,16 +459,20 @@ uint64_t HostileWorld::Answer(const NativeCall& call) {
     if (!id) {
         return AnyResult();  // a native the game knows and the plugin does not call
     }
-    // The world's fields by their rows (sim/world/world_fields.h); a native that asks of any ped
-    // is answered with the ped rows' below.
+    // The world's and the peds' fields by their rows (sim/world/world_fields.h).
     const WorldRow* row = WorldRowAskedBy(*id);
-    if (row != nullptr && !row->askedOfAnyPed) {
+    if (row != nullptr) {
         switch (row->kind) {
             case FieldKind::Handle:
             case FieldKind::Reference:
                 return choices_.OneIn(4) ? AnyResult() : ArgSlot(PoolHandle());
             case FieldKind::Flag:
             case FieldKind::Controls:
+            case FieldKind::PedText:
+            case FieldKind::PedFlag:
+            case FieldKind::PedTest:
+            case FieldKind::PedName:  // no native asks them
+            case FieldKind::PedNote:
                 return Flag();
             case FieldKind::Speed:
                 return Speed();
@@ -503,16 +507,7 @@ uint64_t HostileWorld::Answer(const NativeCall& call) {
             return AnyResult();
         case NativeId::HasSocialEvent:
             return SocialEvent(call);
-            // Every native that asks about a ped's fields, and the other yes-or-no questions.
-#define BRIMMALOCH_PED_TEXT_CASE(member, native, ...) case NativeId::native:
-#define BRIMMALOCH_PED_FLAG_CASE(member, byDefault, native, ...) case NativeId::native:
-#define BRIMMALOCH_PED_ANSWER_CASE(member, native) case NativeId::native:
-            BRIMMALOCH_PED_FIELDS(BRIMMALOCH_PED_FIELD_NONE, BRIMMALOCH_PED_TEXT_CASE,
-                                  BRIMMALOCH_PED_FLAG_CASE, BRIMMALOCH_PED_ANSWER_CASE,
-                                  BRIMMALOCH_PED_FIELD_NONE)
-#undef BRIMMALOCH_PED_TEXT_CASE
-#undef BRIMMALOCH_PED_FLAG_CASE
-#undef BRIMMALOCH_PED_ANSWER_CASE
+            // The other yes-or-no questions.
         case NativeId::IsEntityPed:
         case NativeId::ControlPressedThisFrame:
         case NativeId::ControlReleasedThisFrame:

@@ -156,9 +156,9 @@ uint64_t World::Answer(NativeCall& call) {
     if (!id) {
         return 0;  // a native the world does not know
     }
-    // The world's fields by their rows (sim/world/world_fields.h): a native that asks of any ped
-    // is its ped row's, which names the field for the player's own ped. The plugin's stop calls
-    // end the speech on the player's ped, as the game does.
+    // The world's and the peds' fields by their rows (sim/world/world_fields.h): a native that
+    // asks of any ped is its ped row's, which names the field for the player's own ped. The
+    // plugin's stop calls end the speech on the player's ped, as the game does.
     if (const WorldRow* stopped = WorldRowStoppedBy(*id)) {
         if (arg(0) == state.playerPed) {
             state.*stopped->number = 0;
@@ -166,7 +166,7 @@ uint64_t World::Answer(NativeCall& call) {
         return 0;
     }
     const WorldRow* row = WorldRowAskedBy(*id);
-    if (row != nullptr && !row->askedOfAnyPed) {
+    if (row != nullptr) {
         switch (row->kind) {
             case FieldKind::Handle:
                 return static_cast<uint32_t>(state.*row->number);
@@ -191,6 +191,15 @@ uint64_t World::Answer(NativeCall& call) {
             case FieldKind::Controls:
                 return static_cast<uint32_t>(
                     ControlTest(state.*row->controls, static_cast<uint32_t>(arg(1))));
+            case FieldKind::PedText:
+                return TextAnswer(call, row->pedText);
+            case FieldKind::PedFlag:
+                return FlagAnswer(call, row->pedNumber, row->number);
+            case FieldKind::PedTest:
+                return TestAnswer(call, row->pedNumber);
+            case FieldKind::PedName:  // no native asks them
+            case FieldKind::PedNote:
+                return 0;
         }
     }
     switch (*id) {
@@ -198,22 +207,7 @@ uint64_t World::Answer(NativeCall& call) {
             return call.args[0] == 0 ? 0 : JoaatHash(TextAt(call.args[0]));
         case NativeId::MakeVarString:
             return nextVarString_++;  // the decoding learns its text from the call
-                                      // The natives that ask about a ped's fields.
-#define BRIMMALOCH_TEXT_ANSWER(member, native, ...) \
-    case NativeId::native:                          \
-        return TextAnswer(call, &Ped::member);
-#define BRIMMALOCH_FLAG_ANSWER(member, byDefault, native, player, ...) \
-    case NativeId::native:                                             \
-        return FlagAnswer(call, &Ped::member, player);
-#define BRIMMALOCH_TEST_ANSWER(member, native) \
-    case NativeId::native:                     \
-        return TestAnswer(call, &Ped::member);
-            BRIMMALOCH_PED_FIELDS(BRIMMALOCH_PED_FIELD_NONE, BRIMMALOCH_TEXT_ANSWER,
-                                  BRIMMALOCH_FLAG_ANSWER, BRIMMALOCH_TEST_ANSWER,
-                                  BRIMMALOCH_PED_FIELD_NONE)
-#undef BRIMMALOCH_TEXT_ANSWER
-#undef BRIMMALOCH_FLAG_ANSWER
-#undef BRIMMALOCH_TEST_ANSWER
+
         // A disabled action's control reports the pad as the others do: the scenario's
         // pressed and held controls.
         case NativeId::DisabledControlHeld:

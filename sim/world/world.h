@@ -30,20 +30,6 @@
 
 namespace sim {
 
-// Everything the natives ask about one ped (sim/world/ped_fields.h).
-struct Ped {
-    int32_t handle = 0;
-#define BRIMMALOCH_PED_TEXT_MEMBER(member, ...) std::string member;
-#define BRIMMALOCH_PED_FLAG_MEMBER(member, byDefault, ...) YesNo member = (byDefault) ? 1 : 0;
-#define BRIMMALOCH_PED_ANSWER_MEMBER(member, native) int32_t member = 0;
-    BRIMMALOCH_PED_FIELDS(BRIMMALOCH_PED_TEXT_MEMBER, BRIMMALOCH_PED_TEXT_MEMBER,
-                          BRIMMALOCH_PED_FLAG_MEMBER, BRIMMALOCH_PED_ANSWER_MEMBER,
-                          BRIMMALOCH_PED_FIELD_NONE)
-#undef BRIMMALOCH_PED_TEXT_MEMBER
-#undef BRIMMALOCH_PED_FLAG_MEMBER
-#undef BRIMMALOCH_PED_ANSWER_MEMBER
-};
-
 // Brimmaloch.ini beside the plugin, as a read of it finds it: its text, or why it gives none.
 struct SettingsFile {
     SettingsFileRead read = SettingsFileRead::Read;

@@ -16,12 +16,9 @@
 #include <vector>
 
 #include "game/native_list.h"
+#include "sim/world/ped_fields.h"
 
 namespace sim {
-
-// A yes or no as the game answers it: 0 no, 1 yes. The game may answer another number, which the
-// plugin tells apart where it compares with 1, so the world keeps the number.
-using YesNo = int32_t;
 
 // A target the player aims at: a ped's handle, a non-ped entity's handle, or 0 for none.
 struct Target {
@@ -49,13 +46,30 @@ struct WorldFields {
 
 // How a field's value is read from a scenario, written, described, told, answered and read back
 // from a recording: one kind per shape of value (each kind's words are at its row maker below).
-enum class FieldKind : uint8_t { Handle, Flag, Reference, Speed, Clock, Handles, Target, Controls };
+// The first are WorldFields', the Ped ones a ped's (sim::Ped), which a scenario's "peds" set.
+enum class FieldKind : uint8_t {
+    Handle,
+    Flag,
+    Reference,
+    Speed,
+    Clock,
+    Handles,
+    Target,
+    Controls,
+    PedName,
+    PedText,
+    PedFlag,
+    PedTest,
+    PedNote,
+};
 
-// One field of WorldFields. The member's pointer of its kind's type is set, the others are null.
+// One field of WorldFields or of a ped. The member's pointer of its kind's type is set, the
+// others are null.
 struct WorldRow {
     FieldKind kind = FieldKind::Flag;
     const char* key = "";  // the state's JSON key (a handle's: inside the state's "player")
     NativeId native = NativeId::GetPlayerPed;  // the native that asks it
+    bool asked = true;                         // false: no native asks it
     // The transcript's words: a yes's, a value's prefix or a list's verb, and a no's or none's.
     const char* told = "";
     const char* toldNone = "";
@@ -70,9 +84,10 @@ struct WorldRow {
     // The Clock's second native, the minutes.
     NativeId otherNative = NativeId::GetPlayerPed;
     bool hasOtherNative = false;
-    // A Flag that the native asks of any ped: the ped row of that native answers it, and names
-    // this field for the player's own ped (sim/world/ped_fields.h).
-    bool askedOfAnyPed = false;
+    // A ped's member; a PedFlag's `number` is the field that answers for the player's own ped.
+    std::string Ped::*pedText = nullptr;  // PedName, PedText
+    YesNo Ped::*pedNumber = nullptr;      // PedFlag, PedTest
+    const char* description = "";         // for a ped's schema; empty: none
     // A Flag of the player's speech: the plugin's stop call that ends it.
     NativeId stop = NativeId::GetPlayerPed;
     bool hasStop = false;
@@ -110,10 +125,6 @@ constexpr WorldRow FlagRow(YesNo WorldFields::*member, const char* key, NativeId
     row.told = whenTrue;
     row.toldNone = whenFalse;
     row.number = member;
-    return row;
-}
-constexpr WorldRow AnyPed(WorldRow row) {
-    row.askedOfAnyPed = true;
     return row;
 }
 constexpr WorldRow StoppedBy(WorldRow row, NativeId stop) {
@@ -215,17 +226,81 @@ constexpr WorldRow ControlsRow(std::set<std::string> WorldFields::*member, const
     return row;
 }
 
-// The rows, in the order the reader reads them and the transcript tells them.
+// A ped's name in the scenario file and the transcript, e.g. "Dutch"; no native asks for it.
+constexpr WorldRow PedNameRow(std::string Ped::*member, const char* key, const char* description) {
+    WorldRow row;
+    row.kind = FieldKind::PedName;
+    row.key = key;
+    row.asked = false;
+    row.pedText = member;
+    row.description = description;
+    return row;
+}
+
+// A text the native compares with the hash of its second argument (the game's model name); told
+// as "words TEXT". A recorded yes (low 32 bits not 0) names the text whose hash the plugin asked.
+constexpr WorldRow PedTextRow(std::string Ped::*member, const char* key, NativeId native,
+                              const char* words, const char* description) {
+    WorldRow row = PedNameRow(member, key, description);
+    row.kind = FieldKind::PedText;
+    row.asked = true;
+    row.native = native;
+    row.told = words;
+    return row;
+}
+
+// A yes or no of the ped in the native's first argument; `player`, when not null, answers for
+// the player's own ped instead. Told as `whenTrue` or `whenFalse`; a recorded answer is the low
+// 32 bits.
+constexpr WorldRow PedFlagRow(YesNo Ped::*member, const char* key, NativeId native,
+                              YesNo WorldFields::*player, const char* whenTrue,
+                              const char* whenFalse, const char* description) {
+    WorldRow row;
+    row.kind = FieldKind::PedFlag;
+    row.key = key;
+    row.native = native;
+    row.pedNumber = member;
+    row.number = player;
+    row.told = whenTrue;
+    row.toldNone = whenFalse;
+    row.description = description;
+    return row;
+}
+
+// The whole number one of the game's unnamed ped tests answers for the ped in its first argument;
+// told as "key N". A recorded answer is the result's low 32 bits.
+constexpr WorldRow PedTestRow(int32_t Ped::*member, const char* key, NativeId native) {
+    WorldRow row;
+    row.kind = FieldKind::PedTest;
+    row.key = key;
+    row.native = native;
+    row.pedNumber = member;
+    row.told = key;
+    return row;
+}
+
+// Words for people, kept nowhere.
+constexpr WorldRow PedNoteRow(const char* key, const char* description) {
+    WorldRow row;
+    row.kind = FieldKind::PedNote;
+    row.key = key;
+    row.asked = false;
+    row.description = description;
+    return row;
+}
+
+// The rows, in the order the reader reads them and the transcript tells them: the world's, then
+// a ped's. A world field that a native asks of any ped is answered by that native's ped row.
 inline constexpr WorldRow kWorldRows[] = {
     HandleRow(&WorldFields::playerPed, "ped", NativeId::GetPlayerPed),
     HandleRow(&WorldFields::playerId, "id", NativeId::GetPlayerId),
-    AnyPed(FlagRow(&WorldFields::playerOnMount, "riding", NativeId::IsPedOnMount,
-                   "the player rides", "the player is on foot")),
+    FlagRow(&WorldFields::playerOnMount, "riding", NativeId::IsPedOnMount, "the player rides",
+            "the player is on foot"),
     ReferenceRow(&WorldFields::mount, "mount", NativeId::GetMountOf, &WorldFields::playerOnMount),
     SpeedRow(&WorldFields::mountSpeed, "mountSpeed", NativeId::GetEntitySpeed, &WorldFields::mount,
              "the horse runs at"),
-    AnyPed(FlagRow(&WorldFields::playerInCombat, "inCombat", NativeId::IsPedInCombat,
-                   "the player is in combat", "the player is out of combat")),
+    FlagRow(&WorldFields::playerInCombat, "inCombat", NativeId::IsPedInCombat,
+            "the player is in combat", "the player is out of combat"),
     StoppedBy(FlagRow(&WorldFields::ambientSpeechPlaying, "ambientSpeech",
                       NativeId::IsAmbientSpeechPlaying, "the game's own ambient speech plays",
                       "the game's ambient speech ends"),
@@ -244,6 +319,27 @@ inline constexpr WorldRow kWorldRows[] = {
               "aims at nothing"),
     ControlsRow(&WorldFields::controlsHeld, "held", NativeId::ControlHeld, "holds",
                 "holds no control"),
+
+    PedNameRow(&Ped::name, "name", "A name to use instead of the handle in the rest of the file."),
+    PedTextRow(&Ped::model, "model", NativeId::IsPedModel, "model",
+               "The game's model name, e.g. CS_dutch."),
+    PedFlagRow(&Ped::human, "human", NativeId::IsPedHuman, nullptr, "human", "not human",
+               "Default true."),
+    PedFlagRow(&Ped::fleeing, "fleeing", NativeId::IsPedFleeing, nullptr, "fleeing", "not fleeing",
+               ""),
+    PedFlagRow(&Ped::onMount, "onMount", NativeId::IsPedOnMount, &WorldFields::playerOnMount,
+               "on a mount", "on foot", ""),
+    PedFlagRow(&Ped::inVehicle, "inVehicle", NativeId::IsPedInAnyVehicle, nullptr, "in a vehicle",
+               "out of any vehicle", ""),
+    PedFlagRow(&Ped::inCombat, "inCombat", NativeId::IsPedInCombat, &WorldFields::playerInCombat,
+               "in combat", "out of combat", ""),
+    PedTestRow(&Ped::test57779B55, "test57779B55", NativeId::PedTest57779B55),
+    PedTestRow(&Ped::testA454D234, "testA454D234", NativeId::PedPlayerTestA454D234),
+    PedTestRow(&Ped::test331550B2, "test331550B2", NativeId::PedTest331550B2),
+    PedTestRow(&Ped::test77525BBF, "test77525BBF", NativeId::PedTest77525BBF),
+    PedTestRow(&Ped::test6D9F5FAA, "test6D9F5FAA", NativeId::PedTest6D9F5FAA),
+    PedTestRow(&Ped::testE33F98BD, "testE33F98BD", NativeId::PedPlayerTestE33F98BD),
+    PedNoteRow("note", "For people."),
 };
 constexpr std::size_t kWorldRowCount = sizeof kWorldRows / sizeof kWorldRows[0];
 
@@ -251,6 +347,9 @@ constexpr std::size_t kWorldRowCount = sizeof kWorldRows / sizeof kWorldRows[0];
 // none (the block holds it), the others' the Int's low 32 bits.
 constexpr bool RowsAnswerAsTheNativeListSays() {
     for (const WorldRow& row : kWorldRows) {
+        if (!row.asked) {
+            continue;
+        }
         const ResultKind result = SignatureOf(row.native).result;
         const ResultKind wanted = row.kind == FieldKind::Speed     ? ResultKind::Float
                                   : row.kind == FieldKind::Handles ? ResultKind::None
@@ -264,6 +363,11 @@ constexpr bool RowsAnswerAsTheNativeListSays() {
 }
 static_assert(RowsAnswerAsTheNativeListSays(), "each row's native answers as its kind reads");
 
+// Whether the row is a ped's, or one of WorldFields.
+constexpr bool IsPedField(const WorldRow& row) {
+    return row.kind >= FieldKind::PedName;
+}
+
 // The rows by the natives that ask them (the clock's both), and by the stop calls that end them.
 struct WorldRowIndex {
     std::array<int8_t, kNativeCount> asks{};
@@ -275,9 +379,19 @@ constexpr WorldRowIndex MakeWorldRowIndex() {
         index.asks[id] = -1;
         index.stops[id] = -1;
     }
+    // The ped rows first: a world field that a native asks of any ped is its ped row's.
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool peds = pass == 0;
+        for (std::size_t at = 0; at < kWorldRowCount; ++at) {
+            const WorldRow& row = kWorldRows[at];
+            int8_t& asks = index.asks[static_cast<std::size_t>(row.native)];
+            if (row.asked && IsPedField(row) == peds && asks < 0) {
+                asks = static_cast<int8_t>(at);
+            }
+        }
+    }
     for (std::size_t at = 0; at < kWorldRowCount; ++at) {
         const WorldRow& row = kWorldRows[at];
-        index.asks[static_cast<std::size_t>(row.native)] = static_cast<int8_t>(at);
         if (row.hasOtherNative) {
             index.asks[static_cast<std::size_t>(row.otherNative)] = static_cast<int8_t>(at);
         }
@@ -306,12 +420,15 @@ inline std::size_t WorldRowNumber(const WorldRow& row) {
 inline uint32_t WorldRowBit(const WorldRow& row) {
     return 1U << WorldRowNumber(row);
 }
-static_assert(kWorldRowCount <= 32, "one bit of a frame's given fields per row");
+static_assert(kWorldRowCount <= 32, "one bit of a frame's or a ped change's given fields per row");
 
 // The row of a member, by its pointer; nullptr: no row holds it.
 template <class T>
 const WorldRow* WorldRowOf(T WorldFields::*member) {
     for (const WorldRow& row : kWorldRows) {
+        if (IsPedField(row)) {
+            continue;
+        }
         bool same = false;
         if constexpr (std::is_same_v<T, int32_t>) {
             same = row.number == member;
@@ -352,6 +469,12 @@ inline bool SameRowValue(const WorldRow& row, const WorldFields& left, const Wor
                    (left.*row.target).writesSlot == (right.*row.target).writesSlot;
         case FieldKind::Controls:
             return left.*row.controls == right.*row.controls;
+        case FieldKind::PedName:  // a ped's, in its PedChange
+        case FieldKind::PedText:
+        case FieldKind::PedFlag:
+        case FieldKind::PedTest:
+        case FieldKind::PedNote:
+            break;
     }
     return true;
 }
@@ -379,6 +502,12 @@ inline void CopyRowValue(const WorldRow& row, const WorldFields& from, WorldFiel
             break;
         case FieldKind::Controls:
             to.*row.controls = from.*row.controls;
+            break;
+        case FieldKind::PedName:  // a ped's, in its PedChange
+        case FieldKind::PedText:
+        case FieldKind::PedFlag:
+        case FieldKind::PedTest:
+        case FieldKind::PedNote:
             break;
     }
 }
