@@ -2,7 +2,8 @@
 // field's key and how it is read and checked; the rows of a ped and of a frame's state and inputs
 // also say where the value lands in the world and how the transcript tells it. The tables drive
 // the unknown-field check and its suggestions, the reading, the applying and the describing; to
-// add a field, add a row with its schema, and print scenarios/scenario.schema.json again with
+// add a field, add a row with its schema (a ped's or a frame state's world field: its row in
+// sim/world/world_fields.h), and print scenarios/scenario.schema.json again with
 // brimmaloch-schema (a test compares them).
 #pragma once
 

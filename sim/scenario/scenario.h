@@ -57,7 +57,7 @@ struct KeyMessage {
 
 // Changes to one ped; fields not given keep their value (a new ped starts from sim::Ped's
 // defaults). Which fields a scenario may give, and how each is read, applied and told, is the ped
-// field table (sim/scenario/fields.h).
+// rows of the field table (sim/world/world_fields.h).
 struct PedChange {
     int32_t handle = 0;
     Ped values;          // the given fields' values; the others are left at sim::Ped's defaults
