@@ -323,20 +323,12 @@ private:
                     }
                 }
                 break;
-            // What the game says of one ped; the player's own ped's flags go into the world's.
-            case FieldKind::PedText:
-                if (answer != 0) {
+            case FieldKind::Ped:  // of one ped; the player's own ped's flags go into the world's
+                if (row.ped == PedKind::Text && answer != 0) {
                     PedText(call, row.pedText);
+                } else if (row.ped == PedKind::Flag || row.ped == PedKind::Test) {
+                    PedAnswer(call, row.pedNumber, row.number, answer, row.key);
                 }
-                break;
-            case FieldKind::PedFlag:
-                PedAnswer(call, row.pedNumber, row.number, answer, row.key);
-                break;
-            case FieldKind::PedTest:
-                PedAnswer(call, row.pedNumber, nullptr, answer, row.key);
-                break;
-            case FieldKind::PedName:  // no native asks them
-            case FieldKind::PedNote:
                 break;
         }
     }
@@ -617,10 +609,10 @@ private:
             change.handle = handle;
             for (const PedField& field : PedFields()) {
                 bool differs = false;
-                if (field.kind == FieldKind::PedText) {
+                if (field.ped == PedKind::Text) {
                     differs = observed.*field.pedText != written.*field.pedText;
                     change.values.*field.pedText = observed.*field.pedText;
-                } else if (field.kind == FieldKind::PedFlag || field.kind == FieldKind::PedTest) {
+                } else if (field.ped == PedKind::Flag || field.ped == PedKind::Test) {
                     differs = observed.*field.pedNumber != written.*field.pedNumber;
                     change.values.*field.pedNumber = observed.*field.pedNumber;
                 }

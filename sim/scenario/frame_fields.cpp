@@ -406,11 +406,7 @@ void ReadRow(const WorldRow& row, ScenarioReader& reader, const Where& at, const
             values.*row.controls = std::set<std::string>(controls.begin(), controls.end());
             break;
         }
-        case FieldKind::PedName:  // a ped's, in the state's "peds"
-        case FieldKind::PedText:
-        case FieldKind::PedFlag:
-        case FieldKind::PedTest:
-        case FieldKind::PedNote:
+        case FieldKind::Ped:  // a ped's, in the state's "peds"
             break;
     }
     frame.given |= WorldRowBit(row);
@@ -459,11 +455,7 @@ void TellRow(const WorldRow& row, const Scenario& scenario, const ScenarioFrame&
                           Join(std::vector<std::string>(controls.begin(), controls.end()), ", "));
             break;
         }
-        case FieldKind::PedName:  // a ped's, in the state's "peds"
-        case FieldKind::PedText:
-        case FieldKind::PedFlag:
-        case FieldKind::PedTest:
-        case FieldKind::PedNote:
+        case FieldKind::Ped:  // a ped's, in the state's "peds"
             break;
     }
 }
@@ -500,11 +492,7 @@ nlohmann::ordered_json RowSchema(const WorldRow& row) {
             return schema::Ref("target");
         case FieldKind::Controls:
             return schema::Ref("controls");
-        case FieldKind::PedName:  // a ped's, in the state's "peds"
-        case FieldKind::PedText:
-        case FieldKind::PedFlag:
-        case FieldKind::PedTest:
-        case FieldKind::PedNote:
+        case FieldKind::Ped:  // a ped's, in the state's "peds"
             break;
     }
     return {};
@@ -540,11 +528,7 @@ void WriteRow(const WorldRow& row, const ScenarioFrame& frame, nlohmann::ordered
             value = std::vector<std::string>((values.*row.controls).begin(),
                                              (values.*row.controls).end());
             break;
-        case FieldKind::PedName:  // a ped's, in the state's "peds"
-        case FieldKind::PedText:
-        case FieldKind::PedFlag:
-        case FieldKind::PedTest:
-        case FieldKind::PedNote:
+        case FieldKind::Ped:  // a ped's, in the state's "peds"
             break;
     }
 }

@@ -27,9 +27,9 @@ uint32_t Bit(const PedField& field) {
 }
 
 // The first text of `kind` that the change gives.
-const std::string* Given(const PedChange& change, FieldKind kind) {
+const std::string* Given(const PedChange& change, PedKind kind) {
     for (const PedField& field : PedFields()) {
-        if (field.kind == kind && (change.given & Bit(field)) != 0) {
+        if (field.ped == kind && (change.given & Bit(field)) != 0) {
             return &(change.values.*field.pedText);
         }
     }
@@ -44,11 +44,11 @@ void ForEachGiven(const PedChange& change, Text text, Flag flag, Answer answer) 
         if ((change.given & Bit(field)) == 0) {
             continue;
         }
-        if (field.kind == FieldKind::PedName || field.kind == FieldKind::PedText) {
+        if (field.ped == PedKind::Name || field.ped == PedKind::Text) {
             text(field, field.pedText);
-        } else if (field.kind == FieldKind::PedFlag) {
+        } else if (field.ped == PedKind::Flag) {
             flag(field, field.pedNumber);
-        } else if (field.kind == FieldKind::PedTest) {
+        } else if (field.ped == PedKind::Test) {
             answer(field, field.pedNumber);
         }
     }
@@ -62,11 +62,11 @@ const std::vector<PedField>& PedFields() {
 }
 
 const std::string* PedChange::GivenName() const {
-    return Given(*this, FieldKind::PedName);
+    return Given(*this, PedKind::Name);
 }
 
 const std::string* PedChange::GivenModel() const {
-    return Given(*this, FieldKind::PedText);
+    return Given(*this, PedKind::Text);
 }
 
 std::vector<PedChange> ReadPeds(ScenarioReader& reader, const Where& where, const json& value,
@@ -99,12 +99,12 @@ std::vector<PedChange> ReadPeds(ScenarioReader& reader, const Where& where, cons
                 continue;
             }
             const Where at = pedAt.Member(field.key);
-            if (field.kind == FieldKind::PedName) {
+            if (field.ped == PedKind::Name) {
                 ped.values.*field.pedText = reader.Text(at, *given);
                 reader.Name(at, ped.values.*field.pedText, ped.handle);
-            } else if (field.kind == FieldKind::PedText) {
+            } else if (field.ped == PedKind::Text) {
                 ped.values.*field.pedText = reader.Text(at, *given);
-            } else if (field.kind == FieldKind::PedFlag || field.kind == FieldKind::PedTest) {
+            } else if (field.ped == PedKind::Flag || field.ped == PedKind::Test) {
                 ped.values.*field.pedNumber = reader.TestValue(at, *given);
             } else {
                 reader.Text(at, *given);  // a note
@@ -151,7 +151,7 @@ std::string DescribePedChange(const Scenario& scenario, const PedChange& change)
     ForEachGiven(
         change,
         [&](const PedField& field, std::string Ped::*text) {
-            if (field.kind == FieldKind::PedText) {  // a name is how the ped is told, not a change
+            if (field.ped == PedKind::Text) {  // a name is how the ped is told, not a change
                 add(std::string(field.told) + " " + values.*text);
             }
         },

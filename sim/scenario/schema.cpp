@@ -28,20 +28,18 @@ constexpr const char* kHandleKeyPattern = "^(0|-?[1-9][0-9]{0,9})$";
 constexpr const char* kHandleLikePattern = "^-?[0-9]{1,10}$";
 
 ordered_json PedFieldSchema(const PedField& field) {
-    switch (field.kind) {
-        case FieldKind::PedName:
+    switch (field.ped) {
+        case PedKind::Name:
             return Described(
                 {{"type", "string"}, {"minLength", 1}, {"not", {{"pattern", kHandleLikePattern}}}},
                 field.description);
-        case FieldKind::PedText:
-        case FieldKind::PedNote:
+        case PedKind::Text:
+        case PedKind::Note:
             return schema::Text(field.description);
-        case FieldKind::PedFlag:
+        case PedKind::Flag:
             return schema::Ref("yesNo", field.description);
-        case FieldKind::PedTest:
+        case PedKind::Test:
             return schema::Ref("testAnswer", field.description);
-        default:  // a world field's, in the frame's state
-            break;
     }
     return ordered_json::object();
 }

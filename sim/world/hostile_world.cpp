@@ -468,11 +468,7 @@ uint64_t HostileWorld::Answer(const NativeCall& call) {
                 return choices_.OneIn(4) ? AnyResult() : ArgSlot(PoolHandle());
             case FieldKind::Flag:
             case FieldKind::Controls:
-            case FieldKind::PedText:
-            case FieldKind::PedFlag:
-            case FieldKind::PedTest:
-            case FieldKind::PedName:  // no native asks them
-            case FieldKind::PedNote:
+            case FieldKind::Ped:  // what the natives ask of a ped
                 return Flag();
             case FieldKind::Speed:
                 return Speed();

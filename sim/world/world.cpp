@@ -191,14 +191,18 @@ uint64_t World::Answer(NativeCall& call) {
             case FieldKind::Controls:
                 return static_cast<uint32_t>(
                     ControlTest(state.*row->controls, static_cast<uint32_t>(arg(1))));
-            case FieldKind::PedText:
-                return TextAnswer(call, row->pedText);
-            case FieldKind::PedFlag:
-                return FlagAnswer(call, row->pedNumber, row->number);
-            case FieldKind::PedTest:
-                return TestAnswer(call, row->pedNumber);
-            case FieldKind::PedName:  // no native asks them
-            case FieldKind::PedNote:
+            case FieldKind::Ped:
+                switch (row->ped) {
+                    case PedKind::Text:
+                        return TextAnswer(call, row->pedText);
+                    case PedKind::Flag:
+                        return FlagAnswer(call, row->pedNumber, row->number);
+                    case PedKind::Test:
+                        return TestAnswer(call, row->pedNumber);
+                    case PedKind::Name:  // no native asks them
+                    case PedKind::Note:
+                        break;
+                }
                 return 0;
         }
     }

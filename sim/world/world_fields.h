@@ -46,7 +46,7 @@ struct WorldFields {
 
 // How a field's value is read from a scenario, written, described, told, answered and read back
 // from a recording: one kind per shape of value (each kind's words are at its row maker below).
-// The first are WorldFields', the Ped ones a ped's (sim::Ped), which a scenario's "peds" set.
+// The first are WorldFields', Ped a ped's (sim::Ped), which a scenario's "peds" set.
 enum class FieldKind : uint8_t {
     Handle,
     Flag,
@@ -56,18 +56,16 @@ enum class FieldKind : uint8_t {
     Handles,
     Target,
     Controls,
-    PedName,
-    PedText,
-    PedFlag,
-    PedTest,
-    PedNote,
+    Ped,  // a ped's field, of one of the kinds below
 };
+enum class PedKind : uint8_t { Name, Text, Flag, Test, Note };
 
 // One field of WorldFields or of a ped. The member's pointer of its kind's type is set, the
 // others are null.
 struct WorldRow {
     FieldKind kind = FieldKind::Flag;
-    const char* key = "";  // the state's JSON key (a handle's: inside the state's "player")
+    PedKind ped = PedKind::Note;  // a Ped field's kind
+    const char* key = "";         // the state's JSON key (a handle's: inside the state's "player")
     NativeId native = NativeId::GetPlayerPed;  // the native that asks it
     bool asked = true;                         // false: no native asks it
     // The transcript's words: a yes's, a value's prefix or a list's verb, and a no's or none's.
@@ -84,9 +82,9 @@ struct WorldRow {
     // The Clock's second native, the minutes.
     NativeId otherNative = NativeId::GetPlayerPed;
     bool hasOtherNative = false;
-    // A ped's member; a PedFlag's `number` is the field that answers for the player's own ped.
-    std::string Ped::*pedText = nullptr;  // PedName, PedText
-    YesNo Ped::*pedNumber = nullptr;      // PedFlag, PedTest
+    // A ped's member; a ped's Flag's `number` is the field that answers for the player's own ped.
+    std::string Ped::*pedText = nullptr;  // Name, Text
+    YesNo Ped::*pedNumber = nullptr;      // Flag, Test
     const char* description = "";         // for a ped's schema; empty: none
     // A Flag of the player's speech: the plugin's stop call that ends it.
     NativeId stop = NativeId::GetPlayerPed;
@@ -101,15 +99,24 @@ constexpr double kMountSpeedMax = 3.4028234663852886e38;
 // The most nearby peds a scenario may give: the game's own block (8-byte slots) holds 31.
 constexpr std::size_t kScenarioMaxNearby = 31;
 
+// A row's kind, key, native and words; each kind's maker below sets its member.
+constexpr WorldRow Row(FieldKind kind, const char* key, NativeId native, const char* told = "",
+                       const char* toldNone = "") {
+    WorldRow row;
+    row.kind = kind;
+    row.key = key;
+    row.native = native;
+    row.told = told;
+    row.toldNone = toldNone;
+    return row;
+}
+
 // The player's own handles, the members of the state's "player" object: told together as
 // kPlayerWords when a frame gives any. A recorded answer is the result's low 32 bits.
 constexpr const char* kPlayerKey = "player";
 constexpr const char* kPlayerWords = "the player changes";
 constexpr WorldRow HandleRow(int32_t WorldFields::*member, const char* key, NativeId native) {
-    WorldRow row;
-    row.kind = FieldKind::Handle;
-    row.key = key;
-    row.native = native;
+    WorldRow row = Row(FieldKind::Handle, key, native);
     row.number = member;
     return row;
 }
@@ -118,12 +125,7 @@ constexpr WorldRow HandleRow(int32_t WorldFields::*member, const char* key, Nati
 // the player's ped; told as `whenTrue` or `whenFalse`. A recorded answer is the low 32 bits.
 constexpr WorldRow FlagRow(YesNo WorldFields::*member, const char* key, NativeId native,
                            const char* whenTrue, const char* whenFalse) {
-    WorldRow row;
-    row.kind = FieldKind::Flag;
-    row.key = key;
-    row.native = native;
-    row.told = whenTrue;
-    row.toldNone = whenFalse;
+    WorldRow row = Row(FieldKind::Flag, key, native, whenTrue, whenFalse);
     row.number = member;
     return row;
 }
@@ -137,10 +139,7 @@ constexpr WorldRow StoppedBy(WorldRow row, NativeId stop) {
 // recorded answer other than 0 is it. Untold.
 constexpr WorldRow ReferenceRow(int32_t WorldFields::*member, const char* key, NativeId native,
                                 YesNo WorldFields::*whileYes) {
-    WorldRow row;
-    row.kind = FieldKind::Reference;
-    row.key = key;
-    row.native = native;
+    WorldRow row = Row(FieldKind::Reference, key, native);
     row.number = member;
     row.other = whileYes;
     return row;
@@ -151,11 +150,7 @@ constexpr WorldRow ReferenceRow(int32_t WorldFields::*member, const char* key, N
 // float in the result's low 32 bits.
 constexpr WorldRow SpeedRow(float WorldFields::*member, const char* key, NativeId native,
                             int32_t WorldFields::*of, const char* words) {
-    WorldRow row;
-    row.kind = FieldKind::Speed;
-    row.key = key;
-    row.native = native;
-    row.told = words;
+    WorldRow row = Row(FieldKind::Speed, key, native, words);
     row.speed = member;
     row.other = of;
     return row;
@@ -166,13 +161,9 @@ constexpr WorldRow SpeedRow(float WorldFields::*member, const char* key, NativeI
 constexpr WorldRow ClockRow(int32_t WorldFields::*hour, int32_t WorldFields::*minute,
                             const char* key, NativeId hourNative, NativeId minuteNative,
                             const char* words) {
-    WorldRow row;
-    row.kind = FieldKind::Clock;
-    row.key = key;
-    row.native = hourNative;
+    WorldRow row = Row(FieldKind::Clock, key, hourNative, words);
     row.otherNative = minuteNative;
     row.hasOtherNative = true;
-    row.told = words;
     row.number = hour;
     row.other = minute;
     return row;
@@ -185,12 +176,7 @@ constexpr WorldRow ClockRow(int32_t WorldFields::*hour, int32_t WorldFields::*mi
 constexpr WorldRow HandlesRow(std::vector<int32_t> WorldFields::*member, const char* key,
                               NativeId native, std::size_t most, const char* what,
                               const char* whenSome, const char* whenNone) {
-    WorldRow row;
-    row.kind = FieldKind::Handles;
-    row.key = key;
-    row.native = native;
-    row.told = whenSome;
-    row.toldNone = whenNone;
+    WorldRow row = Row(FieldKind::Handles, key, native, whenSome, whenNone);
     row.handles = member;
     row.most = most;
     row.what = what;
@@ -202,12 +188,7 @@ constexpr WorldRow HandlesRow(std::vector<int32_t> WorldFields::*member, const c
 // bits; the entity is the slot's low 32 bits when the game wrote it.
 constexpr WorldRow TargetRow(Target WorldFields::*member, const char* key, NativeId native,
                              const char* verb, const char* lost) {
-    WorldRow row;
-    row.kind = FieldKind::Target;
-    row.key = key;
-    row.native = native;
-    row.told = verb;
-    row.toldNone = lost;
+    WorldRow row = Row(FieldKind::Target, key, native, verb, lost);
     row.target = member;
     return row;
 }
@@ -216,21 +197,15 @@ constexpr WorldRow TargetRow(Target WorldFields::*member, const char* key, Nativ
 // A, B" or `none`. A recorded answer (low 32 bits) other than 0 puts the control in the set.
 constexpr WorldRow ControlsRow(std::set<std::string> WorldFields::*member, const char* key,
                                NativeId native, const char* verb, const char* none) {
-    WorldRow row;
-    row.kind = FieldKind::Controls;
-    row.key = key;
-    row.native = native;
-    row.told = verb;
-    row.toldNone = none;
+    WorldRow row = Row(FieldKind::Controls, key, native, verb, none);
     row.controls = member;
     return row;
 }
 
 // A ped's name in the scenario file and the transcript, e.g. "Dutch"; no native asks for it.
 constexpr WorldRow PedNameRow(std::string Ped::*member, const char* key, const char* description) {
-    WorldRow row;
-    row.kind = FieldKind::PedName;
-    row.key = key;
+    WorldRow row = Row(FieldKind::Ped, key, NativeId::GetPlayerPed);
+    row.ped = PedKind::Name;
     row.asked = false;
     row.pedText = member;
     row.description = description;
@@ -241,11 +216,10 @@ constexpr WorldRow PedNameRow(std::string Ped::*member, const char* key, const c
 // as "words TEXT". A recorded yes (low 32 bits not 0) names the text whose hash the plugin asked.
 constexpr WorldRow PedTextRow(std::string Ped::*member, const char* key, NativeId native,
                               const char* words, const char* description) {
-    WorldRow row = PedNameRow(member, key, description);
-    row.kind = FieldKind::PedText;
-    row.asked = true;
-    row.native = native;
-    row.told = words;
+    WorldRow row = Row(FieldKind::Ped, key, native, words);
+    row.ped = PedKind::Text;
+    row.pedText = member;
+    row.description = description;
     return row;
 }
 
@@ -255,14 +229,10 @@ constexpr WorldRow PedTextRow(std::string Ped::*member, const char* key, NativeI
 constexpr WorldRow PedFlagRow(YesNo Ped::*member, const char* key, NativeId native,
                               YesNo WorldFields::*player, const char* whenTrue,
                               const char* whenFalse, const char* description) {
-    WorldRow row;
-    row.kind = FieldKind::PedFlag;
-    row.key = key;
-    row.native = native;
+    WorldRow row = Row(FieldKind::Ped, key, native, whenTrue, whenFalse);
+    row.ped = PedKind::Flag;
     row.pedNumber = member;
     row.number = player;
-    row.told = whenTrue;
-    row.toldNone = whenFalse;
     row.description = description;
     return row;
 }
@@ -270,20 +240,16 @@ constexpr WorldRow PedFlagRow(YesNo Ped::*member, const char* key, NativeId nati
 // The whole number one of the game's unnamed ped tests answers for the ped in its first argument;
 // told as "key N". A recorded answer is the result's low 32 bits.
 constexpr WorldRow PedTestRow(int32_t Ped::*member, const char* key, NativeId native) {
-    WorldRow row;
-    row.kind = FieldKind::PedTest;
-    row.key = key;
-    row.native = native;
+    WorldRow row = Row(FieldKind::Ped, key, native, key);
+    row.ped = PedKind::Test;
     row.pedNumber = member;
-    row.told = key;
     return row;
 }
 
 // Words for people, kept nowhere.
 constexpr WorldRow PedNoteRow(const char* key, const char* description) {
-    WorldRow row;
-    row.kind = FieldKind::PedNote;
-    row.key = key;
+    WorldRow row = Row(FieldKind::Ped, key, NativeId::GetPlayerPed);
+    row.ped = PedKind::Note;
     row.asked = false;
     row.description = description;
     return row;
@@ -365,7 +331,7 @@ static_assert(RowsAnswerAsTheNativeListSays(), "each row's native answers as its
 
 // Whether the row is a ped's, or one of WorldFields.
 constexpr bool IsPedField(const WorldRow& row) {
-    return row.kind >= FieldKind::PedName;
+    return row.kind == FieldKind::Ped;
 }
 
 // The rows by the natives that ask them (the clock's both), and by the stop calls that end them.
@@ -469,11 +435,7 @@ inline bool SameRowValue(const WorldRow& row, const WorldFields& left, const Wor
                    (left.*row.target).writesSlot == (right.*row.target).writesSlot;
         case FieldKind::Controls:
             return left.*row.controls == right.*row.controls;
-        case FieldKind::PedName:  // a ped's, in its PedChange
-        case FieldKind::PedText:
-        case FieldKind::PedFlag:
-        case FieldKind::PedTest:
-        case FieldKind::PedNote:
+        case FieldKind::Ped:  // a ped's, in its PedChange
             break;
     }
     return true;
@@ -503,11 +465,7 @@ inline void CopyRowValue(const WorldRow& row, const WorldFields& from, WorldFiel
         case FieldKind::Controls:
             to.*row.controls = from.*row.controls;
             break;
-        case FieldKind::PedName:  // a ped's, in its PedChange
-        case FieldKind::PedText:
-        case FieldKind::PedFlag:
-        case FieldKind::PedTest:
-        case FieldKind::PedNote:
+        case FieldKind::Ped:  // a ped's, in its PedChange
             break;
     }
 }
