@@ -249,8 +249,7 @@ uint64_t World::Answer(NativeCall& call) {
         }
         case NativeId::ShowTitleCard:
         case NativeId::PedCall77FF8D35:
-            return 0;
-        default:  // the world's fields, answered by their rows above
+        default:  // and the world's fields, answered by their rows above
             return 0;
     }
     return 0;

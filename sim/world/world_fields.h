@@ -63,11 +63,7 @@ enum class PedKind : uint8_t { Name, Text, Flag, Test, Note };
 // One field of WorldFields or of a ped. The member's pointer of its kind's type is set, the
 // others are null.
 struct WorldRow {
-    FieldKind kind = FieldKind::Flag;
-    PedKind ped = PedKind::Note;  // a Ped field's kind
-    const char* key = "";         // the state's JSON key (a handle's: inside the state's "player")
-    NativeId native = NativeId::GetPlayerPed;  // the native that asks it
-    bool asked = true;                         // false: no native asks it
+    const char* key = "";  // the state's JSON key (a handle's: inside the state's "player")
     // The transcript's words: a yes's, a value's prefix or a list's verb, and a no's or none's.
     const char* told = "";
     const char* toldNone = "";
@@ -79,19 +75,23 @@ struct WorldRow {
     // A Reference's yes that it is answered while; a Speed's entity it is the speed of; the
     // Clock's minute.
     int32_t WorldFields::*other = nullptr;
-    // The Clock's second native, the minutes.
-    NativeId otherNative = NativeId::GetPlayerPed;
-    bool hasOtherNative = false;
     // A ped's member; a ped's Flag's `number` is the field that answers for the player's own ped.
     std::string Ped::*pedText = nullptr;  // Name, Text
     YesNo Ped::*pedNumber = nullptr;      // Flag, Test
     const char* description = "";         // for a ped's schema; empty: none
-    // A Flag of the player's speech: the plugin's stop call that ends it.
-    NativeId stop = NativeId::GetPlayerPed;
-    bool hasStop = false;
     // Handles: the most a scenario gives, and what they are in the message.
     std::size_t most = 0;
     const char* what = "";
+    FieldKind kind = FieldKind::Flag;
+    PedKind ped = PedKind::Note;               // a Ped field's kind
+    NativeId native = NativeId::GetPlayerPed;  // the native that asks it
+    bool asked = true;                         // false: no native asks it
+    // The Clock's second native, the minutes.
+    NativeId otherNative = NativeId::GetPlayerPed;
+    bool hasOtherNative = false;
+    // A Flag of the player's speech: the plugin's stop call that ends it.
+    NativeId stop = NativeId::GetPlayerPed;
+    bool hasStop = false;
 };
 
 // The largest speed a scenario may give, either way: the largest float, as the game may answer.
