@@ -159,14 +159,7 @@ uint64_t World::Answer(NativeCall& call) {
     // The world's and the peds' fields by their rows (sim/world/world_fields.h): a native that
     // asks of any ped is its ped row's, which names the field for the player's own ped. The
     // plugin's stop calls end the speech on the player's ped, as the game does.
-    if (const WorldRow* stopped = WorldRowStoppedBy(*id)) {
-        if (arg(0) == state.playerPed) {
-            state.*stopped->number = 0;
-        }
-        return 0;
-    }
-    const WorldRow* row = WorldRowAskedBy(*id);
-    if (row != nullptr) {
+    if (const WorldRow* row = WorldRowAskedBy(*id)) {
         switch (row->kind) {
             case FieldKind::Handle:
                 return static_cast<uint32_t>(state.*row->number);
@@ -205,6 +198,12 @@ uint64_t World::Answer(NativeCall& call) {
                 }
                 return 0;
         }
+    }
+    if (const WorldRow* stopped = WorldRowStoppedBy(*id)) {
+        if (arg(0) == state.playerPed) {
+            state.*stopped->number = 0;
+        }
+        return 0;
     }
     switch (*id) {
         case NativeId::HashOfName:

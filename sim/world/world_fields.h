@@ -334,23 +334,21 @@ constexpr bool IsPedField(const WorldRow& row) {
     return row.kind == FieldKind::Ped;
 }
 
-// The rows by the natives that ask them (the clock's both), and by the stop calls that end them.
-struct WorldRowIndex {
-    std::array<int8_t, kNativeCount> asks{};
-    std::array<int8_t, kNativeCount> stops{};
+// The rows by the natives that ask them (the clock's both), and by the stop calls that end them:
+// each native's row numbers, -1 for none.
+struct NativeRows {
+    int8_t asks = -1;
+    int8_t stops = -1;
 };
+using WorldRowIndex = std::array<NativeRows, kNativeCount>;
 constexpr WorldRowIndex MakeWorldRowIndex() {
     WorldRowIndex index{};
-    for (std::size_t id = 0; id < kNativeCount; ++id) {
-        index.asks[id] = -1;
-        index.stops[id] = -1;
-    }
     // The ped rows first: a world field that a native asks of any ped is its ped row's.
     for (int pass = 0; pass < 2; ++pass) {
         const bool peds = pass == 0;
         for (std::size_t at = 0; at < kWorldRowCount; ++at) {
             const WorldRow& row = kWorldRows[at];
-            int8_t& asks = index.asks[static_cast<std::size_t>(row.native)];
+            int8_t& asks = index[static_cast<std::size_t>(row.native)].asks;
             if (row.asked && IsPedField(row) == peds && asks < 0) {
                 asks = static_cast<int8_t>(at);
             }
@@ -359,10 +357,10 @@ constexpr WorldRowIndex MakeWorldRowIndex() {
     for (std::size_t at = 0; at < kWorldRowCount; ++at) {
         const WorldRow& row = kWorldRows[at];
         if (row.hasOtherNative) {
-            index.asks[static_cast<std::size_t>(row.otherNative)] = static_cast<int8_t>(at);
+            index[static_cast<std::size_t>(row.otherNative)].asks = static_cast<int8_t>(at);
         }
         if (row.hasStop) {
-            index.stops[static_cast<std::size_t>(row.stop)] = static_cast<int8_t>(at);
+            index[static_cast<std::size_t>(row.stop)].stops = static_cast<int8_t>(at);
         }
     }
     return index;
@@ -371,11 +369,11 @@ inline constexpr WorldRowIndex kWorldRowIndex = MakeWorldRowIndex();
 
 // The row that `id` asks, or that `id` stops; nullptr: none.
 inline const WorldRow* WorldRowAskedBy(NativeId id) {
-    const int8_t at = kWorldRowIndex.asks[static_cast<std::size_t>(id)];
+    const int8_t at = kWorldRowIndex[static_cast<std::size_t>(id)].asks;
     return at < 0 ? nullptr : &kWorldRows[at];
 }
 inline const WorldRow* WorldRowStoppedBy(NativeId id) {
-    const int8_t at = kWorldRowIndex.stops[static_cast<std::size_t>(id)];
+    const int8_t at = kWorldRowIndex[static_cast<std::size_t>(id)].stops;
     return at < 0 ? nullptr : &kWorldRows[at];
 }
 
