@@ -56,11 +56,11 @@ TEST(ScenarioFileTest, WritesEveryFieldSoThatItReadsBackTheSame) {
     // What JSON has no plain number for came back as the game would answer it.
     ASSERT_EQ(again.frames.size(), 3U);
     const sim::ScenarioFrame& first = again.frames[0];
-    EXPECT_TRUE(std::isnan(*first.mountSpeed));
-    EXPECT_EQ(*again.frames[1].mountSpeed, -INFINITY);
-    EXPECT_EQ(first.riding, 2);
-    EXPECT_EQ(first.hour, 31);
-    EXPECT_EQ(first.minute, -1);
+    EXPECT_TRUE(std::isnan(first.values.mountSpeed));
+    EXPECT_EQ(again.frames[1].values.mountSpeed, -INFINITY);
+    EXPECT_EQ(first.values.playerOnMount, 2);
+    EXPECT_EQ(first.values.hour, 31);
+    EXPECT_EQ(first.values.minute, -1);
     EXPECT_EQ(first.keyPresses, std::vector<std::string>{"Ctrl+F8"});
     ASSERT_EQ(first.keys.size(), 2U);
     EXPECT_TRUE(first.keys[1].lost);
@@ -187,16 +187,17 @@ TEST(RecordingImportTest, ReadsEachAnswerAsThePluginDoesWhateverTheHighHalfHolds
     }
     ASSERT_EQ(clean.scenario.frames.size(), 1U);
     const sim::ScenarioFrame& frame = clean.scenario.frames[0];
-    EXPECT_EQ(frame.playerPed, 7);
-    EXPECT_EQ(frame.playerId, -1);
-    EXPECT_EQ(frame.riding, 2);
-    EXPECT_EQ(frame.mount, std::nullopt);  // the world's own horse, 900
-    EXPECT_TRUE(std::isnan(*frame.mountSpeed));
-    EXPECT_EQ(frame.hour, 31);
-    EXPECT_EQ(frame.minute, -1);
-    EXPECT_EQ(frame.lockOn, std::nullopt);  // no target: as the scenario's world starts
-    ASSERT_TRUE(frame.freeAim.has_value());
-    EXPECT_EQ(frame.freeAim->entity, 104);  // the slot's low half
+    EXPECT_EQ(frame.values.playerPed, 7);
+    EXPECT_EQ(frame.values.playerId, -1);
+    EXPECT_EQ(frame.values.playerOnMount, 2);
+    EXPECT_FALSE(frame.Gives(&sim::WorldFields::mount));  // the world's own horse, 900
+    EXPECT_TRUE(std::isnan(frame.values.mountSpeed));
+    EXPECT_EQ(frame.values.hour, 31);
+    EXPECT_EQ(frame.values.minute, -1);
+    // no target: as the scenario's world starts
+    EXPECT_FALSE(frame.Gives(&sim::WorldFields::lockOn));
+    ASSERT_TRUE(frame.Gives(&sim::WorldFields::freeAim));
+    EXPECT_EQ(frame.values.freeAim.entity, 104);  // the slot's low half
     ASSERT_EQ(frame.peds.size(), 1U);
     EXPECT_EQ(frame.peds[0].handle, 104);
     EXPECT_EQ(frame.peds[0].values.human, 2);

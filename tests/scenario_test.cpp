@@ -105,8 +105,9 @@ TEST(ScenarioTest, TheStateIsToldInTheTranscriptsWordsInTheReadersOrder) {
          "locks on to Dutch (CS_dutch) (the game leaves the target slot unwritten)"},
         {R"("freeAim": "Dutch")", "aims at Dutch (CS_dutch)"},
         {R"("freeAim": null)", "aims at nothing"},
+        // The held controls are a set, told in name order as "still holds" tells them.
         {R"("held": ["INPUT_HORSE_STOP", "INPUT_HORSE_SPRINT"])",
-         "holds INPUT_HORSE_STOP, INPUT_HORSE_SPRINT"},
+         "holds INPUT_HORSE_SPRINT, INPUT_HORSE_STOP"},
         {R"("held": [])", "holds no control"},
         {R"("held": [], "freeAim": 0, "lockOn": 0, "nearby": [], "clock": "23:00", "player": {"id": 1})",
          "the player changes; the clock is set to 23:00; nobody is near; no lock-on; "

@@ -445,17 +445,29 @@ uint64_t HostileWorld::Answer(const NativeCall& call) {
     if (!id) {
         return AnyResult();  // a native the game knows and the plugin does not call
     }
+    // The world's and the peds' fields by their rows (sim/world/world_fields.h).
+    const WorldRow* row = WorldRowAskedBy(*id);
+    if (row != nullptr) {
+        switch (row->kind) {
+            case FieldKind::Handle:
+            case FieldKind::Reference:
+                return choices_.OneIn(4) ? AnyResult() : ArgSlot(PoolHandle());
+            case FieldKind::Flag:
+            case FieldKind::Controls:
+            case FieldKind::Ped:  // what the natives ask of a ped
+                return Flag();
+            case FieldKind::Speed:
+                return Speed();
+            case FieldKind::Clock:
+                return *id == row->native ? Clock(24) : Clock(60);
+            case FieldKind::Handles:
+                FillNearby(call.args[1]);
+                return AnyResult();
+            case FieldKind::Target:
+                return Target(call);
+        }
+    }
     switch (*id) {
-#define BRIMMALOCH_HANDLE_CASE(member, key, frameMember, native, ...) case NativeId::native:
-#define BRIMMALOCH_PLAYER_CASE(...) BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_HANDLE_CASE)
-#define BRIMMALOCH_REFERENCE_CASE(member, key, frameMember, native) case NativeId::native:
-        BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_PLAYER_CASE, BRIMMALOCH_WORLD_FIELD_NONE,
-                                BRIMMALOCH_REFERENCE_CASE, BRIMMALOCH_WORLD_FIELD_NONE,
-                                BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
-                                BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE)
-#undef BRIMMALOCH_HANDLE_CASE
-#undef BRIMMALOCH_PLAYER_CASE
-#undef BRIMMALOCH_REFERENCE_CASE
         case NativeId::PedFromEntity:
             return choices_.OneIn(4) ? AnyResult() : ArgSlot(PoolHandle());
         case NativeId::HashOfName:
@@ -469,67 +481,23 @@ uint64_t HostileWorld::Answer(const NativeCall& call) {
             ReadBlock(call.args[0], NativeBlockBytes(NativeId::ShowTitleCard, 0));
             ReadBlock(call.args[1], NativeBlockBytes(NativeId::ShowTitleCard, 1));
             return AnyResult();
-        case NativeId::GetEntitySpeed:
-            return Speed();
         case NativeId::PlayAmbientSpeech:
             ReadSpeechRequest(call.args[1]);
             return AnyResult();
         case NativeId::SetAmbientVoiceName:
             ReadText(call.args[1]);
             return AnyResult();
-            // The clock, the nearby peds and the targets (sim/world/world_fields.h).
-#define BRIMMALOCH_CLOCK_CASE(hour, minute, key, hourNative, minuteNative, ...) \
-    case NativeId::hourNative:                                                  \
-        return Clock(24);                                                       \
-    case NativeId::minuteNative:                                                \
-        return Clock(60);
-#define BRIMMALOCH_HANDLES_CASE(member, key, frameMember, native, ...) \
-    case NativeId::native:                                             \
-        FillNearby(call.args[1]);                                      \
-        return AnyResult();
-#define BRIMMALOCH_TARGET_CASE(member, key, frameMember, native, ...) case NativeId::native:
-            BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
-                                    BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
-                                    BRIMMALOCH_CLOCK_CASE, BRIMMALOCH_HANDLES_CASE,
-                                    BRIMMALOCH_TARGET_CASE, BRIMMALOCH_WORLD_FIELD_NONE)
-            return Target(call);
-#undef BRIMMALOCH_CLOCK_CASE
-#undef BRIMMALOCH_HANDLES_CASE
-#undef BRIMMALOCH_TARGET_CASE
         case NativeId::HasSocialEvent:
             return SocialEvent(call);
-            // Every native that asks about a ped's fields, and the other yes-or-no questions.
-#define BRIMMALOCH_PED_TEXT_CASE(member, native, ...) case NativeId::native:
-#define BRIMMALOCH_PED_FLAG_CASE(member, byDefault, native, ...) case NativeId::native:
-#define BRIMMALOCH_PED_ANSWER_CASE(member, native) case NativeId::native:
-            BRIMMALOCH_PED_FIELDS(BRIMMALOCH_PED_FIELD_NONE, BRIMMALOCH_PED_TEXT_CASE,
-                                  BRIMMALOCH_PED_FLAG_CASE, BRIMMALOCH_PED_ANSWER_CASE,
-                                  BRIMMALOCH_PED_FIELD_NONE)
-#undef BRIMMALOCH_PED_TEXT_CASE
-#undef BRIMMALOCH_PED_FLAG_CASE
-#undef BRIMMALOCH_PED_ANSWER_CASE
+            // The other yes-or-no questions.
         case NativeId::IsEntityPed:
-#define BRIMMALOCH_FLAG_CASE_Player(native) case NativeId::native:
-#define BRIMMALOCH_FLAG_CASE_PedRow(native)
-#define BRIMMALOCH_FLAG_CASE(member, key, frameMember, native, answer, ...) \
-    BRIMMALOCH_FLAG_CASE_##answer(native)
-#define BRIMMALOCH_CONTROLS_CASE(member, key, frameMember, native, ...) case NativeId::native:
-            BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_FLAG_CASE,
-                                    BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
-                                    BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
-                                    BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_CONTROLS_CASE)
-#undef BRIMMALOCH_FLAG_CASE
-#undef BRIMMALOCH_FLAG_CASE_Player
-#undef BRIMMALOCH_FLAG_CASE_PedRow
-#undef BRIMMALOCH_CONTROLS_CASE
         case NativeId::ControlPressedThisFrame:
         case NativeId::ControlReleasedThisFrame:
         case NativeId::DisabledControlHeld:
         case NativeId::DisabledControlPressedThisFrame:
             return Flag();
         case NativeId::PedCall77FF8D35:
-        case NativeId::StopScriptedSpeech:
-        case NativeId::StopAmbientSpeech:
+        default:  // the world's fields, answered by their rows above, and the stop calls
             return AnyResult();
     }
     return AnyResult();

@@ -89,33 +89,61 @@ uint64_t AnswerFromWorld(World& world, NativeCall& call) {
     if (!id) {
         return 0;  // a native the world does not know
     }
+    // The world's and the peds' fields by their rows (sim/world/world_fields.h): a native that
+    // asks of any ped is its ped row's, which names the field for the player's own ped. The
+    // plugin's stop calls end the speech on the player's ped, as the game does.
+    if (const WorldRow* row = WorldRowAskedBy(*id)) {
+        switch (row->kind) {
+            case FieldKind::Handle:
+                return static_cast<uint32_t>(state.*row->number);
+            case FieldKind::Flag:
+                return arg(0) == state.playerPed ? static_cast<uint32_t>(state.*row->number) : 0;
+            case FieldKind::Reference:  // of the player's ped, while the row's yes is
+                return arg(0) == state.playerPed && state.*row->other != 0
+                           ? static_cast<uint32_t>(state.*row->number)
+                           : 0;
+            case FieldKind::Speed: {  // of the entity the row's other field holds
+                const int32_t entity = state.*row->other;
+                return FloatSlot(arg(0) == entity && entity != 0 ? state.*row->speed : 0.0F);
+            }
+            case FieldKind::Clock:
+                return static_cast<uint32_t>(*id == row->native ? state.*row->number
+                                                                : state.*row->other);
+            case FieldKind::Handles:
+                FillHandles(state, state.*row->handles, call.args[1]);
+                return 0;
+            case FieldKind::Target:
+                return static_cast<uint32_t>(WriteTarget(state.*row->target, call.args[1]));
+            case FieldKind::Controls:
+                return static_cast<uint32_t>(
+                    ControlTest(state.*row->controls, static_cast<uint32_t>(arg(1))));
+            case FieldKind::Ped:
+                switch (row->ped) {
+                    case PedKind::Text:
+                        return TextAnswer(state, call, row->pedText);
+                    case PedKind::Flag:
+                        return FlagAnswer(state, call, row->pedNumber, row->number);
+                    case PedKind::Test:
+                        return TestAnswer(state, call, row->pedNumber);
+                    case PedKind::Name:  // no native asks them
+                    case PedKind::Note:
+                        break;
+                }
+                return 0;
+        }
+    }
+    if (const WorldRow* stopped = WorldRowStoppedBy(*id)) {
+        if (arg(0) == state.playerPed) {
+            state.*stopped->number = 0;
+        }
+        return 0;
+    }
     switch (*id) {
         case NativeId::HashOfName:
             return call.args[0] == 0 ? 0 : JoaatHash(TextAt(call.args[0]));
         case NativeId::MakeVarString:
             return world.NextVarString();  // the decoding learns its text from the call
-                                           // The natives that ask about a ped's fields.
-#define BRIMMALOCH_TEXT_ANSWER(member, native, ...) \
-    case NativeId::native:                          \
-        return TextAnswer(state, call, &Ped::member);
-#define BRIMMALOCH_FLAG_ANSWER(member, byDefault, native, player, ...) \
-    case NativeId::native:                                             \
-        return FlagAnswer(state, call, &Ped::member, player);
-#define BRIMMALOCH_TEST_ANSWER(member, native) \
-    case NativeId::native:                     \
-        return TestAnswer(state, call, &Ped::member);
-            BRIMMALOCH_PED_FIELDS(BRIMMALOCH_PED_FIELD_NONE, BRIMMALOCH_TEXT_ANSWER,
-                                  BRIMMALOCH_FLAG_ANSWER, BRIMMALOCH_TEST_ANSWER,
-                                  BRIMMALOCH_PED_FIELD_NONE)
-#undef BRIMMALOCH_TEXT_ANSWER
-#undef BRIMMALOCH_FLAG_ANSWER
-#undef BRIMMALOCH_TEST_ANSWER
-        case NativeId::GetMountOf:
-            return arg(0) == state.playerPed && state.playerOnMount != 0
-                       ? static_cast<uint32_t>(state.mount)
-                       : 0;
-        case NativeId::GetEntitySpeed:
-            return FloatSlot(arg(0) == state.mount && state.mount != 0 ? state.mountSpeed : 0.0F);
+
         // A disabled action's control reports the pad as the others do: the scenario's
         // pressed and held controls.
         case NativeId::DisabledControlHeld:
@@ -135,57 +163,6 @@ uint64_t AnswerFromWorld(World& world, NativeCall& call) {
                 ControlTest(state.controlsReleased, static_cast<uint32_t>(arg(1))));
         case NativeId::PlayAmbientSpeech:
             return 1;  // kept as a line spoken with the call
-        case NativeId::StopScriptedSpeech:
-            if (arg(0) == state.playerPed) {
-                state.scriptedSpeechPlaying = 0;
-            }
-            return 0;
-            // The world's state (sim/world/world_fields.h): the player's handles, the flags that a
-            // native asks about for the player's own ped alone, the clock, the nearby peds, the
-            // targets and the held controls. The mount and its speed are answered above.
-#define BRIMMALOCH_HANDLE_ANSWER(member, key, frameMember, native, ...) \
-    case NativeId::native:                                              \
-        return static_cast<uint32_t>(state.member);
-#define BRIMMALOCH_PLAYER_ANSWER(...) BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_HANDLE_ANSWER)
-#define BRIMMALOCH_FLAG_ANSWER_Player(member, native) \
-    case NativeId::native:                            \
-        return arg(0) == state.playerPed ? static_cast<uint32_t>(state.member) : 0;
-#define BRIMMALOCH_FLAG_ANSWER_PedRow(member, native)
-#define BRIMMALOCH_FLAG_ANSWER(member, key, frameMember, native, answer, ...) \
-    BRIMMALOCH_FLAG_ANSWER_##answer(member, native)
-#define BRIMMALOCH_CLOCK_ANSWER(hour, minute, key, hourNative, minuteNative, ...) \
-    case NativeId::hourNative:                                                    \
-        return static_cast<uint32_t>(state.hour);                                 \
-    case NativeId::minuteNative:                                                  \
-        return static_cast<uint32_t>(state.minute);
-#define BRIMMALOCH_HANDLES_ANSWER(member, key, frameMember, native, ...) \
-    case NativeId::native:                                               \
-        FillHandles(state, state.member, call.args[1]);                  \
-        return 0;
-#define BRIMMALOCH_TARGET_ANSWER(member, key, frameMember, native, ...) \
-    case NativeId::native:                                              \
-        return static_cast<uint32_t>(WriteTarget(state.member, call.args[1]));
-#define BRIMMALOCH_CONTROLS_ANSWER(member, key, frameMember, native, ...) \
-    case NativeId::native:                                                \
-        return static_cast<uint32_t>(ControlTest(state.member, static_cast<uint32_t>(arg(1))));
-            BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_PLAYER_ANSWER, BRIMMALOCH_FLAG_ANSWER,
-                                    BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
-                                    BRIMMALOCH_CLOCK_ANSWER, BRIMMALOCH_HANDLES_ANSWER,
-                                    BRIMMALOCH_TARGET_ANSWER, BRIMMALOCH_CONTROLS_ANSWER)
-#undef BRIMMALOCH_HANDLE_ANSWER
-#undef BRIMMALOCH_PLAYER_ANSWER
-#undef BRIMMALOCH_FLAG_ANSWER_Player
-#undef BRIMMALOCH_FLAG_ANSWER_PedRow
-#undef BRIMMALOCH_FLAG_ANSWER
-#undef BRIMMALOCH_CLOCK_ANSWER
-#undef BRIMMALOCH_HANDLES_ANSWER
-#undef BRIMMALOCH_TARGET_ANSWER
-#undef BRIMMALOCH_CONTROLS_ANSWER
-        case NativeId::StopAmbientSpeech:
-            if (arg(0) == state.playerPed) {
-                state.ambientSpeechPlaying = 0;
-            }
-            return 0;
         case NativeId::SetAmbientVoiceName:
             if (arg(0) == state.playerPed) {
                 state.playerVoice = TextAt(call.args[1]);
@@ -206,6 +183,7 @@ uint64_t AnswerFromWorld(World& world, NativeCall& call) {
         }
         case NativeId::ShowTitleCard:
         case NativeId::PedCall77FF8D35:
+        default:  // and the world's fields, answered by their rows above
             return 0;
     }
     return 0;

@@ -49,32 +49,6 @@ bool SameTarget(const Target& left, const Target& right) {
     return left.entity == right.entity && left.writesSlot == right.writesSlot;
 }
 
-// The world-state rows by number, for what a frame has asked already.
-enum WorldRow : std::size_t {
-#define BRIMMALOCH_ROW_NUMBER(member, ...) kWorldRow_##member,
-#define BRIMMALOCH_PLAYER_ROW_NUMBERS(...) BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_ROW_NUMBER)
-    BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_PLAYER_ROW_NUMBERS, BRIMMALOCH_ROW_NUMBER,
-                            BRIMMALOCH_ROW_NUMBER, BRIMMALOCH_ROW_NUMBER, BRIMMALOCH_ROW_NUMBER,
-                            BRIMMALOCH_ROW_NUMBER, BRIMMALOCH_ROW_NUMBER, BRIMMALOCH_ROW_NUMBER)
-#undef BRIMMALOCH_ROW_NUMBER
-#undef BRIMMALOCH_PLAYER_ROW_NUMBERS
-        kWorldRowCount
-};
-
-// The row of a yes or no in the world's fields.
-std::size_t RowOf(YesNo WorldFields::*member) {
-#define BRIMMALOCH_FLAG_ROW_OF(field, ...) \
-    if (member == &WorldFields::field) {   \
-        return kWorldRow_##field;          \
-    }
-    BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_FLAG_ROW_OF,
-                            BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
-                            BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
-                            BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE)
-#undef BRIMMALOCH_FLAG_ROW_OF
-    return kWorldRowCount;
-}
-
 class Importer;
 using CallReader = void (*)(Importer& importer, const RecordedCall& call);
 
@@ -147,21 +121,16 @@ public:
         written_ = observed_;
         // The plugin's stop calls end the speech in the scenario's world, as in the game; a
         // released control leaves the held set.
-        for (const auto& [native, member] : kStops) {
-            if (stopped_[static_cast<std::size_t>(native)]) {
-                written_.*member = 0;
+        const ScenarioFrame* last = LastFrameGiven(recorded.number);
+        for (const WorldRow& row : kWorldRows) {
+            if (row.hasStop && stopped_[static_cast<std::size_t>(row.stop)]) {
+                written_.*row.number = 0;
             }
-        }
-        if (const ScenarioFrame* last = LastFrameGiven(recorded.number)) {
-#define BRIMMALOCH_RELEASED_LEAVE(member, ...)          \
-    for (const std::string& control : last->released) { \
-        written_.member.erase(control);                 \
-    }
-            BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
-                                    BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
-                                    BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_WORLD_FIELD_NONE,
-                                    BRIMMALOCH_WORLD_FIELD_NONE, BRIMMALOCH_RELEASED_LEAVE)
-#undef BRIMMALOCH_RELEASED_LEAVE
+            if (row.kind == FieldKind::Controls && last != nullptr) {
+                for (const std::string& control : last->released) {
+                    (written_.*row.controls).erase(control);
+                }
+            }
         }
         lastFrame_ = recorded.number;
     }
@@ -190,18 +159,9 @@ public:
             notes_.push_back(note);
         }
     }
-    void Note(const std::string& note) {
-        Note(note, note);
-    }
+    void Note(const std::string& note) { Note(note, note); }
 
 private:
-    // The stop natives, and the speech each ends for the player's ped.
-    static constexpr std::pair<NativeId, YesNo WorldFields::*> kStops[] = {
-#define BRIMMALOCH_IMPORT_STOP(member, native) {NativeId::native, &WorldFields::member},
-        BRIMMALOCH_SPEECH_STOPS(BRIMMALOCH_IMPORT_STOP)
-#undef BRIMMALOCH_IMPORT_STOP
-    };
-
     // The scenario's clock goes on by the frame step, the game's first; where the game's did not,
     // the frame says its time.
     void FrameTime(const std::optional<int64_t>& reading) {
@@ -232,22 +192,10 @@ private:
 
     // Whether the frame says anything: a sticky field, an input, a restart or a time.
     static bool Gives(const ScenarioFrame& frame) {
-        bool gives = frame.restart || frame.clockNanos.has_value() || frame.settings.has_value() ||
-                     !frame.peds.empty() || frame.HasInputs() || !frame.draws.empty();
-#define BRIMMALOCH_GIVEN_HANDLE(member, key, frameMember, ...) \
-    gives = gives || frame.frameMember.has_value();
-#define BRIMMALOCH_GIVEN_PLAYER(...) BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_GIVEN_HANDLE)
-#define BRIMMALOCH_GIVEN(member, key, frameMember, ...) \
-    gives = gives || frame.frameMember.has_value();
-#define BRIMMALOCH_GIVEN_CLOCK(hour, ...) gives = gives || frame.hour.has_value();
-        BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_GIVEN_PLAYER, BRIMMALOCH_GIVEN, BRIMMALOCH_GIVEN,
-                                BRIMMALOCH_GIVEN, BRIMMALOCH_GIVEN_CLOCK, BRIMMALOCH_GIVEN,
-                                BRIMMALOCH_GIVEN, BRIMMALOCH_GIVEN)
-#undef BRIMMALOCH_GIVEN_HANDLE
-#undef BRIMMALOCH_GIVEN_PLAYER
-#undef BRIMMALOCH_GIVEN
-#undef BRIMMALOCH_GIVEN_CLOCK
-        return gives;
+        const bool gives = frame.restart || frame.clockNanos.has_value() ||
+                           frame.settings.has_value() || !frame.peds.empty() || frame.HasInputs() ||
+                           !frame.draws.empty();
+        return gives || frame.given != 0;
     }
 
     const ScenarioFrame* LastFrameGiven(int number) const {
@@ -262,99 +210,7 @@ private:
         const auto reads = [this](NativeId id, CallReader reader) {
             readers_[static_cast<std::size_t>(id)] = reader;
         };
-        // The player's handles.
-#define BRIMMALOCH_IMPORT_HANDLE(member, key, frameMember, native, byDefault)                 \
-    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                      \
-        in.Observe(kWorldRow_##member, in.observed_.member, AnswerOf<NativeId::native>(call), \
-                   #key);                                                                     \
-    });
-#define BRIMMALOCH_IMPORT_PLAYER(...) BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_IMPORT_HANDLE)
-        // A yes or no that a native asks of the player's own ped alone (the others come from the
-        // ped rows).
-#define BRIMMALOCH_IMPORT_FLAG_Player(member, key, native)               \
-    reads(NativeId::native, [](Importer& in, const RecordedCall& call) { \
-        in.PlayerFlag(kWorldRow_##member, call, in.observed_.member,     \
-                      AnswerOf<NativeId::native>(call), #key);           \
-    });
-#define BRIMMALOCH_IMPORT_FLAG_PedRow(member, key, native)
-#define BRIMMALOCH_IMPORT_FLAG(member, key, frameMember, native, answer, ...) \
-    BRIMMALOCH_IMPORT_FLAG_##answer(member, key, native)
-#define BRIMMALOCH_IMPORT_REFERENCE(member, key, frameMember, native)          \
-    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {       \
-        const int32_t handle = AnswerOf<NativeId::native>(call);               \
-        if (handle != 0) { /* 0: the player is on foot, which riding says */   \
-            in.Observe(kWorldRow_##member, in.observed_.member, handle, #key); \
-        }                                                                      \
-    });
-#define BRIMMALOCH_IMPORT_SPEED(member, key, frameMember, native, words)                      \
-    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                      \
-        in.Observe(kWorldRow_##member, in.observed_.member, AnswerOf<NativeId::native>(call), \
-                   #key);                                                                     \
-    });
-#define BRIMMALOCH_IMPORT_CLOCK(hour, minute, key, hourNative, minuteNative, ...)             \
-    reads(NativeId::hourNative, [](Importer& in, const RecordedCall& call) {                  \
-        in.Observe(kWorldRow_##hour, in.observed_.hour, AnswerOf<NativeId::hourNative>(call), \
-                   #key);                                                                     \
-    });                                                                                       \
-    reads(NativeId::minuteNative, [](Importer& in, const RecordedCall& call) {                \
-        in.observed_.minute = AnswerOf<NativeId::minuteNative>(call);                         \
-    });
-#define BRIMMALOCH_IMPORT_HANDLES(member, key, frameMember, native, most, ...)             \
-    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                   \
-        in.Observe(kWorldRow_##member, in.observed_.member, in.Handles(call, most), #key); \
-    });
-#define BRIMMALOCH_IMPORT_TARGET(member, key, frameMember, native, ...)                 \
-    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                \
-        in.Observe(kWorldRow_##member, in.observed_.member,                             \
-                   in.TargetOf(call, AnswerOf<NativeId::native>(call), #native), #key); \
-    });
-#define BRIMMALOCH_IMPORT_CONTROLS(member, key, frameMember, native, ...) \
-    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {  \
-        if (const std::string* name = in.ControlName(call)) {             \
-            if (AnswerOf<NativeId::native>(call) != 0) {                  \
-                in.observed_.member.insert(*name);                        \
-            } else {                                                      \
-                in.observed_.member.erase(*name);                         \
-            }                                                             \
-        }                                                                 \
-    });
-        BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_IMPORT_PLAYER, BRIMMALOCH_IMPORT_FLAG,
-                                BRIMMALOCH_IMPORT_REFERENCE, BRIMMALOCH_IMPORT_SPEED,
-                                BRIMMALOCH_IMPORT_CLOCK, BRIMMALOCH_IMPORT_HANDLES,
-                                BRIMMALOCH_IMPORT_TARGET, BRIMMALOCH_IMPORT_CONTROLS)
-#undef BRIMMALOCH_IMPORT_HANDLE
-#undef BRIMMALOCH_IMPORT_PLAYER
-#undef BRIMMALOCH_IMPORT_FLAG_Player
-#undef BRIMMALOCH_IMPORT_FLAG_PedRow
-#undef BRIMMALOCH_IMPORT_FLAG
-#undef BRIMMALOCH_IMPORT_REFERENCE
-#undef BRIMMALOCH_IMPORT_SPEED
-#undef BRIMMALOCH_IMPORT_CLOCK
-#undef BRIMMALOCH_IMPORT_HANDLES
-#undef BRIMMALOCH_IMPORT_TARGET
-#undef BRIMMALOCH_IMPORT_CONTROLS
-
-        // What the game says of one ped, the player's own ped's flags into its world fields.
-#define BRIMMALOCH_IMPORT_PED_TEXT(member, native, ...)                  \
-    reads(NativeId::native, [](Importer& in, const RecordedCall& call) { \
-        if (AnswerOf<NativeId::native>(call) != 0) {                     \
-            in.PedText(call, &Ped::member);                              \
-        }                                                                \
-    });
-#define BRIMMALOCH_IMPORT_PED_FLAG(member, byDefault, native, player, ...)                   \
-    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                     \
-        in.PedAnswer(call, &Ped::member, player, AnswerOf<NativeId::native>(call), #member); \
-    });
-#define BRIMMALOCH_IMPORT_PED_ANSWER(member, native)                                          \
-    reads(NativeId::native, [](Importer& in, const RecordedCall& call) {                      \
-        in.PedAnswer(call, &Ped::member, nullptr, AnswerOf<NativeId::native>(call), #member); \
-    });
-        BRIMMALOCH_PED_FIELDS(BRIMMALOCH_PED_FIELD_NONE, BRIMMALOCH_IMPORT_PED_TEXT,
-                              BRIMMALOCH_IMPORT_PED_FLAG, BRIMMALOCH_IMPORT_PED_ANSWER,
-                              BRIMMALOCH_PED_FIELD_NONE)
-#undef BRIMMALOCH_IMPORT_PED_TEXT
-#undef BRIMMALOCH_IMPORT_PED_FLAG
-#undef BRIMMALOCH_IMPORT_PED_ANSWER
+        // The world's and the peds' fields are read back by their rows (ReadRow).
 
         // The frame's inputs, the names behind the hashes, and what the plugin does to the
         // game's speech.
@@ -398,8 +254,11 @@ private:
                     "a ped is its own ped");
             }
         });
-        for (const auto& stop : kStops) {
-            reads(stop.first, [](Importer& in, const RecordedCall& call) {
+        for (const WorldRow& row : kWorldRows) {
+            if (!row.hasStop) {
+                continue;
+            }
+            reads(row.stop, [](Importer& in, const RecordedCall& call) {
                 if (ArgValue(call, 0) == in.observed_.playerPed) {
                     in.stopped_[static_cast<std::size_t>(*NativeIdOf(call.hash))] = true;
                 }
@@ -416,6 +275,61 @@ private:
         }
         if (const CallReader reader = readers_[static_cast<std::size_t>(*id)]) {
             reader(*this, call);
+        } else if (const WorldRow* row = WorldRowAskedBy(*id)) {
+            ReadRow(*row, *id, call);
+        }
+    }
+
+    // A world field's value as the game's answer to its native shows it, by the row's kind: the
+    // result's low 32 bits as the native list's Int word reads them, or its Float.
+    void ReadRow(const WorldRow& row, NativeId id, const RecordedCall& call) {
+        const std::size_t number = WorldRowNumber(row);
+        const int32_t answer = ResultInt(&call.result);
+        switch (row.kind) {
+            case FieldKind::Handle:
+                Observe(number, observed_.*row.number, answer, row.key);
+                break;
+            case FieldKind::Flag:  // a native that asks of any ped is its ped row's
+                PlayerFlag(row, call, answer);
+                break;
+            case FieldKind::Reference:
+                if (answer != 0) {  // 0: the player is on foot, which riding says
+                    Observe(number, observed_.*row.number, answer, row.key);
+                }
+                break;
+            case FieldKind::Speed:
+                Observe(number, observed_.*row.speed, ResultFloat(&call.result), row.key);
+                break;
+            case FieldKind::Clock:
+                if (id == row.native) {
+                    Observe(number, observed_.*row.number, answer, row.key);
+                } else {
+                    observed_.*row.other = answer;
+                }
+                break;
+            case FieldKind::Handles:
+                Observe(number, observed_.*row.handles, Handles(call, row.most), row.key);
+                break;
+            case FieldKind::Target:
+                Observe(number, observed_.*row.target, TargetOf(call, answer, SignatureOf(id).name),
+                        row.key);
+                break;
+            case FieldKind::Controls:
+                if (const std::string* name = ControlName(call)) {
+                    if (answer != 0) {
+                        (observed_.*row.controls).insert(*name);
+                    } else {
+                        (observed_.*row.controls).erase(*name);
+                    }
+                }
+                break;
+            case FieldKind::Ped:  // of one ped; the player's own ped's flags go into the world's
+                if (row.ped == PedKind::Text && answer != 0) {
+                    PedText(call, row.pedText);
+                } else if (row.ped == PedKind::Flag || row.ped == PedKind::Test) {
+                    PedAnswer(call, row.pedNumber, row.number, answer, row.key);
+                }
+                break;
         }
     }
 
@@ -432,9 +346,7 @@ private:
                  "and the import keeps the first answer");
         }
     }
-    static bool Same(const Target& left, const Target& right) {
-        return SameTarget(left, right);
-    }
+    static bool Same(const Target& left, const Target& right) { return SameTarget(left, right); }
     static bool Same(float left, float right) {
         return left == right || (std::isnan(left) && std::isnan(right));
     }
@@ -445,23 +357,19 @@ private:
 
     // Speech asked of the player's ped: after the plugin's stop, not playing is the world's
     // answer too.
-    void PlayerFlag(std::size_t row, const RecordedCall& call, YesNo& field, YesNo answer,
-                    const char* key) {
+    void PlayerFlag(const WorldRow& row, const RecordedCall& call, YesNo answer) {
         if (ArgValue(call, 0) != observed_.playerPed) {
             if (answer != 0) {
-                Note(std::string("the game's ") + key +
+                Note(std::string("the game's ") + row.key +
                      " answered yes of a ped other than the player's; a scenario's game answers it "
                      "for the player alone");
             }
             return;
         }
-        for (const auto& [stop, member] : kStops) {
-            if (&(observed_.*member) == &field && stopped_[static_cast<std::size_t>(stop)] &&
-                answer == 0) {
-                return;
-            }
+        if (row.hasStop && stopped_[static_cast<std::size_t>(row.stop)] && answer == 0) {
+            return;
         }
-        Observe(row, field, answer, key);
+        Observe(WorldRowNumber(row), observed_.*row.number, answer, row.key);
     }
 
     std::vector<int32_t> Handles(const RecordedCall& call, std::size_t most) {
@@ -625,7 +533,7 @@ private:
                    int32_t answer, const char* key) {
         const int32_t handle = ArgValue(call, 0);
         if (player != nullptr && handle == observed_.playerPed) {
-            Observe(RowOf(player), observed_.*player, answer, key);
+            Observe(WorldRowNumber(*WorldRowOf(player)), observed_.*player, answer, key);
             return;
         }
         if (handle != 0) {
@@ -688,33 +596,12 @@ private:
     }
 
     void StateChanges() {
-#define BRIMMALOCH_CHANGED_HANDLE(member, key, frameMember, ...) \
-    if (observed_.member != written_.member) {                   \
-        frame_.frameMember = observed_.member;                   \
-    }
-#define BRIMMALOCH_CHANGED_PLAYER(...) BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_CHANGED_HANDLE)
-#define BRIMMALOCH_CHANGED(member, key, frameMember, ...) \
-    if (!Same(observed_.member, written_.member)) {       \
-        frame_.frameMember = observed_.member;            \
-    }
-#define BRIMMALOCH_CHANGED_CLOCK(hour, minute, ...)                               \
-    if (observed_.hour != written_.hour || observed_.minute != written_.minute) { \
-        frame_.hour = observed_.hour;                                             \
-        frame_.minute = observed_.minute;                                         \
-    }
-#define BRIMMALOCH_CHANGED_CONTROLS(member, key, frameMember, ...)                      \
-    if (observed_.member != written_.member) {                                          \
-        frame_.frameMember =                                                            \
-            std::vector<std::string>(observed_.member.begin(), observed_.member.end()); \
-    }
-        BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_CHANGED_PLAYER, BRIMMALOCH_CHANGED, BRIMMALOCH_CHANGED,
-                                BRIMMALOCH_CHANGED, BRIMMALOCH_CHANGED_CLOCK, BRIMMALOCH_CHANGED,
-                                BRIMMALOCH_CHANGED, BRIMMALOCH_CHANGED_CONTROLS)
-#undef BRIMMALOCH_CHANGED_HANDLE
-#undef BRIMMALOCH_CHANGED_PLAYER
-#undef BRIMMALOCH_CHANGED
-#undef BRIMMALOCH_CHANGED_CLOCK
-#undef BRIMMALOCH_CHANGED_CONTROLS
+        for (const WorldRow& row : kWorldRows) {
+            if (!SameRowValue(row, observed_, written_)) {
+                CopyRowValue(row, observed_, frame_.values);
+                frame_.given |= WorldRowBit(row);
+            }
+        }
         for (const int32_t handle : touched_) {
             Ped& written = writtenPeds_[handle];
             const Ped& observed = observedPeds_[handle];
@@ -722,22 +609,12 @@ private:
             change.handle = handle;
             for (const PedField& field : PedFields()) {
                 bool differs = false;
-                switch (field.kind) {
-                    case PedValue::Text:
-                        differs = observed.*field.text != written.*field.text;
-                        change.values.*field.text = observed.*field.text;
-                        break;
-                    case PedValue::Flag:
-                        differs = observed.*field.flag != written.*field.flag;
-                        change.values.*field.flag = observed.*field.flag;
-                        break;
-                    case PedValue::TestAnswer:
-                        differs = observed.*field.answer != written.*field.answer;
-                        change.values.*field.answer = observed.*field.answer;
-                        break;
-                    case PedValue::Name:
-                    case PedValue::Note:
-                        break;
+                if (field.ped == PedKind::Text) {
+                    differs = observed.*field.pedText != written.*field.pedText;
+                    change.values.*field.pedText = observed.*field.pedText;
+                } else if (field.ped == PedKind::Flag || field.ped == PedKind::Test) {
+                    differs = observed.*field.pedNumber != written.*field.pedNumber;
+                    change.values.*field.pedNumber = observed.*field.pedNumber;
                 }
                 if (differs) {
                     change.given |= PedFieldBit(field);

@@ -3,7 +3,7 @@
 // answers show them, Brimmaloch.ini as each read found it, the plugin's own key presses by their
 // names, the script's restarts, the random device's values as forced draws, and the clock's real
 // time per frame. Each answer is read back into its field by the field's row
-// (sim/world/world_fields.h, sim/world/ped_fields.h). What a scenario cannot hold is said, once
+// (sim/world/world_fields.h). What a scenario cannot hold is said, once
 // per kind, never dropped silently.
 #pragma once
 

@@ -2,7 +2,8 @@
 // field's key and how it is read and checked; the rows of a ped and of a frame's state and inputs
 // also say where the value lands in the world and how the transcript tells it. The tables drive
 // the unknown-field check and its suggestions, the reading, the applying and the describing; to
-// add a field, add a row with its schema, and print scenarios/scenario.schema.json again with
+// add a field, add a row with its schema (a ped's or a frame state's world field: its row in
+// sim/world/world_fields.h), and print scenarios/scenario.schema.json again with
 // brimmaloch-schema (a test compares them).
 #pragma once
 
@@ -53,19 +54,8 @@ struct FrameField {
     static constexpr bool required = false;  // a frame's state and inputs give what changes
 };
 
-// A field of a ped: a kind of value, the member of sim::Ped it lands in, and its words; one per
-// row of sim/world/ped_fields.h.
-enum class PedValue { Name, Text, Flag, TestAnswer, Note };
-struct PedField {
-    const char* key = nullptr;
-    PedValue kind = PedValue::Note;
-    std::string Ped::*text = nullptr;  // Name, Text
-    YesNo Ped::*flag = nullptr;        // Flag
-    int32_t Ped::*answer = nullptr;    // TestAnswer
-    const char* whenTrue = nullptr;    // a flag's words; a text's prefix ("model CS_dutch")
-    const char* whenFalse = nullptr;
-    const char* description = "";  // for the schema; empty: none
-};
+// A field of a ped: its row in sim/world/world_fields.h (a Ped kind).
+using PedField = WorldRow;
 
 const std::vector<Field<Scenario>>& TopLevelFields();
 const std::vector<Field<ScenarioFrame>>& FrameEntryFields();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <set>
+#include <utility>
 
 #include "plugin/key_names.h"
 #include "sim/scenario/fields.h"
@@ -42,34 +43,6 @@ std::string Join(const std::vector<std::string>& parts, const char* separator) {
     return text;
 }
 
-// A sticky value that the world keeps as it is.
-template <class T, std::optional<T> ScenarioFrame::*From, T WorldFields::*To>
-void Keep(const ScenarioFrame& frame, World& world) {
-    if (frame.*From) {
-        world.state.*To = *(frame.*From);
-    }
-}
-
-template <std::optional<YesNo> ScenarioFrame::*Member>
-void ReadFlag(ScenarioReader& reader, const Where& at, const json& value, ScenarioFrame& frame) {
-    frame.*Member = reader.TestValue(at, value);
-}
-
-void TellFlag(Words& words, const std::optional<YesNo>& value, const char* whenTrue,
-              const char* whenFalse) {
-    if (value) {
-        words.push_back(YesNoWords(*value, whenTrue, whenFalse));
-    }
-}
-
-// A sticky value, written when the frame gives it.
-template <class T>
-void Put(nlohmann::ordered_json& object, const char* key, const std::optional<T>& value) {
-    if (value) {
-        object[key] = *value;
-    }
-}
-
 void PutList(nlohmann::ordered_json& object, const char* key,
              const std::vector<std::string>& values) {
     if (!values.empty()) {
@@ -79,52 +52,7 @@ void PutList(nlohmann::ordered_json& object, const char* key,
 
 }  // namespace
 
-// The player's handles (sim/world/world_fields.h).
-const std::vector<Field<ScenarioFrame>>& PlayerFields() {
-    static const std::vector<Field<ScenarioFrame>> fields = {
-#define BRIMMALOCH_HANDLE_ROW(member, key, frameMember, ...)                  \
-    {#key,                                                                    \
-     [](ScenarioReader& r, const Where& w, const json& v, ScenarioFrame& f) { \
-         f.frameMember = r.Handle(w, v);                                      \
-     },                                                                       \
-     [] { return schema::Ref("handle"); }},
-        BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_HANDLE_ROW)
-#undef BRIMMALOCH_HANDLE_ROW
-    };
-    return fields;
-}
-
 namespace {
-
-void ReadPlayer(ScenarioReader& reader, const Where& at, const json& value, ScenarioFrame& frame) {
-    reader.ReadFields(at, value, PlayerFields(), frame);
-}
-
-void ApplyPlayer(const ScenarioFrame& frame, World& world) {
-#define BRIMMALOCH_HANDLE_KEEP(member, key, frameMember, ...) \
-    Keep<int32_t, &ScenarioFrame::frameMember, &WorldFields::member>(frame, world);
-    BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_HANDLE_KEEP)
-#undef BRIMMALOCH_HANDLE_KEEP
-}
-
-void WritePlayer(const ScenarioFrame& frame, nlohmann::ordered_json& object) {
-    nlohmann::ordered_json player = nlohmann::ordered_json::object();
-#define BRIMMALOCH_HANDLE_PUT(member, key, frameMember, ...) Put(player, #key, frame.frameMember);
-    BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_HANDLE_PUT)
-#undef BRIMMALOCH_HANDLE_PUT
-    if (!player.empty()) {
-        object["player"] = std::move(player);
-    }
-}
-
-bool GivesPlayer(const ScenarioFrame& frame) {
-    bool gives = false;
-#define BRIMMALOCH_HANDLE_GIVEN(member, key, frameMember, ...) \
-    gives = gives || frame.frameMember.has_value();
-    BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_HANDLE_GIVEN)
-#undef BRIMMALOCH_HANDLE_GIVEN
-    return gives;
-}
 
 // The clock's two numbers, for a game that answers what "HH:MM" cannot show (hour 31, minute -1).
 constexpr const char* kClockHours = "hours";
@@ -134,8 +62,8 @@ bool ClockShowable(int32_t hour, int32_t minute) {
     return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59;
 }
 
-void ReadClock(ScenarioReader& reader, const Where& at, const json& value,
-               std::optional<int32_t>& hourRead, std::optional<int32_t>& minuteRead) {
+void ReadClock(ScenarioReader& reader, const Where& at, const json& value, int32_t& hourRead,
+               int32_t& minuteRead) {
     if (value.is_object()) {
         reader.OnlyFields(at, value, {kClockHours, kClockMinutes});
         if (!value.contains(kClockHours) || !value.contains(kClockMinutes)) {
@@ -186,26 +114,22 @@ std::vector<int32_t> ReadHandles(ScenarioReader& reader, const Where& at, const 
     return handles;
 }
 
-void TellHandles(const Scenario& scenario, const std::optional<std::vector<int32_t>>& handles,
+void TellHandles(const Scenario& scenario, const std::vector<int32_t>& handles,
                  const char* whenSome, const char* whenNone, Words& words) {
-    if (handles) {
-        std::vector<std::string> names;
-        for (int32_t handle : *handles) {
-            if (handle != 0) {
-                names.push_back(scenario.ShortName(handle));
-            }
+    std::vector<std::string> names;
+    for (int32_t handle : handles) {
+        if (handle != 0) {
+            names.push_back(scenario.ShortName(handle));
         }
-        words.push_back(names.empty() ? whenNone
-                                      : std::string(whenSome) + ": " + Join(names, ", "));
     }
+    words.push_back(names.empty() ? whenNone : std::string(whenSome) + ": " + Join(names, ", "));
 }
 
 // "07:05", or "31:-1" as the game answered; a frame that gives the clock gives both.
-std::string ClockWords(int32_t hour, const std::optional<int32_t>& minute) {
+std::string ClockWords(int32_t hour, int32_t minute) {
     char clock[32];
-    std::snprintf(clock, sizeof clock,
-                  ClockShowable(hour, minute.value_or(0)) ? "%02d:%02d" : "%d:%d",
-                  static_cast<int>(hour), static_cast<int>(minute.value_or(0)));
+    std::snprintf(clock, sizeof clock, ClockShowable(hour, minute) ? "%02d:%02d" : "%d:%d",
+                  static_cast<int>(hour), static_cast<int>(minute));
     return clock;
 }
 
@@ -447,8 +371,277 @@ Target ScenarioReader::ReadTarget(const Where& where, const json& value) {
     return target;
 }
 
+namespace {
+
+// The scenario's side of each kind of world field (sim/world/world_fields.h): how a row's value is
+// read from a scenario, put into the world, told, described in the schema and written back.
+void ReadRow(const WorldRow& row, ScenarioReader& reader, const Where& at, const json& value,
+             ScenarioFrame& frame) {
+    WorldFields& values = frame.values;
+    switch (row.kind) {
+        case FieldKind::Handle:
+            values.*row.number = reader.Handle(at, value);
+            break;
+        case FieldKind::Flag:
+            values.*row.number = reader.TestValue(at, value);
+            break;
+        case FieldKind::Reference:
+            values.*row.number = reader.Reference(at, value);
+            break;
+        case FieldKind::Speed:
+            values.*row.speed = ReadSpeed(reader, at, value);
+            break;
+        case FieldKind::Clock:
+            ReadClock(reader, at, value, values.*row.number, values.*row.other);
+            break;
+        case FieldKind::Handles:
+            values.*row.handles = ReadHandles(reader, at, value, row.most, row.what);
+            reader.nearby = values.*row.handles;
+            break;
+        case FieldKind::Target:
+            values.*row.target = reader.ReadTarget(at, value);
+            break;
+        case FieldKind::Controls: {
+            const std::vector<std::string> controls = reader.Controls(at, value);
+            values.*row.controls = std::set<std::string>(controls.begin(), controls.end());
+            break;
+        }
+        case FieldKind::Ped:  // a ped's, in the state's "peds"
+            break;
+    }
+    frame.given |= WorldRowBit(row);
+}
+
+void ApplyRow(const WorldRow& row, const ScenarioFrame& frame, World& world) {
+    if (frame.Gives(row)) {
+        CopyRowValue(row, frame.values, world.state);
+    }
+}
+
+void TellRow(const WorldRow& row, const Scenario& scenario, const ScenarioFrame& frame,
+             Words& words) {
+    if (!frame.Gives(row)) {
+        return;
+    }
+    const WorldFields& values = frame.values;
+    switch (row.kind) {
+        case FieldKind::Handle:  // told with the player's other handles
+        case FieldKind::Reference:
+            break;
+        case FieldKind::Flag:
+            words.push_back(YesNoWords(values.*row.number, row.told, row.toldNone));
+            break;
+        case FieldKind::Speed:
+            words.push_back(std::string(row.told) + " " + SpeedWords(values.*row.speed));
+            break;
+        case FieldKind::Clock:
+            if (frame.number > 1) {  // frame 1's clock is where the story starts
+                words.push_back(std::string(row.told) + " " +
+                                ClockWords(values.*row.number, values.*row.other));
+            }
+            break;
+        case FieldKind::Handles:
+            TellHandles(scenario, values.*row.handles, row.told, row.toldNone, words);
+            break;
+        case FieldKind::Target:
+            words.push_back(TargetWords(scenario, values.*row.target, row.told, row.toldNone));
+            break;
+        case FieldKind::Controls: {
+            const std::set<std::string>& controls = values.*row.controls;
+            words.push_back(
+                controls.empty()
+                    ? row.toldNone
+                    : std::string(row.told) + " " +
+                          Join(std::vector<std::string>(controls.begin(), controls.end()), ", "));
+            break;
+        }
+        case FieldKind::Ped:  // a ped's, in the state's "peds"
+            break;
+    }
+}
+
+nlohmann::ordered_json RowSchema(const WorldRow& row) {
+    switch (row.kind) {
+        case FieldKind::Handle:
+            return schema::Ref("handle");
+        case FieldKind::Flag:
+            return schema::Ref("yesNo");
+        case FieldKind::Reference:
+            return schema::Ref("reference");
+        case FieldKind::Speed:
+            return nlohmann::ordered_json{{"oneOf",
+                                           {schema::Number(-kMountSpeedMax, kMountSpeedMax),
+                                            {{"enum", {kNotANumber, kInfinity, kMinusInfinity}}}}}};
+        case FieldKind::Clock:
+            return nlohmann::ordered_json{
+                {"description", "HH:MM, or the game's two answers where they show no time of day."},
+                {"oneOf",
+                 {{{"type", "string"}, {"pattern", "^([01][0-9]|2[0-3]):[0-5][0-9]$"}},
+                  {{"type", "object"},
+                   {"additionalProperties", false},
+                   {"required", {kClockHours, kClockMinutes}},
+                   {"properties",
+                    {{kClockHours, schema::Ref("handle")},
+                     {kClockMinutes, schema::Ref("handle")}}}}}}};
+        case FieldKind::Handles: {
+            nlohmann::ordered_json list = schema::ListOf(schema::Ref("reference"));
+            list["maxItems"] = row.most;
+            return list;
+        }
+        case FieldKind::Target:
+            return schema::Ref("target");
+        case FieldKind::Controls:
+            return schema::Ref("controls");
+        case FieldKind::Ped:  // a ped's, in the state's "peds"
+            break;
+    }
+    return {};
+}
+
+void WriteRow(const WorldRow& row, const ScenarioFrame& frame, nlohmann::ordered_json& object) {
+    if (!frame.Gives(row)) {
+        return;
+    }
+    const WorldFields& values = frame.values;
+    nlohmann::ordered_json& value = object[row.key];
+    switch (row.kind) {
+        case FieldKind::Handle:
+        case FieldKind::Reference:
+            value = values.*row.number;
+            break;
+        case FieldKind::Flag:
+            value = YesNoJson(values.*row.number);
+            break;
+        case FieldKind::Speed:
+            value = SpeedJson(values.*row.speed);
+            break;
+        case FieldKind::Clock:
+            value = ClockJson(values.*row.number, values.*row.other);
+            break;
+        case FieldKind::Handles:
+            value = values.*row.handles;
+            break;
+        case FieldKind::Target:
+            value = TargetJson(values.*row.target);
+            break;
+        case FieldKind::Controls:
+            value = std::vector<std::string>((values.*row.controls).begin(),
+                                             (values.*row.controls).end());
+            break;
+        case FieldKind::Ped:  // a ped's, in the state's "peds"
+            break;
+    }
+}
+
+bool IsHandle(std::size_t row) {
+    return kWorldRows[row].kind == FieldKind::Handle;
+}
+
+// The player's handles, all in the state's "player" object.
+void ReadPlayer(ScenarioReader& reader, const Where& at, const json& value, ScenarioFrame& frame) {
+    reader.ReadFields(at, value, PlayerFields(), frame);
+}
+
+void ApplyPlayer(const ScenarioFrame& frame, World& world) {
+    for (const WorldRow& row : kWorldRows) {
+        if (row.kind == FieldKind::Handle) {
+            ApplyRow(row, frame, world);
+        }
+    }
+}
+
+void TellPlayer(const Scenario&, const ScenarioFrame& frame, Words& words) {
+    for (const WorldRow& row : kWorldRows) {
+        if (row.kind == FieldKind::Handle && frame.Gives(row)) {
+            words.emplace_back(kPlayerWords);
+            return;
+        }
+    }
+}
+
+void WritePlayer(const ScenarioFrame& frame, nlohmann::ordered_json& object) {
+    nlohmann::ordered_json player = nlohmann::ordered_json::object();
+    for (const WorldRow& row : kWorldRows) {
+        if (row.kind == FieldKind::Handle) {
+            WriteRow(row, frame, player);
+        }
+    }
+    if (!player.empty()) {
+        object[kPlayerKey] = std::move(player);
+    }
+}
+
+template <std::size_t Row>
+FrameField WorldRowField() {
+    return {kWorldRows[Row].key,
+            [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
+                ReadRow(kWorldRows[Row], r, at, v, f);
+            },
+            [](const ScenarioFrame& f, World& world) { ApplyRow(kWorldRows[Row], f, world); },
+            [](const Scenario& scenario, const ScenarioFrame& f, Words& words) {
+                TellRow(kWorldRows[Row], scenario, f, words);
+            },
+            [] { return RowSchema(kWorldRows[Row]); },
+            [](const ScenarioFrame& f, nlohmann::ordered_json& object) {
+                WriteRow(kWorldRows[Row], f, object);
+            }};
+}
+
+// The rows in table order; the player's handles as one "player" object where the first is.
+template <std::size_t... Row>
+void AddWorldRows(std::vector<FrameField>& fields, std::index_sequence<Row...> /*rows*/) {
+    const FrameField player{kPlayerKey,
+                            ReadPlayer,
+                            ApplyPlayer,
+                            TellPlayer,
+                            [] { return ObjectSchema(PlayerFields()); },
+                            WritePlayer};
+    bool playerAdded = false;
+    const auto add = [&](std::size_t row, FrameField field) {
+        if (IsPedField(kWorldRows[row])) {
+            return;  // a ped's, in the state's "peds"
+        }
+        if (!IsHandle(row)) {
+            fields.push_back(field);
+        } else if (!playerAdded) {
+            playerAdded = true;
+            fields.push_back(player);
+        }
+    };
+    (add(Row, WorldRowField<Row>()), ...);
+}
+
+std::vector<FrameField> WithWorldRows(std::vector<FrameField> fields) {
+    AddWorldRows(fields, std::make_index_sequence<kWorldRowCount>());
+    return fields;
+}
+
+template <std::size_t... Row>
+std::vector<Field<ScenarioFrame>> HandleFields(std::index_sequence<Row...> /*rows*/) {
+    std::vector<Field<ScenarioFrame>> fields;
+    const auto add = [&fields](std::size_t row, const FrameField& field) {
+        if (IsHandle(row)) {
+            fields.push_back({field.key, field.read, field.schema});
+        }
+    };
+    (add(Row, WorldRowField<Row>()), ...);
+    return fields;
+}
+
+}  // namespace
+
+// The player's handles (sim/world/world_fields.h).
+const std::vector<Field<ScenarioFrame>>& PlayerFields() {
+    static const std::vector<Field<ScenarioFrame>> fields =
+        HandleFields(std::make_index_sequence<kWorldRowCount>());
+    return fields;
+}
+
 const std::vector<FrameField>& StateFields() {
-    static const std::vector<FrameField> fields = {
+    // After the peds and the settings: the player's handles, riding, the mount, its speed, a
+    // fight, speech playing, the clock, the nearby peds, the two targets and the held controls
+    // (sim/world/world_fields.h).
+    static const std::vector<FrameField> fields = WithWorldRows({
         {"peds",  // first: a name given here may be used by the other fields of the same frame
          [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
              f.peds = ReadPeds(r, at, v, false);
@@ -494,165 +687,7 @@ const std::vector<FrameField>& StateFields() {
                  object["settings"] = SettingsFileJson(*f.settings);
              }
          }},
-    // The player's handles, riding, the mount, its speed, a fight, speech playing, the clock,
-    // the nearby peds, the two targets and the held controls (sim/world/world_fields.h).
-#define BRIMMALOCH_PLAYER_ROW(key, told)                         \
-    {#key,                                                       \
-     ReadPlayer,                                                 \
-     ApplyPlayer,                                                \
-     [](const Scenario&, const ScenarioFrame& f, Words& words) { \
-         if (GivesPlayer(f)) {                                   \
-             words.emplace_back(told);                           \
-         }                                                       \
-     },                                                          \
-     [] { return ObjectSchema(PlayerFields()); },                \
-     WritePlayer},
-#define BRIMMALOCH_FLAG_ROW(member, key, frameMember, native, answer, whenTrue, whenFalse) \
-    {#key,                                                                                 \
-     ReadFlag<&ScenarioFrame::frameMember>,                                                \
-     Keep<YesNo, &ScenarioFrame::frameMember, &WorldFields::member>,                       \
-     [](const Scenario&, const ScenarioFrame& f, Words& words) {                           \
-         TellFlag(words, f.frameMember, whenTrue, whenFalse);                              \
-     },                                                                                    \
-     [] { return schema::Ref("yesNo"); },                                                  \
-     [](const ScenarioFrame& f, nlohmann::ordered_json& object) {                          \
-         if (f.frameMember) {                                                              \
-             object[#key] = YesNoJson(*f.frameMember);                                     \
-         }                                                                                 \
-     }},
-#define BRIMMALOCH_REFERENCE_ROW(member, key, frameMember, native)             \
-    {#key,                                                                     \
-     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) { \
-         f.frameMember = r.Reference(at, v);                                   \
-     },                                                                        \
-     Keep<int32_t, &ScenarioFrame::frameMember, &WorldFields::member>,         \
-     nullptr,                                                                  \
-     [] { return schema::Ref("reference"); },                                  \
-     [](const ScenarioFrame& f, nlohmann::ordered_json& object) {              \
-         Put(object, #key, f.frameMember);                                     \
-     }},
-#define BRIMMALOCH_SPEED_ROW(member, key, frameMember, native, words)                             \
-    {#key,                                                                                        \
-     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {                    \
-         f.frameMember = ReadSpeed(r, at, v);                                                     \
-     },                                                                                           \
-     Keep<float, &ScenarioFrame::frameMember, &WorldFields::member>,                              \
-     [](const Scenario&, const ScenarioFrame& f, Words& told) {                                   \
-         if (f.frameMember) {                                                                     \
-             told.push_back(std::string(words) + " " + SpeedWords(*f.frameMember));               \
-         }                                                                                        \
-     },                                                                                           \
-     [] {                                                                                         \
-         return nlohmann::ordered_json{{"oneOf",                                                  \
-                                        {schema::Number(-kMountSpeedMax, kMountSpeedMax),         \
-                                         {{"enum", {kNotANumber, kInfinity, kMinusInfinity}}}}}}; \
-     },                                                                                           \
-     [](const ScenarioFrame& f, nlohmann::ordered_json& object) {                                 \
-         if (f.frameMember) {                                                                     \
-             object[#key] = SpeedJson(*f.frameMember);                                            \
-         }                                                                                        \
-     }},
-#define BRIMMALOCH_CLOCK_ROW(hour, minute, key, hourNative, minuteNative, startHour, words)       \
-    {#key,                                                                                        \
-     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {                    \
-         ReadClock(r, at, v, f.hour, f.minute);                                                   \
-     },                                                                                           \
-     [](const ScenarioFrame& f, World& world) {                                                   \
-         Keep<int32_t, &ScenarioFrame::hour, &WorldFields::hour>(f, world);                       \
-         Keep<int32_t, &ScenarioFrame::minute, &WorldFields::minute>(f, world);                   \
-     },                                                                                           \
-     [](const Scenario&, const ScenarioFrame& f, Words& told) {                                   \
-         if (f.hour && f.number > 1) { /* frame 1's clock is where the story starts */            \
-             told.push_back(std::string(words) + " " + ClockWords(*f.hour, f.minute));            \
-         }                                                                                        \
-     },                                                                                           \
-     [] {                                                                                         \
-         return nlohmann::ordered_json{                                                           \
-             {"description", "HH:MM, or the game's two answers where they show no time of day."}, \
-             {"oneOf",                                                                            \
-              {{{"type", "string"}, {"pattern", "^([01][0-9]|2[0-3]):[0-5][0-9]$"}},              \
-               {{"type", "object"},                                                               \
-                {"additionalProperties", false},                                                  \
-                {"required", {kClockHours, kClockMinutes}},                                       \
-                {"properties",                                                                    \
-                 {{kClockHours, schema::Ref("handle")},                                           \
-                  {kClockMinutes, schema::Ref("handle")}}}}}}};                                   \
-     },                                                                                           \
-     [](const ScenarioFrame& f, nlohmann::ordered_json& object) {                                 \
-         if (f.hour) {                                                                            \
-             object[#key] = ClockJson(*f.hour, f.minute.value_or(0));                             \
-         }                                                                                        \
-     }},
-#define BRIMMALOCH_HANDLES_ROW(member, key, frameMember, native, most, what, whenSome, whenNone) \
-    {#key,                                                                                       \
-     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {                   \
-         f.frameMember = ReadHandles(r, at, v, most, what);                                      \
-         r.nearby = *f.frameMember;                                                              \
-     },                                                                                          \
-     Keep<std::vector<int32_t>, &ScenarioFrame::frameMember, &WorldFields::member>,              \
-     [](const Scenario& scenario, const ScenarioFrame& f, Words& words) {                        \
-         TellHandles(scenario, f.frameMember, whenSome, whenNone, words);                        \
-     },                                                                                          \
-     [] {                                                                                        \
-         nlohmann::ordered_json list = schema::ListOf(schema::Ref("reference"));                 \
-         list["maxItems"] = most;                                                                \
-         return list;                                                                            \
-     },                                                                                          \
-     [](const ScenarioFrame& f, nlohmann::ordered_json& object) {                                \
-         Put(object, #key, f.frameMember);                                                       \
-     }},
-#define BRIMMALOCH_TARGET_ROW(member, key, frameMember, native, verb, lost)      \
-    {#key,                                                                       \
-     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {   \
-         f.frameMember = r.ReadTarget(at, v);                                    \
-     },                                                                          \
-     Keep<Target, &ScenarioFrame::frameMember, &WorldFields::member>,            \
-     [](const Scenario& scenario, const ScenarioFrame& f, Words& words) {        \
-         if (f.frameMember) {                                                    \
-             words.push_back(TargetWords(scenario, *f.frameMember, verb, lost)); \
-         }                                                                       \
-     },                                                                          \
-     [] { return schema::Ref("target"); },                                       \
-     [](const ScenarioFrame& f, nlohmann::ordered_json& object) {                \
-         if (f.frameMember) {                                                    \
-             object[#key] = TargetJson(*f.frameMember);                          \
-         }                                                                       \
-     }},
-#define BRIMMALOCH_CONTROLS_ROW(member, key, frameMember, native, verb, none)             \
-    {#key,                                                                                \
-     [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {            \
-         f.frameMember = r.Controls(at, v);                                               \
-     },                                                                                   \
-     [](const ScenarioFrame& f, World& world) {                                           \
-         if (f.frameMember) {                                                             \
-             world.state.member =                                                         \
-                 std::set<std::string>(f.frameMember->begin(), f.frameMember->end());     \
-         }                                                                                \
-     },                                                                                   \
-     [](const Scenario&, const ScenarioFrame& f, Words& words) {                          \
-         if (f.frameMember) {                                                             \
-             words.push_back(f.frameMember->empty()                                       \
-                                 ? (none)                                                 \
-                                 : std::string(verb) + " " + Join(*f.frameMember, ", ")); \
-         }                                                                                \
-     },                                                                                   \
-     [] { return schema::Ref("controls"); },                                              \
-     [](const ScenarioFrame& f, nlohmann::ordered_json& object) {                         \
-         Put(object, #key, f.frameMember);                                                \
-     }},
-        BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_PLAYER_ROW, BRIMMALOCH_FLAG_ROW,
-                                BRIMMALOCH_REFERENCE_ROW, BRIMMALOCH_SPEED_ROW,
-                                BRIMMALOCH_CLOCK_ROW, BRIMMALOCH_HANDLES_ROW, BRIMMALOCH_TARGET_ROW,
-                                BRIMMALOCH_CONTROLS_ROW)
-#undef BRIMMALOCH_PLAYER_ROW
-#undef BRIMMALOCH_FLAG_ROW
-#undef BRIMMALOCH_REFERENCE_ROW
-#undef BRIMMALOCH_SPEED_ROW
-#undef BRIMMALOCH_CLOCK_ROW
-#undef BRIMMALOCH_HANDLES_ROW
-#undef BRIMMALOCH_TARGET_ROW
-#undef BRIMMALOCH_CONTROLS_ROW
-    };
+    });
     return fields;
 }
 

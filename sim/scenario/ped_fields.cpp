@@ -1,5 +1,5 @@
-// The ped table: every property of a ped that a scenario may set, one row per row of
-// sim/world/ped_fields.h.
+// The ped table: every property of a ped that a scenario may set, the ped rows of
+// sim/world/world_fields.h.
 #include <cstddef>
 #include <string>
 
@@ -11,66 +11,26 @@ namespace {
 
 using nlohmann::json;
 
-PedField NameField(const char* key, std::string Ped::*member, const char* description) {
-    PedField field{key, PedValue::Name};
-    field.text = member;
-    field.description = description;
-    return field;
+// The ped rows of the table, one bit of a change's given fields each.
+std::vector<PedField> PedRows() {
+    std::vector<PedField> rows;
+    for (const WorldRow& row : kWorldRows) {
+        if (IsPedField(row)) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
 }
-
-PedField TextField(const char* key, std::string Ped::*member, const char* words,
-                   const char* description) {
-    PedField field{key, PedValue::Text};
-    field.text = member;
-    field.whenTrue = words;
-    field.description = description;
-    return field;
-}
-
-PedField FlagField(const char* key, YesNo Ped::*member, const char* whenTrue, const char* whenFalse,
-                   const char* description) {
-    PedField field{key, PedValue::Flag};
-    field.flag = member;
-    field.whenTrue = whenTrue;
-    field.whenFalse = whenFalse;
-    field.description = description;
-    return field;
-}
-
-// The answers of the game's six unnamed ped tests, told by their key.
-PedField TestAnswerField(const char* key, int32_t Ped::*member) {
-    PedField field{key, PedValue::TestAnswer};
-    field.answer = member;
-    field.whenTrue = key;
-    return field;
-}
-
-PedField NoteField(const char* key, const char* description) {
-    PedField field{key, PedValue::Note};
-    field.description = description;
-    return field;
-}
-
-// One enumerator per row, then the count.
-enum PedRowNumber : std::size_t {
-#define BRIMMALOCH_PED_ROW_NUMBER(member, ...) kPedRow_##member,
-    BRIMMALOCH_PED_FIELDS(BRIMMALOCH_PED_ROW_NUMBER, BRIMMALOCH_PED_ROW_NUMBER,
-                          BRIMMALOCH_PED_ROW_NUMBER, BRIMMALOCH_PED_ROW_NUMBER,
-                          BRIMMALOCH_PED_ROW_NUMBER)
-#undef BRIMMALOCH_PED_ROW_NUMBER
-        kPedFieldCount
-};
-static_assert(sizeof(PedChange::given) * 8 >= kPedFieldCount, "one bit per ped field");
 
 uint32_t Bit(const PedField& field) {
     return 1U << static_cast<uint32_t>(&field - PedFields().data());
 }
 
 // The first text of `kind` that the change gives.
-const std::string* Given(const PedChange& change, PedValue kind) {
+const std::string* Given(const PedChange& change, PedKind kind) {
     for (const PedField& field : PedFields()) {
-        if (field.kind == kind && (change.given & Bit(field)) != 0) {
-            return &(change.values.*field.text);
+        if (field.ped == kind && (change.given & Bit(field)) != 0) {
+            return &(change.values.*field.pedText);
         }
     }
     return nullptr;
@@ -84,19 +44,12 @@ void ForEachGiven(const PedChange& change, Text text, Flag flag, Answer answer) 
         if ((change.given & Bit(field)) == 0) {
             continue;
         }
-        switch (field.kind) {
-            case PedValue::Name:
-            case PedValue::Text:
-                text(field, field.text);
-                break;
-            case PedValue::Flag:
-                flag(field, field.flag);
-                break;
-            case PedValue::TestAnswer:
-                answer(field, field.answer);
-                break;
-            case PedValue::Note:
-                break;
+        if (field.ped == PedKind::Name || field.ped == PedKind::Text) {
+            text(field, field.pedText);
+        } else if (field.ped == PedKind::Flag) {
+            flag(field, field.pedNumber);
+        } else if (field.ped == PedKind::Test) {
+            answer(field, field.pedNumber);
         }
     }
 }
@@ -104,30 +57,16 @@ void ForEachGiven(const PedChange& change, Text text, Flag flag, Answer answer) 
 }  // namespace
 
 const std::vector<PedField>& PedFields() {
-#define BRIMMALOCH_NAME_ROW(member, description) NameField(#member, &Ped::member, description),
-#define BRIMMALOCH_TEXT_ROW(member, native, words, description) \
-    TextField(#member, &Ped::member, words, description),
-#define BRIMMALOCH_FLAG_ROW(member, byDefault, native, player, whenTrue, whenFalse, description) \
-    FlagField(#member, &Ped::member, whenTrue, whenFalse, description),
-#define BRIMMALOCH_ANSWER_ROW(member, native) TestAnswerField(#member, &Ped::member),
-#define BRIMMALOCH_NOTE_ROW(member, description) NoteField(#member, description),
-    static const std::vector<PedField> fields = {
-        BRIMMALOCH_PED_FIELDS(BRIMMALOCH_NAME_ROW, BRIMMALOCH_TEXT_ROW, BRIMMALOCH_FLAG_ROW,
-                              BRIMMALOCH_ANSWER_ROW, BRIMMALOCH_NOTE_ROW)};
-#undef BRIMMALOCH_NAME_ROW
-#undef BRIMMALOCH_TEXT_ROW
-#undef BRIMMALOCH_FLAG_ROW
-#undef BRIMMALOCH_ANSWER_ROW
-#undef BRIMMALOCH_NOTE_ROW
+    static const std::vector<PedField> fields = PedRows();
     return fields;
 }
 
 const std::string* PedChange::GivenName() const {
-    return Given(*this, PedValue::Name);
+    return Given(*this, PedKind::Name);
 }
 
 const std::string* PedChange::GivenModel() const {
-    return Given(*this, PedValue::Text);
+    return Given(*this, PedKind::Text);
 }
 
 std::vector<PedChange> ReadPeds(ScenarioReader& reader, const Where& where, const json& value,
@@ -160,23 +99,15 @@ std::vector<PedChange> ReadPeds(ScenarioReader& reader, const Where& where, cons
                 continue;
             }
             const Where at = pedAt.Member(field.key);
-            switch (field.kind) {
-                case PedValue::Name:
-                    ped.values.*field.text = reader.Text(at, *given);
-                    reader.Name(at, ped.values.*field.text, ped.handle);
-                    break;
-                case PedValue::Text:
-                    ped.values.*field.text = reader.Text(at, *given);
-                    break;
-                case PedValue::Flag:
-                    ped.values.*field.flag = reader.TestValue(at, *given);
-                    break;
-                case PedValue::TestAnswer:
-                    ped.values.*field.answer = reader.TestValue(at, *given);
-                    break;
-                case PedValue::Note:
-                    reader.Text(at, *given);
-                    break;
+            if (field.ped == PedKind::Name) {
+                ped.values.*field.pedText = reader.Text(at, *given);
+                reader.Name(at, ped.values.*field.pedText, ped.handle);
+            } else if (field.ped == PedKind::Text) {
+                ped.values.*field.pedText = reader.Text(at, *given);
+            } else if (field.ped == PedKind::Flag || field.ped == PedKind::Test) {
+                ped.values.*field.pedNumber = reader.TestValue(at, *given);
+            } else {
+                reader.Text(at, *given);  // a note
             }
             ped.given |= Bit(field);
         }
@@ -220,15 +151,15 @@ std::string DescribePedChange(const Scenario& scenario, const PedChange& change)
     ForEachGiven(
         change,
         [&](const PedField& field, std::string Ped::*text) {
-            if (field.kind == PedValue::Text) {  // a name is how the ped is told, not a change
-                add(std::string(field.whenTrue) + " " + values.*text);
+            if (field.ped == PedKind::Text) {  // a name is how the ped is told, not a change
+                add(std::string(field.told) + " " + values.*text);
             }
         },
         [&](const PedField& field, YesNo Ped::*flag) {
-            add(YesNoWords(values.*flag, field.whenTrue, field.whenFalse));
+            add(YesNoWords(values.*flag, field.told, field.toldNone));
         },
         [&](const PedField& field, int32_t Ped::*answer) {
-            add(std::string(field.whenTrue) + " " + std::to_string(values.*answer));
+            add(std::string(field.told) + " " + std::to_string(values.*answer));
         });
     const std::string who = scenario.Describe(change.handle);
     return changes.empty() ? who + " arrives" : who + " is " + changes;

@@ -58,7 +58,7 @@ struct KeyMessage {
 
 // Changes to one ped; fields not given keep their value (a new ped starts from sim::Ped's
 // defaults). Which fields a scenario may give, and how each is read, applied and told, is the ped
-// field table (sim/scenario/fields.h).
+// rows of the field table (sim/world/world_fields.h).
 struct PedChange {
     int32_t handle = 0;
     Ped values;          // the given fields' values; the others are left at sim::Ped's defaults
@@ -86,38 +86,14 @@ struct ScenarioFrame {
     // nearby peds, the two targets and the held controls (sim/world/world_fields.h). The game
     // starts (true) or ends the player's own ambient speech; the plugin's stop calls end the
     // speech too. The held controls are the whole set.
-#define BRIMMALOCH_FRAME_HANDLE_MEMBER(member, key, frameMember, ...) \
-    std::optional<int32_t> frameMember;
-#define BRIMMALOCH_FRAME_PLAYER_MEMBER(...) \
-    BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_FRAME_HANDLE_MEMBER)
-#define BRIMMALOCH_FRAME_FLAG_MEMBER(member, key, frameMember, ...) \
-    std::optional<YesNo> frameMember;
-#define BRIMMALOCH_FRAME_REFERENCE_MEMBER(member, key, frameMember, native) \
-    std::optional<int32_t> frameMember;
-#define BRIMMALOCH_FRAME_SPEED_MEMBER(member, key, frameMember, ...) \
-    std::optional<float> frameMember;
-#define BRIMMALOCH_FRAME_CLOCK_MEMBER(hour, minute, ...) \
-    std::optional<int32_t> hour;                         \
-    std::optional<int32_t> minute;
-#define BRIMMALOCH_FRAME_HANDLES_MEMBER(member, key, frameMember, ...) \
-    std::optional<std::vector<int32_t>> frameMember;
-#define BRIMMALOCH_FRAME_TARGET_MEMBER(member, key, frameMember, ...) \
-    std::optional<Target> frameMember;
-#define BRIMMALOCH_FRAME_CONTROLS_MEMBER(member, key, frameMember, ...) \
-    std::optional<std::vector<std::string>> frameMember;
-    BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_FRAME_PLAYER_MEMBER, BRIMMALOCH_FRAME_FLAG_MEMBER,
-                            BRIMMALOCH_FRAME_REFERENCE_MEMBER, BRIMMALOCH_FRAME_SPEED_MEMBER,
-                            BRIMMALOCH_FRAME_CLOCK_MEMBER, BRIMMALOCH_FRAME_HANDLES_MEMBER,
-                            BRIMMALOCH_FRAME_TARGET_MEMBER, BRIMMALOCH_FRAME_CONTROLS_MEMBER)
-#undef BRIMMALOCH_FRAME_HANDLE_MEMBER
-#undef BRIMMALOCH_FRAME_PLAYER_MEMBER
-#undef BRIMMALOCH_FRAME_FLAG_MEMBER
-#undef BRIMMALOCH_FRAME_REFERENCE_MEMBER
-#undef BRIMMALOCH_FRAME_SPEED_MEMBER
-#undef BRIMMALOCH_FRAME_CLOCK_MEMBER
-#undef BRIMMALOCH_FRAME_HANDLES_MEMBER
-#undef BRIMMALOCH_FRAME_TARGET_MEMBER
-#undef BRIMMALOCH_FRAME_CONTROLS_MEMBER
+    WorldFields values;  // the given fields' values; the others are left at their first values
+    uint32_t given = 0;  // one bit per row of kWorldRows
+    bool Gives(const WorldRow& row) const { return (given & WorldRowBit(row)) != 0; }
+    template <class T>
+    bool Gives(T WorldFields::*member) const {
+        const WorldRow* row = WorldRowOf(member);
+        return row != nullptr && Gives(*row);
+    }
     std::vector<PedChange> peds;
     // What Brimmaloch.ini holds from this frame on: what a reload or a restart reads.
     std::optional<SettingsFile> settings;

@@ -28,17 +28,17 @@ constexpr const char* kHandleKeyPattern = "^(0|-?[1-9][0-9]{0,9})$";
 constexpr const char* kHandleLikePattern = "^-?[0-9]{1,10}$";
 
 ordered_json PedFieldSchema(const PedField& field) {
-    switch (field.kind) {
-        case PedValue::Name:
+    switch (field.ped) {
+        case PedKind::Name:
             return Described(
                 {{"type", "string"}, {"minLength", 1}, {"not", {{"pattern", kHandleLikePattern}}}},
                 field.description);
-        case PedValue::Text:
-        case PedValue::Note:
+        case PedKind::Text:
+        case PedKind::Note:
             return schema::Text(field.description);
-        case PedValue::Flag:
+        case PedKind::Flag:
             return schema::Ref("yesNo", field.description);
-        case PedValue::TestAnswer:
+        case PedKind::Test:
             return schema::Ref("testAnswer", field.description);
     }
     return ordered_json::object();

@@ -31,24 +31,6 @@
 
 namespace sim {
 
-// A yes or no as the game answers it: 0 no, 1 yes. The game may answer another number, which the
-// plugin tells apart where it compares with 1, so the world keeps the number.
-using YesNo = int32_t;
-
-// Everything the natives ask about one ped (sim/world/ped_fields.h).
-struct Ped {
-    int32_t handle = 0;
-#define BRIMMALOCH_PED_TEXT_MEMBER(member, ...) std::string member;
-#define BRIMMALOCH_PED_FLAG_MEMBER(member, byDefault, ...) YesNo member = (byDefault) ? 1 : 0;
-#define BRIMMALOCH_PED_ANSWER_MEMBER(member, native) int32_t member = 0;
-    BRIMMALOCH_PED_FIELDS(BRIMMALOCH_PED_TEXT_MEMBER, BRIMMALOCH_PED_TEXT_MEMBER,
-                          BRIMMALOCH_PED_FLAG_MEMBER, BRIMMALOCH_PED_ANSWER_MEMBER,
-                          BRIMMALOCH_PED_FIELD_NONE)
-#undef BRIMMALOCH_PED_TEXT_MEMBER
-#undef BRIMMALOCH_PED_FLAG_MEMBER
-#undef BRIMMALOCH_PED_ANSWER_MEMBER
-};
-
 // Brimmaloch.ini beside the plugin, as a read of it finds it: its text, or why it gives none.
 struct SettingsFile {
     SettingsFileRead read = SettingsFileRead::Read;
@@ -57,44 +39,6 @@ struct SettingsFile {
         return read == other.read && text == other.text;
     }
     bool operator!=(const SettingsFile& other) const { return !(*this == other); }
-};
-
-// A target the player aims at: a ped's handle, a non-ped entity's handle, or 0 for none.
-struct Target {
-    int32_t entity = 0;
-    bool writesSlot = true;  // false: the game reports a target but leaves the slot alone
-};
-
-// The world's state that has rows in sim/world/world_fields.h: the player's handles, riding,
-// the mount, its speed, a fight, speech playing, the clock, the nearby peds, the two targets and
-// the held controls. A frame's timeline keeps a copy of it.
-struct WorldFields {
-#define BRIMMALOCH_WORLD_HANDLE_MEMBER(member, key, frameMember, native, byDefault) \
-    int32_t member = byDefault;
-#define BRIMMALOCH_WORLD_PLAYER_MEMBER(...) \
-    BRIMMALOCH_PLAYER_HANDLES(BRIMMALOCH_WORLD_HANDLE_MEMBER)
-#define BRIMMALOCH_WORLD_FLAG_MEMBER(member, ...) YesNo member = 0;
-#define BRIMMALOCH_WORLD_REFERENCE_MEMBER(member, ...) int32_t member = 0;
-#define BRIMMALOCH_WORLD_SPEED_MEMBER(member, ...) float member = 0.0F;
-#define BRIMMALOCH_WORLD_CLOCK_MEMBER(hour, minute, key, hourNative, minuteNative, startHour, ...) \
-    int32_t hour = startHour;                                                                      \
-    int32_t minute = 0;
-#define BRIMMALOCH_WORLD_HANDLES_MEMBER(member, ...) std::vector<int32_t> member;
-#define BRIMMALOCH_WORLD_TARGET_MEMBER(member, ...) Target member;
-#define BRIMMALOCH_WORLD_CONTROLS_MEMBER(member, ...) std::set<std::string> member;
-    BRIMMALOCH_WORLD_FIELDS(BRIMMALOCH_WORLD_PLAYER_MEMBER, BRIMMALOCH_WORLD_FLAG_MEMBER,
-                            BRIMMALOCH_WORLD_REFERENCE_MEMBER, BRIMMALOCH_WORLD_SPEED_MEMBER,
-                            BRIMMALOCH_WORLD_CLOCK_MEMBER, BRIMMALOCH_WORLD_HANDLES_MEMBER,
-                            BRIMMALOCH_WORLD_TARGET_MEMBER, BRIMMALOCH_WORLD_CONTROLS_MEMBER)
-#undef BRIMMALOCH_WORLD_HANDLE_MEMBER
-#undef BRIMMALOCH_WORLD_PLAYER_MEMBER
-#undef BRIMMALOCH_WORLD_FLAG_MEMBER
-#undef BRIMMALOCH_WORLD_REFERENCE_MEMBER
-#undef BRIMMALOCH_WORLD_SPEED_MEMBER
-#undef BRIMMALOCH_WORLD_CLOCK_MEMBER
-#undef BRIMMALOCH_WORLD_HANDLES_MEMBER
-#undef BRIMMALOCH_WORLD_TARGET_MEMBER
-#undef BRIMMALOCH_WORLD_CONTROLS_MEMBER
 };
 
 struct WorldState : WorldFields {
