@@ -20,7 +20,7 @@ struct ReplayDivergence {
 };
 
 // The warning for a recording made by another version of the plugin than the one that plays it,
-// if it was: "session.bmrec was recorded by Brimmaloch 1.1.0; this is Brimmaloch 1.3.0, whose
+// if it was: "session.bmrec was recorded by Brimmaloch 1.1.0; this is Brimmaloch 1.4.0, whose
 // calls may differ".
 std::optional<std::string> PluginVersionWarning(const RecordingReader& reader);
 
