@@ -20,9 +20,9 @@ struct SilencedAnswer {
 };
 
 struct VoiceSwitchRow {
-    VoiceKind kind;
-    const char* key;      // under [Voice]
-    const char* comment;  // its lines in Brimmaloch.ini, without their "; "
+    VoiceKind kind = VoiceKind::Riding;
+    const char* key = nullptr;      // under [Voice]
+    const char* comment = nullptr;  // its lines in Brimmaloch.ini, without their "; "
     // The answers whose lines it silences; the rest of the array is empty.
     std::array<SilencedAnswer, 5> silences;
 };

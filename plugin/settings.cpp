@@ -36,47 +36,52 @@ enum class Kind : uint8_t { Flag, VoiceSwitch, Key, Buttons, VoiceName, Megabyte
 struct SettingKey {
     const char* section = nullptr;
     const char* name = nullptr;
-    Kind kind = Kind::Flag;
     bool Settings::*flag = nullptr;
     HotKey Settings::*key = nullptr;
     ButtonCombination Settings::*buttons = nullptr;
     std::string Settings::*voice = nullptr;
     int Settings::*megabytes = nullptr;
-    VoiceKind voiceSwitch = VoiceKind::Riding;
     const char* comment = "";
+    Kind kind = Kind::Flag;
+    VoiceKind voiceSwitch = VoiceKind::Riding;
 };
 
 constexpr SettingKey FlagRow(const char* section, const char* name, bool Settings::*member,
                              const char* comment) {
-    SettingKey row{section, name, Kind::Flag};
+    SettingKey row{section, name};
+    row.kind = Kind::Flag;
     row.flag = member;
     row.comment = comment;
     return row;
 }
 constexpr SettingKey KeyRow(const char* section, const char* name, HotKey Settings::*member,
                             const char* comment) {
-    SettingKey row{section, name, Kind::Key};
+    SettingKey row{section, name};
+    row.kind = Kind::Key;
     row.key = member;
     row.comment = comment;
     return row;
 }
 constexpr SettingKey ButtonsRow(const char* section, const char* name,
                                 ButtonCombination Settings::*member, const char* comment) {
-    SettingKey row{section, name, Kind::Buttons};
+    SettingKey row{section, name};
+    row.kind = Kind::Buttons;
     row.buttons = member;
     row.comment = comment;
     return row;
 }
 constexpr SettingKey VoiceNameRow(const char* section, const char* name,
                                   std::string Settings::*member, const char* comment) {
-    SettingKey row{section, name, Kind::VoiceName};
+    SettingKey row{section, name};
+    row.kind = Kind::VoiceName;
     row.voice = member;
     row.comment = comment;
     return row;
 }
 constexpr SettingKey MegabytesRow(const char* section, const char* name, int Settings::*member,
                                   const char* comment) {
-    SettingKey row{section, name, Kind::Megabytes};
+    SettingKey row{section, name};
+    row.kind = Kind::Megabytes;
     row.megabytes = member;
     row.comment = comment;
     return row;
@@ -175,7 +180,8 @@ constexpr std::array<SettingKey, kKeyCount> AllKeys() {
         keys[at++] = key;
     }
     for (const VoiceSwitchRow& row : kVoiceSwitches) {
-        SettingKey key{"Voice", row.key, Kind::VoiceSwitch};
+        SettingKey key{"Voice", row.key};
+        key.kind = Kind::VoiceSwitch;
         key.voiceSwitch = row.kind;
         key.comment = row.comment;
         keys[at++] = key;
@@ -818,6 +824,7 @@ std::string DescribeProblemsNotNamed(const SettingsRead& read) {
 std::vector<SettingEntry> DefaultSettingEntries() {
     const Settings defaults;
     std::vector<SettingEntry> entries;
+    entries.reserve(std::size(kKeys));
     for (const SettingKey& key : kKeys) {
         entries.push_back(SettingEntry{key.section, key.name, ShowValue(key, defaults)});
     }

@@ -16,10 +16,10 @@ cmake --preset windows -B build/analysis-windows -DBRIMMALOCH_WERROR=ON >/dev/nu
 cmake --build build/analysis-windows -j "$jobs" --target brimmaloch_asi brimmaloch_loader \
     brimmaloch_wine_tests brimmaloch_standin_complete brimmaloch_standin_partial
 
-# The stand-in host is Windows code: the MinGW build above checks it.
+# The stand-in host and its loader are Windows code: the MinGW build above checks them.
 echo "-- clang-tidy"
 mapfile -t sources < <(git ls-files 'behaviour/*.cpp' 'catalogue/*.cpp' 'speech/*.cpp' \
-    'plugin/*.cpp' ':!plugin/dll_main.cpp' 'game/record/*.cpp' 'sim/*.cpp' ':!sim/host/standin/*')
+    'plugin/*.cpp' ':!plugin/dll_main.cpp' 'game/record/*.cpp' 'sim/*.cpp' ':!sim/host/standin/*' ':!sim/command/loader.cpp')
 printf '%s\n' "${sources[@]}" |
     xargs -P "$jobs" -n 1 clang-tidy -p build/analysis --quiet 2> >(grep -v 'warnings generated' >&2)
 

@@ -522,7 +522,8 @@ void DrawRiding(Canvas& canvas) {
     for (const TimelineFrame& frame : frames) {
         fastest = std::max(fastest, frame.state.playerOnMount != 0 ? frame.state.mountSpeed : 0.0F);
     }
-    const double top = canvas.Lane("riding", 40.0, "mounted; speed up to " + Num(fastest));
+    const double top =
+        canvas.Lane("riding", 40.0, "mounted; speed up to " + Num(static_cast<double>(fastest)));
     canvas.drawn.insert("mounted");
     for (const auto& span :
          Spans(frames, [](const TimelineFrame& f) { return f.state.playerOnMount; })) {

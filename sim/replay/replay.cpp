@@ -14,7 +14,6 @@ namespace sim {
 namespace {
 
 using recording::ArgEncoding;
-using recording::FrameOp;
 
 // A block's bytes, whole up to the largest the plugin hands the game, so that two blocks that
 // differ never read the same in a divergence.
