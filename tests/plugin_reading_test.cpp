@@ -89,7 +89,8 @@ TEST(PluginReadingTest, AReloadsCardSaysWhetherTheFileWasReadAndWhereSadieIs) {
                        test.pressed + "]}}]}",
                    keys, [&test](int frame, sim::Simulator& game) {
                        if (frame == 3) {
-                           game.Folder().settingsText = test.file;
+                           game.world.state.settingsFile =
+                               sim::SettingsFile{SettingsFileRead::Read, test.file};
                        }
                    });
         EXPECT_FALSE(frames.at(4).plugin.sadieOff);

@@ -60,7 +60,8 @@ Played PlaySession(const sim::Scenario& scenario, const Session& session) {
                      }
                      const auto file = session.fileAfter.find(frame.number);
                      if (file != session.fileAfter.end()) {
-                         game.Folder().settingsText = file->second;
+                         game.world.state.settingsFile =
+                             sim::SettingsFile{SettingsFileRead::Read, file->second};
                      }
                      const auto room = session.roomAfter.find(frame.number);
                      if (room != session.roomAfter.end()) {

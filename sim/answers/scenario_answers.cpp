@@ -203,13 +203,6 @@ SettingsFileRead ScenarioAnswers::ReadSettingsFile(const World& world, std::stri
         text = file->text;
         return SettingsFileRead::Read;
     }
-    if (folder.settingsText) {
-        if (folder.settingsText->size() > maxBytes) {
-            return SettingsFileRead::TooLarge;
-        }
-        text = *folder.settingsText;
-        return SettingsFileRead::Read;
-    }
     const std::string& path = folder.settingsPath;
     std::error_code error;
     if (path.empty() || !std::filesystem::exists(path, error)) {
@@ -287,7 +280,7 @@ void ScenarioAnswers::ClosePluginLog() {
 // Beside the settings file the simulator was given.
 const char* ScenarioAnswers::FindMisnamedSettingsFile() const {
     std::error_code error;
-    if (folder.settingsPath.empty() || folder.settingsText) {
+    if (folder.settingsPath.empty()) {
         return nullptr;
     }
     for (const char* extension : {".txt", ".ini"}) {

@@ -35,9 +35,9 @@ struct RecordingDisk {
 // the plugin's files across the host's reloads of the library (CTRL+R).
 struct GameFolder {
     // Brimmaloch.ini: this file, read afresh at every read (a test may rewrite it between
-    // reloads), or this text, which wins over the path; neither: no Brimmaloch.ini.
+    // reloads), unless the world's state holds the file's text (a scenario's own settings, or a
+    // text the simulator was given); neither: no Brimmaloch.ini.
     std::string settingsPath;
-    std::optional<std::string> settingsText;
     // The folder cannot be written (a read-only mount, a player without the right): the log and
     // the recordings go to %LOCALAPPDATA%\Brimmaloch.
     bool readOnly = false;

@@ -100,7 +100,9 @@ Simulator::Simulator(const SimulatorOptions& options)
     activeSimulator = this;
     GameFolder& folder = core_->Folder();
     folder.settingsPath = options.settingsPath;
-    folder.settingsText = options.settingsText;
+    if (options.settingsText) {
+        world.state.settingsFile = SettingsFile{SettingsFileRead::Read, *options.settingsText};
+    }
     folder.logUnopenable = options.logUnopenable;
     folder.logDiskFull = options.logDiskFull;
     folder.disk = options.recordingDisk;

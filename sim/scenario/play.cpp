@@ -147,7 +147,10 @@ void ApplyScenarioStart(const Scenario& scenario, World& world) {
     for (const PedChange& ped : scenario.peds) {
         ApplyPedChange(ped, world.state);
     }
-    world.state.settingsFile = scenario.settings;
+    // The scenario's own Brimmaloch.ini, else the one the simulator was given.
+    if (scenario.settings) {
+        world.state.settingsFile = scenario.settings;
+    }
 }
 
 std::vector<KeyMessage> KeyPressMessages(const std::string& name) {

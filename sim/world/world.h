@@ -54,8 +54,8 @@ struct WorldState : WorldFields {
     std::set<std::string> controlsReleased;
     // Social events reported this frame: ped handle -> event kinds.
     std::map<int32_t, std::set<int32_t>> events;
-    // Brimmaloch.ini as the game's folder holds it, when a scenario says; none: the simulator's
-    // own (--ini, or no file).
+    // Brimmaloch.ini's text as the game's folder holds it: a scenario's own, or the text the
+    // simulator was given; none: the file at the game folder's path (--ini), or no file.
     std::optional<SettingsFile> settingsFile;
 };
 
