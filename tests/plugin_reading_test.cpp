@@ -52,42 +52,60 @@ std::map<int, Followed> Follow(
 }
 
 // The file changes while the game runs, and the reload key reads it, alone or with the toggle
-// key: the card says whether the file was read and where Sadie is, and the views follow it.
+// key, pressed by the frame's keyboard messages or by name (as an import writes them): the card
+// says whether the file was read and where Sadie is, and the views follow it. A key is told by
+// its modifiers too: Ctrl+F9 is not F9.
 TEST(PluginReadingTest, AReloadsCardSaysWhetherTheFileWasReadAndWhereSadieIs) {
     const std::string keys = "[General]\nToggleKey = F9\nReloadKey = F10\n";
+    const std::string ctrlKeys = "[General]\nToggleKey = F9\nReloadKey = Ctrl+F9\n";
     const std::string utf16("[\0V\0o\0i\0c\0e\0]\0\r\0\n\0", 18);
-    const std::string reloadKey = R"({"key": 121}, {"key": 121, "wasDown": true, "up": true})";
-    const std::string bothKeys = R"({"key": 121}, {"key": 120}, {"key": 121, "wasDown": true,
-        "up": true}, {"key": 120, "wasDown": true, "up": true})";
+    const std::string reloadKey =
+        R"("keys": [{"key": 121}, {"key": 121, "wasDown": true, "up": true}])";
+    const std::string bothKeys = R"("keys": [{"key": 121}, {"key": 120}, {"key": 121, "wasDown":
+        true, "up": true}, {"key": 120, "wasDown": true, "up": true}])";
+    const std::string ctrlF9 = R"("keys": [{"key": 17}, {"key": 120}, {"key": 120, "wasDown":
+        true, "up": true}, {"key": 17, "wasDown": true, "up": true}])";
     struct Case {
         const char* name;
-        std::string file;  // as the reload finds it
-        std::string pressed;
+        std::string bindings;  // the settings at the start, and the file's first lines
+        std::string file;      // as the reload finds it
+        std::string inputs;
         std::string answer;
         bool offAfter;
     };
     const std::vector<Case> cases = {
-        {"unchanged", keys, reloadKey, "reload key: settings reloaded", false},
-        {"Enabled switched off", keys + "Enabled = false\n", reloadKey,
+        {"unchanged", keys, keys, reloadKey, "reload key: settings reloaded", false},
+        {"Enabled switched off", keys, keys + "Enabled = false\n", reloadKey,
          "reload key: settings reloaded, Sadie off", true},
-        {"Enabled as it was", keys + "Enabled = true\n", reloadKey, "reload key: settings reloaded",
-         false},
-        {"UTF-16", utf16, reloadKey, "reload key: settings not reloaded, see Brimmaloch.log",
+        {"Enabled as it was", keys, keys + "Enabled = true\n", reloadKey,
+         "reload key: settings reloaded", false},
+        {"UTF-16", keys, utf16, reloadKey, "reload key: settings not reloaded, see Brimmaloch.log",
          false},
         // Both keys: the reload first, then the toggle from where it left her.
-        {"Enabled switched off, and the toggle", keys + "Enabled = false\n", bothKeys,
+        {"Enabled switched off, and the toggle", keys, keys + "Enabled = false\n", bothKeys,
          "reload and toggle keys: settings reloaded, Sadie on", false},
-        {"unchanged, and the toggle", keys, bothKeys,
+        {"unchanged, and the toggle", keys, keys, bothKeys,
          "reload and toggle keys: settings reloaded, Sadie off", true},
-        {"UTF-16, and the toggle", utf16, bothKeys,
+        {"UTF-16, and the toggle", keys, utf16, bothKeys,
          "reload and toggle keys: settings not reloaded, see Brimmaloch.log; Sadie off", true},
+        {"Enabled switched off, by name", keys, keys + "Enabled = false\n",
+         R"("keyPresses": ["F10"])", "reload key: settings reloaded, Sadie off", true},
+        {"Enabled switched off, and the toggle, by name", keys, keys + "Enabled = false\n",
+         R"("keyPresses": ["F10", "F9"])", "reload and toggle keys: settings reloaded, Sadie on",
+         false},
+        {"Ctrl+F9 beside F9: Enabled switched off", ctrlKeys, ctrlKeys + "Enabled = false\n",
+         ctrlF9, "reload key: settings reloaded, Sadie off", true},
+        {"Ctrl+F9 beside F9, by name", ctrlKeys, ctrlKeys + "Enabled = false\n",
+         R"("keyPresses": ["Ctrl+F9"])", "reload key: settings reloaded, Sadie off", true},
+        {"Ctrl+F9 and F9", ctrlKeys, ctrlKeys + "Enabled = false\n",
+         R"("keyPresses": ["Ctrl+F9", "F9"])",
+         "reload and toggle keys: settings reloaded, Sadie on", false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const std::map<int, Followed> frames =
-            Follow(R"({"lastFrame": 8, "frames": [{"frame": 5, "inputs": {"keys": [)" +
-                       test.pressed + "]}}]}",
-                   keys, [&test](int frame, sim::Simulator& game) {
+            Follow(R"({"lastFrame": 8, "frames": [{"frame": 5, "inputs": {)" + test.inputs + "}}]}",
+                   test.bindings, [&test](int frame, sim::Simulator& game) {
                        if (frame == 3) {
                            game.Folder().settingsText = test.file;
                        }

@@ -15,13 +15,9 @@ bool Answers(const SilencedAnswer& answer, const std::string& line) {
     return answer.prefix ? line.rfind(answer.trace, 0) == 0 : line == answer.trace;
 }
 
-// Whether the frame's keyboard messages pressed `key` (its key code; the modifiers come with
-// messages of their own).
-bool Pressed(const ScenarioFrame* frame, const HotKey& key) {
-    return frame != nullptr && key.key != 0 &&
-           std::any_of(frame->keys.begin(), frame->keys.end(), [&key](const KeyMessage& message) {
-               return message.key == key.key && message.isUpNow == 0 && message.wasDownBefore == 0;
-           });
+// Whether the frame's keys pressed `key`, with its modifiers.
+bool Pressed(const std::vector<HotKey>& pressed, const HotKey& key) {
+    return key.key != 0 && std::find(pressed.begin(), pressed.end(), key) != pressed.end();
 }
 
 // Whether the frame pressed a button combination: its last control pressed, its first held.
@@ -63,6 +59,51 @@ Settings RecordedSettings(const RecordingStartInfo& start) {
 PluginReading::PluginReading(const Settings& settings)
     : settings_(settings), sadieOn_(settings.enabled) {}
 
+std::vector<HotKey> PluginReading::KeysPressed(const ScenarioFrame* frame, uint32_t now) {
+    std::vector<HotKey> pressed;
+    if (frame == nullptr) {
+        return pressed;
+    }
+    std::vector<KeyMessage> messages = frame->keys;
+    for (const std::string& name : frame->keyPresses) {
+        const std::vector<KeyMessage> press = KeyPressMessages(name);
+        messages.insert(messages.end(), press.begin(), press.end());
+    }
+    // As the plugin's keyboard handler reads them: Ctrl and Shift held from their own messages
+    // (one whose last down message is over 2 s old counts as let go), Alt from the key's message.
+    const auto held = [now](uint32_t seen) { return seen != 0 && now - seen <= 2000; };
+    for (const KeyMessage& message : messages) {
+        const uint32_t key = message.key;
+        const bool shift = key == 0x10 || key == 0xA0 || key == 0xA1;
+        const bool ctrl = key == 0x11 || key == 0xA2 || key == 0xA3;
+        if (message.lost || key == 0x12 || key == 0xA4 || key == 0xA5) {
+            continue;
+        }
+        if (shift || ctrl) {
+            uint32_t& seen = ctrl ? ctrlSeen_ : shiftSeen_;
+            if (message.isUpNow != 0) {
+                seen = 0;
+                continue;
+            }
+            for (uint32_t* other : {&ctrlSeen_, &shiftSeen_}) {
+                *other = held(*other) ? std::max<uint32_t>(now, 1) : *other;
+            }
+            seen = std::max<uint32_t>(now, 1);
+            continue;
+        }
+        if (key == 0 || key > 0xFF || message.isUpNow != 0 || message.wasDownBefore != 0) {
+            continue;
+        }
+        HotKey hotKey;
+        hotKey.key = static_cast<uint8_t>(key);
+        hotKey.ctrl = held(ctrlSeen_);
+        hotKey.shift = held(shiftSeen_);
+        hotKey.alt = message.withAlt != 0;
+        pressed.push_back(hotKey);
+    }
+    return pressed;
+}
+
 void PluginReading::ReadAgain(const World& world) {
     const std::optional<SettingsFile>& file = world.state.settingsFile;
     if (!file) {
@@ -80,6 +121,9 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
                                   const std::vector<std::string>& trace) {
     PluginFrame plugin;
     const ScenarioFrame* entry = scenario.FrameEntry(number);
+    // The keys are those of the settings in force before the frame's cards.
+    const std::vector<HotKey> keys = KeysPressed(entry, world.ReadTickCount());
+    const Settings before = settings_;
     for (const ShownCard& card : world.Cards()) {
         if (card.frame != number) {
             continue;
@@ -92,12 +136,12 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
         } else if (const ControlsCard* controls = FindControlsCard(text)) {
             // The card says what the reload made of the file and where Sadie is now. The keys
             // and combinations pressed are those of the settings before the reload.
-            const bool toggleByKey = Pressed(entry, settings_.toggleKey);
-            const bool toggleByButtons = PressedOnPad(entry, world, settings_.toggleButtons);
+            const bool toggleByKey = Pressed(keys, before.toggleKey);
+            const bool toggleByButtons = PressedOnPad(entry, world, before.toggleButtons);
             std::string role = Role("toggle", toggleByKey, toggleByButtons);
             if (controls->reload != CardReload::None) {
-                const bool reloadByKey = Pressed(entry, settings_.reloadKey);
-                const bool reloadByButtons = PressedOnPad(entry, world, settings_.reloadButtons);
+                const bool reloadByKey = Pressed(keys, before.reloadKey);
+                const bool reloadByButtons = PressedOnPad(entry, world, before.reloadButtons);
                 role = toggleByKey || toggleByButtons
                            ? BothRoles(reloadByButtons && !reloadByKey,
                                        toggleByButtons && !toggleByKey)
@@ -111,15 +155,15 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
                 sadieOn_ = controls->sadie == CardSadie::On;
             }
         } else if (text == kRecordingCard || text == kRecordingStoppedCard) {
-            plugin.keyAnswers.push_back(Role("record", Pressed(entry, settings_.recordKey),
-                                             PressedOnPad(entry, world, settings_.recordButtons)) +
+            plugin.keyAnswers.push_back(Role("record", Pressed(keys, before.recordKey),
+                                             PressedOnPad(entry, world, before.recordButtons)) +
                                         text);
         } else if (text.rfind(kRecordingFailedCardLead, 0) == 0 ||
                    text.rfind(kRecorderStoppedCardLead, 0) == 0) {
             // Also shown with no key: a recording the settings asked for at the script's start,
             // or one the recorder stopped itself.
-            const bool byKey = Pressed(entry, settings_.recordKey);
-            const bool byButtons = PressedOnPad(entry, world, settings_.recordButtons);
+            const bool byKey = Pressed(keys, before.recordKey);
+            const bool byButtons = PressedOnPad(entry, world, before.recordButtons);
             plugin.keyAnswers.push_back(
                 (byKey || byButtons ? Role("record", byKey, byButtons) : "") + text);
         }

@@ -13,6 +13,7 @@
 //     answer's kind is switched off in [Voice], or while Sadie is off.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,14 @@ private:
     // A read of the settings at this frame (a start of the script, a reload) found the file as the
     // game's folder holds it now, when the scenario says what it holds.
     void ReadAgain(const World& world);
+    // The plugin's keys the frame's keyboard messages pressed, its own and its key presses by
+    // name, with the modifiers held as the messages say (kept from frame to frame).
+    std::vector<HotKey> KeysPressed(const ScenarioFrame* frame, uint32_t now);
 
     Settings settings_;
     bool sadieOn_;
+    uint32_t ctrlSeen_ = 0;  // the tick of Ctrl's last down message, 0 while up
+    uint32_t shiftSeen_ = 0;
 };
 
 }  // namespace sim
