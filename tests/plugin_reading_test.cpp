@@ -40,8 +40,7 @@ std::map<int, Followed> Follow(
     std::map<int, Followed> frames;
     sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
                      Followed& followed = frames[frame.number];
-                     followed.plugin =
-                         reading.Follow(scenario, frame.world, frame.number, frame.output.trace);
+                     followed.plugin = reading.Follow(scenario, frame.world, frame.number);
                      followed.stops = frame.world.SpeechStops();
                      followed.lines = frame.output.spoken.size();
                      if (between) {
@@ -201,15 +200,17 @@ TEST(PluginReadingTest, EachVoiceSwitchIsNamedWhereItLeftALineUnsaid) {
         }
     }
     ASSERT_FALSE(scenarios.empty());
-    // The answers no bundled scenario gives: a rob and a send-off of a stranger on foot, and the
-    // excuse after the player defused them.
+    // The answers no bundled scenario gives: a rob and a send-off of a stranger on foot, the
+    // excuse after the player defused them, and two bumps, the first drawn to be remarked on.
     scenarios.push_back(R"({"lastFrame": 40,
   "peds": {"101": {"name": "Walker", "model": "A_M_M_ValTownfolk_01", "test331550B2": 1}},
   "frames": [
   {"frame": 1, "state": {"nearby": ["Walker"], "lockOn": "Walker"}},
   {"frame": 10, "inputs": {"pressed": ["INPUT_INTERACT_LOCKON_ROB"]}},
   {"frame": 20, "inputs": {"pressed": ["INPUT_INTERACT_LOCKON_POS"]}},
-  {"frame": 30, "inputs": {"events": {"Walker": ["DefusedByPlayer"]}}}]})");
+  {"frame": 30, "inputs": {"events": {"Walker": ["DefusedByPlayer"]}}},
+  {"frame": 35, "inputs": {"events": {"Walker": ["Bump"]}, "draws": [{"bound": 8, "value": 1}]}},
+  {"frame": 38, "inputs": {"events": {"Walker": ["Bump"]}, "draws": [{"bound": 8, "value": 3}]}}]})");
     for (const VoiceSwitchRow& row : kVoiceSwitches) {
         SCOPED_TRACE(row.key);
         const std::string reason = std::string("[Voice] ") + row.key + " = false";

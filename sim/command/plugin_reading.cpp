@@ -117,8 +117,7 @@ void PluginReading::ReadAgain(const World& world) {
     }
 }
 
-PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, int number,
-                                  const std::vector<std::string>& trace) {
+PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, int number) {
     PluginFrame plugin;
     const ScenarioFrame* entry = scenario.FrameEntry(number);
     // The keys are those of the settings in force before the frame's cards.
@@ -178,13 +177,25 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
     if (plugin.sadieOff) {
         plugin.unsaidBecause.emplace_back("Sadie is off");
     }
-    for (const std::string& line : trace) {
+    // The frame's trace in order, with the draws among it: some answers speak only on a draw.
+    const Draw* lastDraw = nullptr;
+    size_t draws = 0;
+    for (const LogEntry& logged : world.Log()) {
+        if (logged.kind == LogEntry::Kind::Draw && draws < world.Draws().size()) {
+            lastDraw = &world.Draws()[draws++];
+        }
+        if (logged.kind != LogEntry::Kind::Trace || logged.frame != number) {
+            continue;
+        }
         for (const VoiceSwitchRow& row : kVoiceSwitches) {
             if (settings_.voice[row.kind]) {
                 continue;
             }
             for (const SilencedAnswer& answer : row.silences) {
-                if (answer.trace == nullptr || !Answers(answer, line)) {
+                if (answer.trace == nullptr || !Answers(answer, logged.text) ||
+                    (answer.drawBound != 0 && (lastDraw == nullptr || lastDraw->frame != number ||
+                                               lastDraw->bound != answer.drawBound ||
+                                               lastDraw->result != answer.drawSpeaks))) {
                     continue;
                 }
                 std::string reason = std::string("[Voice] ") + row.key + " = false";

@@ -45,9 +45,8 @@ class PluginReading {
 public:
     explicit PluginReading(const Settings& settings = Settings{});
 
-    // Frame `number`, after it ran and before the world's log is cleared; `trace` is the frame's.
-    PluginFrame Follow(const Scenario& scenario, const World& world, int number,
-                       const std::vector<std::string>& trace);
+    // Frame `number`, after it ran and before the world's log is cleared.
+    PluginFrame Follow(const Scenario& scenario, const World& world, int number);
 
 private:
     // A read of the settings at this frame (a start of the script, a reload) found the file as the

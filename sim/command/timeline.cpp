@@ -1169,7 +1169,7 @@ void TakeTimelineFrame(TimelineRecord& record, const Scenario& scenario, const W
     // A rob or positive prompt that the plugin saw pressed is an interaction, answered or not.
     frame.interaction =
         world.pressedSeen.count(kRobPrompt) > 0 || world.pressedSeen.count(kPositivePrompt) > 0;
-    frame.plugin = record.reading.Follow(scenario, world, number, frame.trace);
+    frame.plugin = record.reading.Follow(scenario, world, number);
     record.frames.push_back(std::move(frame));
 }
 
