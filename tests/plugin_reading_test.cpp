@@ -162,29 +162,39 @@ TEST(PluginReadingTest, AReloadIsToldUnderTheFileItRead) {
     }
 }
 
-// In a fight the plugin cuts the game's ambient and scripted speech; the stop before each of her
-// own lines opens the line and cuts nothing, with the game's speech quiet or not.
-TEST(PluginReadingTest, OnlyTheStopsOfTheGamesSpeechAreCuts) {
-    const std::map<int, Followed> frames = Follow(
-        R"({"lastFrame": 12, "peds": {"101": {"name": "Dutch"}}, "frames": [
+// A cut is a stop of the character's speech while the world had it playing: in a fight the
+// plugin cuts the game's ambient and scripted speech, and the stop before each of her own lines
+// cuts the scripted speech that plays and nothing when none does. Under QuietGameVoice = false
+// the game's speech is left to the game: nothing is told as cut.
+TEST(PluginReadingTest, OnlyTheStopsOfTheSpeechPlayingAreCuts) {
+    const std::string scenario = R"({"lastFrame": 12, "peds": {"101": {"name": "Dutch"}},
+  "frames": [
   {"frame": 1, "state": {"nearby": [101]}},
   {"frame": 2, "inputs": {"events": {"101": ["PlayerGreetedPed"]}}},
   {"frame": 4, "state": {"scriptedSpeech": true}, "inputs": {"events": {"101": ["PlayerGreetedPed"]}}},
-  {"frame": 10, "state": {"inCombat": true, "ambientSpeech": true, "scriptedSpeech": true}}]})",
-        "");
-    for (const int frame : {2, 4}) {
-        SCOPED_TRACE(frame);
-        const Followed& followed = frames.at(frame);
-        EXPECT_EQ(followed.lines, 1U);
-        ASSERT_EQ(followed.stops.size(), 1U);
-        EXPECT_TRUE(followed.stops[0].scripted && followed.stops[0].opensLine);
-        EXPECT_TRUE(followed.plugin.cuts.empty());
+  {"frame": 10, "state": {"inCombat": true, "ambientSpeech": true, "scriptedSpeech": true}}]})";
+    for (const bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet);
+        const std::map<int, Followed> frames =
+            Follow(scenario, quiet ? "" : "[Voice]\nQuietGameVoice = false\n");
+        for (const int frame : {2, 4}) {
+            SCOPED_TRACE(frame);
+            const Followed& followed = frames.at(frame);
+            EXPECT_EQ(followed.lines, 1U);
+            ASSERT_EQ(followed.stops.size(), 1U);
+            EXPECT_TRUE(followed.stops[0].scripted && followed.stops[0].opensLine);
+            const std::vector<sim::SpeechStop>& cuts = followed.plugin.cuts;
+            ASSERT_EQ(cuts.size(), frame == 4 && quiet ? 1U : 0U);
+            EXPECT_TRUE(cuts.empty() || cuts[0].scripted);
+        }
+        const std::vector<sim::SpeechStop>& cuts = frames.at(10).plugin.cuts;
+        ASSERT_EQ(cuts.size(), quiet ? 2U : 0U);
+        if (quiet) {
+            EXPECT_FALSE(cuts[0].scripted);
+            EXPECT_TRUE(cuts[1].scripted);
+        }
+        EXPECT_TRUE(frames.at(11).plugin.cuts.empty()) << "nothing plays any more";
     }
-    const std::vector<sim::SpeechStop>& cuts = frames.at(10).plugin.cuts;
-    ASSERT_EQ(cuts.size(), 2U);
-    EXPECT_FALSE(cuts[0].scripted);
-    EXPECT_TRUE(cuts[1].scripted);
-    EXPECT_TRUE(frames.at(11).plugin.cuts.empty()) << "nothing plays any more";
 }
 
 // Each [Voice] switch, off, on every bundled scenario and on one with the answers they lack: the

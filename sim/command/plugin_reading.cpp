@@ -132,6 +132,7 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
             // A start of the script reads the settings and puts her on as they say.
             ReadAgain(world);
             sadieOn_ = settings_.enabled;
+            plugin.restarted = true;
         } else if (const ControlsCard* controls = FindControlsCard(text)) {
             // The card says what the reload made of the file and where Sadie is now. The keys
             // and combinations pressed are those of the settings before the reload.
@@ -169,11 +170,26 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
     }
     plugin.sadieOff = !sadieOn_;
     plugin.quietGameVoice = settings_.voice[VoiceKind::QuietGameVoice];
+    // The speech playing as the frame began: what the scenario started or ended in it, else as
+    // the frame before left it. Each stop ends what it stops.
+    bool ambient = ambientPlaying_;
+    bool scripted = scriptedPlaying_;
+    if (entry != nullptr) {
+        ambient = entry->ambientSpeech ? *entry->ambientSpeech != 0 : ambient;
+        scripted = entry->scriptedSpeech ? *entry->scriptedSpeech != 0 : scripted;
+    }
     for (const SpeechStop& stop : world.SpeechStops()) {
-        if (stop.frame == number && !stop.opensLine) {
+        if (stop.frame != number) {
+            continue;
+        }
+        bool& playing = stop.scripted ? scripted : ambient;
+        if (playing && plugin.quietGameVoice) {
             plugin.cuts.push_back(stop);
         }
+        playing = false;
     }
+    ambientPlaying_ = world.state.ambientSpeechPlaying != 0;
+    scriptedPlaying_ = world.state.scriptedSpeechPlaying != 0;
     if (plugin.sadieOff) {
         plugin.unsaidBecause.emplace_back("Sadie is off");
     }

@@ -7,8 +7,11 @@
 //   - Sadie is off from a card that says "Sadie off" to one that says "Sadie on", and from each
 //     start of the script ("by Quillith") while the settings say [General] Enabled = false.
 //   - A reload's card says whether the file was read: the views read it as the plugin did.
-//   - A cut of the game's own speech is a stop call the plugin made, except the stop of the
-//     scripted speech that opens each of her own lines.
+//   - A start of the script after the run's first ("by Quillith" again) is a restart: a story
+//     load.
+//   - A cut of the game's own speech is a stop call the plugin made of the character's ambient or
+//     scripted speech while the world had it playing (the stop that opens each of her own lines
+//     too), while QuietGameVoice lets it quiet the game's speech.
 //   - A line goes unsaid for a setting when the plugin answered (its trace says so) while the
 //     answer's kind is switched off in [Voice], or while Sadie is off.
 #pragma once
@@ -34,7 +37,8 @@ struct PluginFrame {
     bool sadieOff = false;  // she was off in the frame: it asked nothing for her
     // "toggle key: Sadie off", "recording stopped, see Brimmaloch.log", in the order shown.
     std::vector<std::string> keyAnswers;
-    std::vector<SpeechStop> cuts;  // the game's own speech stopped
+    bool restarted = false;        // the script started again in the frame, as on a story load
+    std::vector<SpeechStop> cuts;  // the game's own speech stopped while it played
     bool quietGameVoice = true;    // the settings in force let it cut the game's speech
     // Why a line went unsaid: "Sadie is off", "[Voice] Greetings = false".
     std::vector<std::string> unsaidBecause;
@@ -58,6 +62,9 @@ private:
 
     Settings settings_;
     bool sadieOn_;
+    // Whether the character's ambient and scripted speech played after the frame before.
+    bool ambientPlaying_ = false;
+    bool scriptedPlaying_ = false;
     uint32_t ctrlSeen_ = 0;  // the tick of Ctrl's last down message, 0 while up
     uint32_t shiftSeen_ = 0;
 };
