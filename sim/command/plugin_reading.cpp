@@ -132,7 +132,9 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
             // A start of the script reads the settings and puts her on as they say.
             ReadAgain(world);
             sadieOn_ = settings_.enabled;
-            plugin.restarted = true;
+            // A start after the run's first is a restart, as is one the scenario asks for.
+            plugin.restarted = started_ || (entry != nullptr && entry->restart);
+            started_ = true;
         } else if (const ControlsCard* controls = FindControlsCard(text)) {
             // The card says what the reload made of the file and where Sadie is now. The keys
             // and combinations pressed are those of the settings before the reload.

@@ -62,6 +62,7 @@ private:
 
     Settings settings_;
     bool sadieOn_;
+    bool started_ = false;  // the script has started in the run
     // Whether the character's ambient and scripted speech played after the frame before.
     bool ambientPlaying_ = false;
     bool scriptedPlaying_ = false;
