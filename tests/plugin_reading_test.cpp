@@ -70,7 +70,7 @@ TEST(PluginReadingTest, AReloadsCardSaysWhetherTheFileWasReadAndWhereSadieIs) {
         std::string file;      // as the reload finds it
         std::string inputs;
         std::string answer;
-        bool offAfter;
+        bool offAfter;  // and by the file's Enabled = false, when the toggle was not pressed
     };
     const std::vector<Case> cases = {
         {"unchanged", keys, keys, reloadKey, "reload key: settings reloaded", false},
@@ -113,9 +113,11 @@ TEST(PluginReadingTest, AReloadsCardSaysWhetherTheFileWasReadAndWhereSadieIs) {
         EXPECT_EQ(frames.at(5).plugin.keyAnswers, std::vector<std::string>{test.answer});
         EXPECT_EQ(frames.at(5).plugin.sadieOff, test.offAfter);
         EXPECT_EQ(frames.at(8).plugin.sadieOff, test.offAfter);
-        EXPECT_EQ(frames.at(8).plugin.unsaidBecause, test.offAfter
-                                                         ? std::vector<std::string>{"Sadie is off"}
-                                                         : std::vector<std::string>{});
+        const bool byToggle = test.answer.find("toggle") != std::string::npos;
+        EXPECT_EQ(frames.at(8).plugin.unsaidBecause,
+                  !test.offAfter ? std::vector<std::string>{}
+                  : byToggle     ? std::vector<std::string>{"Sadie is off"}
+                                 : std::vector<std::string>{"[General] Enabled = false"});
     }
 }
 

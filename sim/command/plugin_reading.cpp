@@ -57,7 +57,7 @@ Settings RecordedSettings(const RecordingStartInfo& start) {
 }
 
 PluginReading::PluginReading(const Settings& settings)
-    : settings_(settings), sadieOn_(settings.enabled) {}
+    : settings_(settings), sadieOn_(settings.enabled), offByEnabled_(!settings.enabled) {}
 
 std::vector<HotKey> PluginReading::KeysPressed(const ScenarioFrame* frame, uint32_t now) {
     std::vector<HotKey> pressed;
@@ -132,6 +132,7 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
             // A start of the script reads the settings and puts her on as they say.
             ReadAgain(world);
             sadieOn_ = settings_.enabled;
+            offByEnabled_ = !sadieOn_;
             // A start after the run's first is a restart, as is one the scenario asks for.
             plugin.restarted = started_ || (entry != nullptr && entry->restart);
             started_ = true;
@@ -155,6 +156,9 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
             }
             if (controls->sadie != CardSadie::Unchanged) {
                 sadieOn_ = controls->sadie == CardSadie::On;
+                // A reload alone turns her off only by the file's Enabled = false.
+                offByEnabled_ = !sadieOn_ && controls->reload != CardReload::None && !toggleByKey &&
+                                !toggleByButtons;
             }
         } else if (text == kRecordingCard || text == kRecordingStoppedCard) {
             plugin.keyAnswers.push_back(Role("record", Pressed(keys, before.recordKey),
@@ -193,7 +197,8 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
     ambientPlaying_ = world.state.ambientSpeechPlaying != 0;
     scriptedPlaying_ = world.state.scriptedSpeechPlaying != 0;
     if (plugin.sadieOff) {
-        plugin.unsaidBecause.emplace_back("Sadie is off");
+        plugin.unsaidBecause.emplace_back(offByEnabled_ ? "[General] Enabled = false"
+                                                        : "Sadie is off");
     }
     // The frame's trace in order, with the draws among it: some answers speak only on a draw.
     const Draw* lastDraw = nullptr;

@@ -13,7 +13,8 @@
 //     scripted speech while the world had it playing (the stop that opens each of her own lines
 //     too), while QuietGameVoice lets it quiet the game's speech.
 //   - A line goes unsaid for a setting when the plugin answered (its trace says so) while the
-//     answer's kind is switched off in [Voice], or while Sadie is off.
+//     answer's kind is switched off in [Voice], or while Sadie is off: by the toggle, or by
+//     [General] Enabled = false at a start of the script or a reload.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +41,8 @@ struct PluginFrame {
     bool restarted = false;        // the script started again in the frame, as on a story load
     std::vector<SpeechStop> cuts;  // the game's own speech stopped while it played
     bool quietGameVoice = true;    // the settings in force let it cut the game's speech
-    // Why a line went unsaid: "Sadie is off", "[Voice] Greetings = false".
+    // Why a line went unsaid: "Sadie is off" (by the toggle), "[General] Enabled = false",
+    // "[Voice] Greetings = false".
     std::vector<std::string> unsaidBecause;
 };
 
@@ -62,6 +64,7 @@ private:
 
     Settings settings_;
     bool sadieOn_;
+    bool offByEnabled_;     // off by the settings' Enabled = false, not by the toggle
     bool started_ = false;  // the script has started in the run
     // Whether the character's ambient and scripted speech played after the frame before.
     bool ambientPlaying_ = false;
