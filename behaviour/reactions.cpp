@@ -55,10 +55,10 @@ void AnswerInsult(int32_t ped, std::string& antagonizeMark) {
 }
 
 void AnswerBump() {
-    if (RandomIndex(8) == 1 && VoiceOn(VoiceKind::Reactions)) {
+    if (RandomIndex(kBumpRemarkOneIn) == 1 && VoiceOn(VoiceKind::Reactions)) {
         PlayRandomLine(bumpLines);
     }
-    TraceLine("bump");
+    TraceLine(kBumpTrace);
 }
 
 void AnswerHogtie() { TraceLine("player hogtied ped"); }

@@ -9,6 +9,10 @@
 inline constexpr char kInsultStageTrace[] = "Antagonize Num that Ran: ";
 // Traced before the answer to a quarrel the player defused.
 inline constexpr char kDefuseTrace[] = "defused by player";
+// Traced after each bump, whose remark is said one time in kBumpRemarkOneIn: when the draw below
+// it gives 1.
+inline constexpr char kBumpTrace[] = "bump";
+inline constexpr uint32_t kBumpRemarkOneIn = 8;
 
 void AnswerGroupGreet();
 void AnswerDefuse();

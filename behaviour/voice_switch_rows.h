@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "behaviour/greetings.h"
 #include "behaviour/lock_on.h"
@@ -17,6 +18,10 @@
 struct SilencedAnswer {
     const char* trace = nullptr;
     bool prefix = false;  // the line goes on with a number
+    // An answer that speaks only when the draw right before its trace line, below drawBound,
+    // gives drawSpeaks; 0: it always speaks.
+    uint32_t drawBound = 0;
+    uint32_t drawSpeaks = 0;
 };
 
 struct VoiceSwitchRow {
@@ -41,7 +46,7 @@ inline constexpr VoiceSwitchRow kVoiceSwitches[] = {
      "Reactions",
      "Answers to insults and to the antagonize prompt's marked greeting, excuses after defusing, "
      "and remarks when someone bumps into you.",
-     {{{kInsultStageTrace, true}, {kDefuseTrace}}}},
+     {{{kInsultStageTrace, true}, {kDefuseTrace}, {kBumpTrace, false, kBumpRemarkOneIn, 1}}}},
     {VoiceKind::LockOnPrompts,
      "LockOnPrompts",
      "The lock-on prompts: threatening, robbing, calling out to riders, and dismissing with the "

@@ -40,8 +40,7 @@ std::map<int, Followed> Follow(
     std::map<int, Followed> frames;
     sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
                      Followed& followed = frames[frame.number];
-                     followed.plugin =
-                         reading.Follow(scenario, frame.world, frame.number, frame.output.trace);
+                     followed.plugin = reading.Follow(scenario, frame.world, frame.number);
                      followed.stops = frame.world.SpeechStops();
                      followed.lines = frame.output.spoken.size();
                      if (between) {
@@ -52,42 +51,60 @@ std::map<int, Followed> Follow(
 }
 
 // The file changes while the game runs, and the reload key reads it, alone or with the toggle
-// key: the card says whether the file was read and where Sadie is, and the views follow it.
+// key, pressed by the frame's keyboard messages or by name (as an import writes them): the card
+// says whether the file was read and where Sadie is, and the views follow it. A key is told by
+// its modifiers too: Ctrl+F9 is not F9.
 TEST(PluginReadingTest, AReloadsCardSaysWhetherTheFileWasReadAndWhereSadieIs) {
     const std::string keys = "[General]\nToggleKey = F9\nReloadKey = F10\n";
+    const std::string ctrlKeys = "[General]\nToggleKey = F9\nReloadKey = Ctrl+F9\n";
     const std::string utf16("[\0V\0o\0i\0c\0e\0]\0\r\0\n\0", 18);
-    const std::string reloadKey = R"({"key": 121}, {"key": 121, "wasDown": true, "up": true})";
-    const std::string bothKeys = R"({"key": 121}, {"key": 120}, {"key": 121, "wasDown": true,
-        "up": true}, {"key": 120, "wasDown": true, "up": true})";
+    const std::string reloadKey =
+        R"("keys": [{"key": 121}, {"key": 121, "wasDown": true, "up": true}])";
+    const std::string bothKeys = R"("keys": [{"key": 121}, {"key": 120}, {"key": 121, "wasDown":
+        true, "up": true}, {"key": 120, "wasDown": true, "up": true}])";
+    const std::string ctrlF9 = R"("keys": [{"key": 17}, {"key": 120}, {"key": 120, "wasDown":
+        true, "up": true}, {"key": 17, "wasDown": true, "up": true}])";
     struct Case {
         const char* name;
-        std::string file;  // as the reload finds it
-        std::string pressed;
+        std::string bindings;  // the settings at the start, and the file's first lines
+        std::string file;      // as the reload finds it
+        std::string inputs;
         std::string answer;
-        bool offAfter;
+        bool offAfter;  // and by the file's Enabled = false, when the toggle was not pressed
     };
     const std::vector<Case> cases = {
-        {"unchanged", keys, reloadKey, "reload key: settings reloaded", false},
-        {"Enabled switched off", keys + "Enabled = false\n", reloadKey,
+        {"unchanged", keys, keys, reloadKey, "reload key: settings reloaded", false},
+        {"Enabled switched off", keys, keys + "Enabled = false\n", reloadKey,
          "reload key: settings reloaded, Sadie off", true},
-        {"Enabled as it was", keys + "Enabled = true\n", reloadKey, "reload key: settings reloaded",
-         false},
-        {"UTF-16", utf16, reloadKey, "reload key: settings not reloaded, see Brimmaloch.log",
+        {"Enabled as it was", keys, keys + "Enabled = true\n", reloadKey,
+         "reload key: settings reloaded", false},
+        {"UTF-16", keys, utf16, reloadKey, "reload key: settings not reloaded, see Brimmaloch.log",
          false},
         // Both keys: the reload first, then the toggle from where it left her.
-        {"Enabled switched off, and the toggle", keys + "Enabled = false\n", bothKeys,
+        {"Enabled switched off, and the toggle", keys, keys + "Enabled = false\n", bothKeys,
          "reload and toggle keys: settings reloaded, Sadie on", false},
-        {"unchanged, and the toggle", keys, bothKeys,
+        {"unchanged, and the toggle", keys, keys, bothKeys,
          "reload and toggle keys: settings reloaded, Sadie off", true},
-        {"UTF-16, and the toggle", utf16, bothKeys,
+        {"UTF-16, and the toggle", keys, utf16, bothKeys,
          "reload and toggle keys: settings not reloaded, see Brimmaloch.log; Sadie off", true},
+        {"Enabled switched off, by name", keys, keys + "Enabled = false\n",
+         R"("keyPresses": ["F10"])", "reload key: settings reloaded, Sadie off", true},
+        {"Enabled switched off, and the toggle, by name", keys, keys + "Enabled = false\n",
+         R"("keyPresses": ["F10", "F9"])", "reload and toggle keys: settings reloaded, Sadie on",
+         false},
+        {"Ctrl+F9 beside F9: Enabled switched off", ctrlKeys, ctrlKeys + "Enabled = false\n",
+         ctrlF9, "reload key: settings reloaded, Sadie off", true},
+        {"Ctrl+F9 beside F9, by name", ctrlKeys, ctrlKeys + "Enabled = false\n",
+         R"("keyPresses": ["Ctrl+F9"])", "reload key: settings reloaded, Sadie off", true},
+        {"Ctrl+F9 and F9", ctrlKeys, ctrlKeys + "Enabled = false\n",
+         R"("keyPresses": ["Ctrl+F9", "F9"])",
+         "reload and toggle keys: settings reloaded, Sadie on", false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const std::map<int, Followed> frames =
-            Follow(R"({"lastFrame": 8, "frames": [{"frame": 5, "inputs": {"keys": [)" +
-                       test.pressed + "]}}]}",
-                   keys, [&test](int frame, sim::Simulator& game) {
+            Follow(R"({"lastFrame": 8, "frames": [{"frame": 5, "inputs": {)" + test.inputs + "}}]}",
+                   test.bindings, [&test](int frame, sim::Simulator& game) {
                        if (frame == 3) {
                            game.world.state.settingsFile =
                                sim::SettingsFile{SettingsFileRead::Read, test.file};
@@ -97,9 +114,11 @@ TEST(PluginReadingTest, AReloadsCardSaysWhetherTheFileWasReadAndWhereSadieIs) {
         EXPECT_EQ(frames.at(5).plugin.keyAnswers, std::vector<std::string>{test.answer});
         EXPECT_EQ(frames.at(5).plugin.sadieOff, test.offAfter);
         EXPECT_EQ(frames.at(8).plugin.sadieOff, test.offAfter);
-        EXPECT_EQ(frames.at(8).plugin.unsaidBecause, test.offAfter
-                                                         ? std::vector<std::string>{"Sadie is off"}
-                                                         : std::vector<std::string>{});
+        const bool byToggle = test.answer.find("toggle") != std::string::npos;
+        EXPECT_EQ(frames.at(8).plugin.unsaidBecause,
+                  !test.offAfter ? std::vector<std::string>{}
+                  : byToggle     ? std::vector<std::string>{"Sadie is off"}
+                                 : std::vector<std::string>{"[General] Enabled = false"});
     }
 }
 
@@ -146,29 +165,39 @@ TEST(PluginReadingTest, AReloadIsToldUnderTheFileItRead) {
     }
 }
 
-// In a fight the plugin cuts the game's ambient and scripted speech; the stop before each of her
-// own lines opens the line and cuts nothing, with the game's speech quiet or not.
-TEST(PluginReadingTest, OnlyTheStopsOfTheGamesSpeechAreCuts) {
-    const std::map<int, Followed> frames = Follow(
-        R"({"lastFrame": 12, "peds": {"101": {"name": "Dutch"}}, "frames": [
+// A cut is a stop of the character's speech while the world had it playing: in a fight the
+// plugin cuts the game's ambient and scripted speech, and the stop before each of her own lines
+// cuts the scripted speech that plays and nothing when none does. Under QuietGameVoice = false
+// the game's speech is left to the game: nothing is told as cut.
+TEST(PluginReadingTest, OnlyTheStopsOfTheSpeechPlayingAreCuts) {
+    const std::string scenario = R"({"lastFrame": 12, "peds": {"101": {"name": "Dutch"}},
+  "frames": [
   {"frame": 1, "state": {"nearby": [101]}},
   {"frame": 2, "inputs": {"events": {"101": ["PlayerGreetedPed"]}}},
   {"frame": 4, "state": {"scriptedSpeech": true}, "inputs": {"events": {"101": ["PlayerGreetedPed"]}}},
-  {"frame": 10, "state": {"inCombat": true, "ambientSpeech": true, "scriptedSpeech": true}}]})",
-        "");
-    for (const int frame : {2, 4}) {
-        SCOPED_TRACE(frame);
-        const Followed& followed = frames.at(frame);
-        EXPECT_EQ(followed.lines, 1U);
-        ASSERT_EQ(followed.stops.size(), 1U);
-        EXPECT_TRUE(followed.stops[0].scripted && followed.stops[0].opensLine);
-        EXPECT_TRUE(followed.plugin.cuts.empty());
+  {"frame": 10, "state": {"inCombat": true, "ambientSpeech": true, "scriptedSpeech": true}}]})";
+    for (const bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet);
+        const std::map<int, Followed> frames =
+            Follow(scenario, quiet ? "" : "[Voice]\nQuietGameVoice = false\n");
+        for (const int frame : {2, 4}) {
+            SCOPED_TRACE(frame);
+            const Followed& followed = frames.at(frame);
+            EXPECT_EQ(followed.lines, 1U);
+            ASSERT_EQ(followed.stops.size(), 1U);
+            EXPECT_TRUE(followed.stops[0].scripted && followed.stops[0].opensLine);
+            const std::vector<sim::SpeechStop>& cuts = followed.plugin.cuts;
+            ASSERT_EQ(cuts.size(), frame == 4 && quiet ? 1U : 0U);
+            EXPECT_TRUE(cuts.empty() || cuts[0].scripted);
+        }
+        const std::vector<sim::SpeechStop>& cuts = frames.at(10).plugin.cuts;
+        ASSERT_EQ(cuts.size(), quiet ? 2U : 0U);
+        if (quiet) {
+            EXPECT_FALSE(cuts[0].scripted);
+            EXPECT_TRUE(cuts[1].scripted);
+        }
+        EXPECT_TRUE(frames.at(11).plugin.cuts.empty()) << "nothing plays any more";
     }
-    const std::vector<sim::SpeechStop>& cuts = frames.at(10).plugin.cuts;
-    ASSERT_EQ(cuts.size(), 2U);
-    EXPECT_FALSE(cuts[0].scripted);
-    EXPECT_TRUE(cuts[1].scripted);
-    EXPECT_TRUE(frames.at(11).plugin.cuts.empty()) << "nothing plays any more";
 }
 
 // Each [Voice] switch, off, on every bundled scenario and on one with the answers they lack: the
@@ -184,15 +213,17 @@ TEST(PluginReadingTest, EachVoiceSwitchIsNamedWhereItLeftALineUnsaid) {
         }
     }
     ASSERT_FALSE(scenarios.empty());
-    // The answers no bundled scenario gives: a rob and a send-off of a stranger on foot, and the
-    // excuse after the player defused them.
+    // The answers no bundled scenario gives: a rob and a send-off of a stranger on foot, the
+    // excuse after the player defused them, and two bumps, the first drawn to be remarked on.
     scenarios.push_back(R"({"lastFrame": 40,
   "peds": {"101": {"name": "Walker", "model": "A_M_M_ValTownfolk_01", "test331550B2": 1}},
   "frames": [
   {"frame": 1, "state": {"nearby": ["Walker"], "lockOn": "Walker"}},
   {"frame": 10, "inputs": {"pressed": ["INPUT_INTERACT_LOCKON_ROB"]}},
   {"frame": 20, "inputs": {"pressed": ["INPUT_INTERACT_LOCKON_POS"]}},
-  {"frame": 30, "inputs": {"events": {"Walker": ["DefusedByPlayer"]}}}]})");
+  {"frame": 30, "inputs": {"events": {"Walker": ["DefusedByPlayer"]}}},
+  {"frame": 35, "inputs": {"events": {"Walker": ["Bump"]}, "draws": [{"bound": 8, "value": 1}]}},
+  {"frame": 38, "inputs": {"events": {"Walker": ["Bump"]}, "draws": [{"bound": 8, "value": 3}]}}]})");
     for (const VoiceSwitchRow& row : kVoiceSwitches) {
         SCOPED_TRACE(row.key);
         const std::string reason = std::string("[Voice] ") + row.key + " = false";

@@ -383,4 +383,47 @@ TEST_F(SimCommandTest, TheViewsTellOfACutOnlyWhereThePluginMadeOne) {
     }
 }
 
+// A story load's restart and the character's scripted speech cut by her own line: both views
+// show the restart, and the cut only under QuietGameVoice.
+TEST_F(SimCommandTest, TheViewsShowARestartAndACutOfTheSpeechPlaying) {
+    const std::string scenario = Write("load.json", R"({"seed": 1, "lastFrame": 12,
+  "peds": {"101": {"name": "Dutch"}},
+  "frames": [
+    {"frame": 1, "state": {"nearby": [101]}},
+    {"frame": 3, "state": {"scriptedSpeech": true}, "inputs": {"events": {"101": ["PlayerGreetedPed"]}}},
+    {"frame": 5, "restart": true}
+  ]})");
+    const std::string loud = Write("loud.ini", "[Voice]\nQuietGameVoice = false\n");
+    for (const bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet);
+        const std::string settings = quiet ? "" : " --ini " + loud;
+        const Result transcript = Sim("run " + scenario + settings + " --transcript");
+        ASSERT_EQ(transcript.exitCode, 0) << transcript.err;
+        const std::vector<std::string> lines = Lines(transcript.out);
+        const auto line = [&lines](const std::string& head) {
+            for (const std::string& text : lines) {
+                if (text.rfind(head, 0) == 0) {
+                    return text;
+                }
+            }
+            return std::string();
+        };
+        EXPECT_EQ(line("frame 5 "),
+                  "frame 5  12:00  the script starts again (by Quillith) -> (silent)");
+        EXPECT_EQ(line("frame 3 "), std::string("frame 3  12:00  scripted speech plays; Dutch was "
+                                                "greeted -> GREET_PLAYER_CASUAL #3 SADIE_ADLER") +
+                                        (quiet ? " [the game's own speech is cut]" : ""));
+        EXPECT_EQ(line("frame 1 "), "frame 1  12:00  near: Dutch -> (silent)");
+        const Result timeline =
+            Sim("run " + scenario + settings + " --timeline " + simcommand::Quoted(Path("t.svg")));
+        ASSERT_EQ(timeline.exitCode, 0) << timeline.err;
+        const std::string svg = simcommand::ReadWhole(Path("t.svg"));
+        EXPECT_NE(svg.find("<title>frame 5: the script starts again</title>"), std::string::npos);
+        EXPECT_EQ(svg.find("frame 1: the script starts again"), std::string::npos);
+        EXPECT_EQ(svg.find("<title>frame 3: the game's scripted speech is cut</title>") !=
+                      std::string::npos,
+                  quiet);
+    }
+}
+
 }  // namespace

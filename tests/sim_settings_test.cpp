@@ -213,6 +213,17 @@ TEST_F(SimSettingsTest, TheKeysAndWhatTheSettingsLeftUnsaidAreShown) {
          {"Sadie is off, frames 1 to 1", "frame 1: Sadie off: [General] Enabled = false",
           "frame 2: toggle key: Sadie on", "Sadie is off, frames 10 to 24",
           "frame 25: toggle key: Sadie on"}},
+        // Off by the settings and never switched on: each line unsaid names the setting.
+        {"[General]\nEnabled = false\n",
+         {"frame 2  12:00  key 120 down; key 120 up -> (silent: [General] Enabled = false)",
+          "frame 3  12:00  Dutch was greeted -> (silent: [General] Enabled = false)",
+          "frame 10  12:00  key 120 down -> (silent: [General] Enabled = false)",
+          "frame 11  12:00  key 121 down -> (silent: [General] Enabled = false)",
+          "frame 12  12:00  key 122 down -> (silent: [General] Enabled = false)",
+          "frame 13  12:00  key 122 down -> (silent: [General] Enabled = false)",
+          "frame 20  12:00  Dutch was greeted -> (silent: [General] Enabled = false)",
+          "frame 25  12:00  key 121 down; key 120 down -> (silent: [General] Enabled = false)"},
+         {"Sadie is off, frames 1 to 25", "frame 1: Sadie off: [General] Enabled = false"}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.settings);

@@ -260,7 +260,8 @@ TEST(TimelineTest, TheCaptionsTellOnlyWhatTheSettingsLetHappen) {
   "frames": [
     {"frame": 1, "state": {"nearby": ["Stranger"], "lockOn": "Stranger", "ambientSpeech": true}},
     {"frame": 100, "inputs": {"pressed": ["INPUT_INTERACT_LOCKON_POS"]}},
-    {"frame": 300, "state": {"inCombat": true, "ambientSpeech": true}}
+    {"frame": 300, "state": {"inCombat": true, "ambientSpeech": true}},
+    {"frame": 350, "restart": true}
   ]})";
     const Drawn quiet = Draw("{" + run);
     // The plugin cuts the speech within the frame it begins: it is never seen playing.
@@ -273,6 +274,12 @@ TEST(TimelineTest, TheCaptionsTellOnlyWhatTheSettingsLetHappen) {
         EXPECT_EQ(loud.svg.find(absent), std::string::npos) << absent;
     }
     EXPECT_NE(loud.svg.find(">combat<"), std::string::npos);
+    // A story load is shown under either setting, on Sadie's lane.
+    for (const Drawn* drawn : {&quiet, &loud}) {
+        EXPECT_NE(drawn->svg.find("<title>frame 350: the script starts again</title>"),
+                  std::string::npos);
+        EXPECT_NE(drawn->svg.find(">off; keys; restarts; lines unsaid<"), std::string::npos);
+    }
 }
 
 // Held for 6 s, then for 200 ms: the lane reaches the longest hold, above a break in its axis,

@@ -87,8 +87,7 @@ std::optional<sim::FrameObserver> OutputOf(const RunOptions& options, const sim:
             // The plugin's doings are followed through every frame, shown or not.
             return [&options, &scenario, &out,
                     reading = sim::PluginReading(settings)](const sim::PlayedFrame& frame) mutable {
-                const sim::PluginFrame plugin =
-                    reading.Follow(scenario, frame.world, frame.number, frame.output.trace);
+                const sim::PluginFrame plugin = reading.Follow(scenario, frame.world, frame.number);
                 if (!Shown(options, frame.number)) {
                     return;
                 }

@@ -15,13 +15,9 @@ bool Answers(const SilencedAnswer& answer, const std::string& line) {
     return answer.prefix ? line.rfind(answer.trace, 0) == 0 : line == answer.trace;
 }
 
-// Whether the frame's keyboard messages pressed `key` (its key code; the modifiers come with
-// messages of their own).
-bool Pressed(const ScenarioFrame* frame, const HotKey& key) {
-    return frame != nullptr && key.key != 0 &&
-           std::any_of(frame->keys.begin(), frame->keys.end(), [&key](const KeyMessage& message) {
-               return message.key == key.key && message.isUpNow == 0 && message.wasDownBefore == 0;
-           });
+// Whether the frame's keys pressed `key`, with its modifiers.
+bool Pressed(const std::vector<HotKey>& pressed, const HotKey& key) {
+    return key.key != 0 && std::find(pressed.begin(), pressed.end(), key) != pressed.end();
 }
 
 // Whether the frame pressed a button combination: its last control pressed, its first held.
@@ -61,7 +57,52 @@ Settings RecordedSettings(const RecordingStartInfo& start) {
 }
 
 PluginReading::PluginReading(const Settings& settings)
-    : settings_(settings), sadieOn_(settings.enabled) {}
+    : settings_(settings), sadieOn_(settings.enabled), offByEnabled_(!settings.enabled) {}
+
+std::vector<HotKey> PluginReading::KeysPressed(const ScenarioFrame* frame, uint32_t now) {
+    std::vector<HotKey> pressed;
+    if (frame == nullptr) {
+        return pressed;
+    }
+    std::vector<KeyMessage> messages = frame->keys;
+    for (const std::string& name : frame->keyPresses) {
+        const std::vector<KeyMessage> press = KeyPressMessages(name);
+        messages.insert(messages.end(), press.begin(), press.end());
+    }
+    // As the plugin's keyboard handler reads them: Ctrl and Shift held from their own messages
+    // (one whose last down message is over 2 s old counts as let go), Alt from the key's message.
+    const auto held = [now](uint32_t seen) { return seen != 0 && now - seen <= 2000; };
+    for (const KeyMessage& message : messages) {
+        const uint32_t key = message.key;
+        const bool shift = key == 0x10 || key == 0xA0 || key == 0xA1;
+        const bool ctrl = key == 0x11 || key == 0xA2 || key == 0xA3;
+        if (message.lost || key == 0x12 || key == 0xA4 || key == 0xA5) {
+            continue;
+        }
+        if (shift || ctrl) {
+            uint32_t& seen = ctrl ? ctrlSeen_ : shiftSeen_;
+            if (message.isUpNow != 0) {
+                seen = 0;
+                continue;
+            }
+            for (uint32_t* other : {&ctrlSeen_, &shiftSeen_}) {
+                *other = held(*other) ? std::max<uint32_t>(now, 1) : *other;
+            }
+            seen = std::max<uint32_t>(now, 1);
+            continue;
+        }
+        if (key == 0 || key > 0xFF || message.isUpNow != 0 || message.wasDownBefore != 0) {
+            continue;
+        }
+        HotKey hotKey;
+        hotKey.key = static_cast<uint8_t>(key);
+        hotKey.ctrl = held(ctrlSeen_);
+        hotKey.shift = held(shiftSeen_);
+        hotKey.alt = message.withAlt != 0;
+        pressed.push_back(hotKey);
+    }
+    return pressed;
+}
 
 void PluginReading::ReadAgain(const World& world) {
     const std::optional<SettingsFile>& file = world.state.settingsFile;
@@ -76,10 +117,12 @@ void PluginReading::ReadAgain(const World& world) {
     }
 }
 
-PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, int number,
-                                  const std::vector<std::string>& trace) {
+PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, int number) {
     PluginFrame plugin;
     const ScenarioFrame* entry = scenario.FrameEntry(number);
+    // The keys are those of the settings in force before the frame's cards.
+    const std::vector<HotKey> keys = KeysPressed(entry, world.ReadTickCount());
+    const Settings before = settings_;
     for (const ShownCard& card : world.Cards()) {
         if (card.frame != number) {
             continue;
@@ -89,15 +132,19 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
             // A start of the script reads the settings and puts her on as they say.
             ReadAgain(world);
             sadieOn_ = settings_.enabled;
+            offByEnabled_ = !sadieOn_;
+            // A start after the run's first is a restart, as is one the scenario asks for.
+            plugin.restarted = started_ || (entry != nullptr && entry->restart);
+            started_ = true;
         } else if (const ControlsCard* controls = FindControlsCard(text)) {
             // The card says what the reload made of the file and where Sadie is now. The keys
             // and combinations pressed are those of the settings before the reload.
-            const bool toggleByKey = Pressed(entry, settings_.toggleKey);
-            const bool toggleByButtons = PressedOnPad(entry, world, settings_.toggleButtons);
+            const bool toggleByKey = Pressed(keys, before.toggleKey);
+            const bool toggleByButtons = PressedOnPad(entry, world, before.toggleButtons);
             std::string role = Role("toggle", toggleByKey, toggleByButtons);
             if (controls->reload != CardReload::None) {
-                const bool reloadByKey = Pressed(entry, settings_.reloadKey);
-                const bool reloadByButtons = PressedOnPad(entry, world, settings_.reloadButtons);
+                const bool reloadByKey = Pressed(keys, before.reloadKey);
+                const bool reloadByButtons = PressedOnPad(entry, world, before.reloadButtons);
                 role = toggleByKey || toggleByButtons
                            ? BothRoles(reloadByButtons && !reloadByKey,
                                        toggleByButtons && !toggleByKey)
@@ -109,38 +156,69 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
             }
             if (controls->sadie != CardSadie::Unchanged) {
                 sadieOn_ = controls->sadie == CardSadie::On;
+                // A reload alone turns her off only by the file's Enabled = false.
+                offByEnabled_ = !sadieOn_ && controls->reload != CardReload::None && !toggleByKey &&
+                                !toggleByButtons;
             }
         } else if (text == kRecordingCard || text == kRecordingStoppedCard) {
-            plugin.keyAnswers.push_back(Role("record", Pressed(entry, settings_.recordKey),
-                                             PressedOnPad(entry, world, settings_.recordButtons)) +
+            plugin.keyAnswers.push_back(Role("record", Pressed(keys, before.recordKey),
+                                             PressedOnPad(entry, world, before.recordButtons)) +
                                         text);
         } else if (text.rfind(kRecordingFailedCardLead, 0) == 0 ||
                    text.rfind(kRecorderStoppedCardLead, 0) == 0) {
             // Also shown with no key: a recording the settings asked for at the script's start,
             // or one the recorder stopped itself.
-            const bool byKey = Pressed(entry, settings_.recordKey);
-            const bool byButtons = PressedOnPad(entry, world, settings_.recordButtons);
+            const bool byKey = Pressed(keys, before.recordKey);
+            const bool byButtons = PressedOnPad(entry, world, before.recordButtons);
             plugin.keyAnswers.push_back(
                 (byKey || byButtons ? Role("record", byKey, byButtons) : "") + text);
         }
     }
     plugin.sadieOff = !sadieOn_;
     plugin.quietGameVoice = settings_.voice[VoiceKind::QuietGameVoice];
+    // The speech playing as the frame began: what the scenario started or ended in it, else as
+    // the frame before left it. Each stop ends what it stops.
+    bool ambient = ambientPlaying_;
+    bool scripted = scriptedPlaying_;
+    if (entry != nullptr) {
+        ambient = entry->ambientSpeech ? *entry->ambientSpeech != 0 : ambient;
+        scripted = entry->scriptedSpeech ? *entry->scriptedSpeech != 0 : scripted;
+    }
     for (const SpeechStop& stop : world.SpeechStops()) {
-        if (stop.frame == number && !stop.opensLine) {
+        if (stop.frame != number) {
+            continue;
+        }
+        bool& playing = stop.scripted ? scripted : ambient;
+        if (playing && plugin.quietGameVoice) {
             plugin.cuts.push_back(stop);
         }
+        playing = false;
     }
+    ambientPlaying_ = world.state.ambientSpeechPlaying != 0;
+    scriptedPlaying_ = world.state.scriptedSpeechPlaying != 0;
     if (plugin.sadieOff) {
-        plugin.unsaidBecause.emplace_back("Sadie is off");
+        plugin.unsaidBecause.emplace_back(offByEnabled_ ? "[General] Enabled = false"
+                                                        : "Sadie is off");
     }
-    for (const std::string& line : trace) {
+    // The frame's trace in order, with the draws among it: some answers speak only on a draw.
+    const Draw* lastDraw = nullptr;
+    size_t draws = 0;
+    for (const LogEntry& logged : world.Log()) {
+        if (logged.kind == LogEntry::Kind::Draw && draws < world.Draws().size()) {
+            lastDraw = &world.Draws()[draws++];
+        }
+        if (logged.kind != LogEntry::Kind::Trace || logged.frame != number) {
+            continue;
+        }
         for (const VoiceSwitchRow& row : kVoiceSwitches) {
             if (settings_.voice[row.kind]) {
                 continue;
             }
             for (const SilencedAnswer& answer : row.silences) {
-                if (answer.trace == nullptr || !Answers(answer, line)) {
+                if (answer.trace == nullptr || !Answers(answer, logged.text) ||
+                    (answer.drawBound != 0 && (lastDraw == nullptr || lastDraw->frame != number ||
+                                               lastDraw->bound != answer.drawBound ||
+                                               lastDraw->result != answer.drawSpeaks))) {
                     continue;
                 }
                 std::string reason = std::string("[Voice] ") + row.key + " = false";

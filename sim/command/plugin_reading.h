@@ -7,12 +7,17 @@
 //   - Sadie is off from a card that says "Sadie off" to one that says "Sadie on", and from each
 //     start of the script ("by Quillith") while the settings say [General] Enabled = false.
 //   - A reload's card says whether the file was read: the views read it as the plugin did.
-//   - A cut of the game's own speech is a stop call the plugin made, except the stop of the
-//     scripted speech that opens each of her own lines.
+//   - A start of the script after the run's first ("by Quillith" again) is a restart: a story
+//     load.
+//   - A cut of the game's own speech is a stop call the plugin made of the character's ambient or
+//     scripted speech while the world had it playing (the stop that opens each of her own lines
+//     too), while QuietGameVoice lets it quiet the game's speech.
 //   - A line goes unsaid for a setting when the plugin answered (its trace says so) while the
-//     answer's kind is switched off in [Voice], or while Sadie is off.
+//     answer's kind is switched off in [Voice], or while Sadie is off: by the toggle, or by
+//     [General] Enabled = false at a start of the script or a reload.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,9 +38,11 @@ struct PluginFrame {
     bool sadieOff = false;  // she was off in the frame: it asked nothing for her
     // "toggle key: Sadie off", "recording stopped, see Brimmaloch.log", in the order shown.
     std::vector<std::string> keyAnswers;
-    std::vector<SpeechStop> cuts;  // the game's own speech stopped
+    bool restarted = false;        // the script started again in the frame, as on a story load
+    std::vector<SpeechStop> cuts;  // the game's own speech stopped while it played
     bool quietGameVoice = true;    // the settings in force let it cut the game's speech
-    // Why a line went unsaid: "Sadie is off", "[Voice] Greetings = false".
+    // Why a line went unsaid: "Sadie is off" (by the toggle), "[General] Enabled = false",
+    // "[Voice] Greetings = false".
     std::vector<std::string> unsaidBecause;
 };
 
@@ -44,17 +51,26 @@ class PluginReading {
 public:
     explicit PluginReading(const Settings& settings = Settings{});
 
-    // Frame `number`, after it ran and before the world's log is cleared; `trace` is the frame's.
-    PluginFrame Follow(const Scenario& scenario, const World& world, int number,
-                       const std::vector<std::string>& trace);
+    // Frame `number`, after it ran and before the world's log is cleared.
+    PluginFrame Follow(const Scenario& scenario, const World& world, int number);
 
 private:
     // A read of the settings at this frame (a start of the script, a reload) found the file as the
     // game's folder holds it now, when the scenario says what it holds.
     void ReadAgain(const World& world);
+    // The plugin's keys the frame's keyboard messages pressed, its own and its key presses by
+    // name, with the modifiers held as the messages say (kept from frame to frame).
+    std::vector<HotKey> KeysPressed(const ScenarioFrame* frame, uint32_t now);
 
     Settings settings_;
     bool sadieOn_;
+    bool offByEnabled_;     // off by the settings' Enabled = false, not by the toggle
+    bool started_ = false;  // the script has started in the run
+    // Whether the character's ambient and scripted speech played after the frame before.
+    bool ambientPlaying_ = false;
+    bool scriptedPlaying_ = false;
+    uint32_t ctrlSeen_ = 0;  // the tick of Ctrl's last down message, 0 while up
+    uint32_t shiftSeen_ = 0;
 };
 
 }  // namespace sim

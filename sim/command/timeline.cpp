@@ -832,8 +832,8 @@ void DrawPeds(Canvas& canvas, const Scenario& scenario) {
     }
 }
 
-// Sadie herself: the stretches while she is off, her keys with what they did, and each answer
-// left unsaid for a [Voice] setting while she was on.
+// Sadie herself: the stretches while she is off, her keys with what they did, each start of the
+// script again (a story load), and each answer left unsaid for a [Voice] setting while she was on.
 void DrawSadie(Canvas& canvas) {
     const std::vector<TimelineFrame>& frames = canvas.record->frames;
     const auto off = [](const TimelineFrame& f) { return f.plugin.sadieOff; };
@@ -842,7 +842,10 @@ void DrawSadie(Canvas& canvas) {
         const TimelineFrame& frame = frames[index];
         std::vector<std::string> words = frame.plugin.keyAnswers;
         const bool offFromStart = off(frame) && (index == 0 || !off(frames[index - 1]));
-        if (offFromStart && words.empty()) {
+        if (frame.plugin.restarted) {
+            words.insert(words.begin(), "the script starts again");
+        }
+        if (offFromStart && frame.plugin.keyAnswers.empty()) {
             words.emplace_back("Sadie off: [General] Enabled = false");
         }
         if (!off(frame)) {
@@ -861,7 +864,10 @@ void DrawSadie(Canvas& canvas) {
     if (!Any(frames, off) && marks.Height() == 0.0) {
         return;
     }
-    const double top = canvas.Lane("Sadie", 24.0 + marks.Height(), "off; keys; lines unsaid");
+    const bool restarts = Any(frames, [](const TimelineFrame& f) { return f.plugin.restarted; });
+    const double top =
+        canvas.Lane("Sadie", 24.0 + marks.Height(),
+                    restarts ? "off; keys; restarts; lines unsaid" : "off; keys; lines unsaid");
     for (const auto& span : Spans(frames, off)) {
         canvas.drawn.insert("Sadie off");
         const double x = canvas.XOf(frames[span.first]);
@@ -1170,7 +1176,7 @@ void TakeTimelineFrame(TimelineRecord& record, const Scenario& scenario, const W
     // A rob or positive prompt that the plugin saw pressed is an interaction, answered or not.
     frame.interaction =
         world.pressedSeen.count(kRobPrompt) > 0 || world.pressedSeen.count(kPositivePrompt) > 0;
-    frame.plugin = record.reading.Follow(scenario, world, number, frame.trace);
+    frame.plugin = record.reading.Follow(scenario, world, number);
     record.frames.push_back(std::move(frame));
 }
 

@@ -31,7 +31,13 @@ std::string Head(const World& world, int number) {
 std::optional<std::string> TranscriptLine(const Scenario& scenario, int number, const World& world,
                                           const FrameOutput& output, const PluginFrame& plugin) {
     std::string happened = DescribeHappenings(scenario, number);
-    if (happened.empty() && output.spoken.empty() && plugin.keyAnswers.empty()) {
+    if (plugin.restarted) {
+        // As on a story load: the script runs again from its start, and reads the settings.
+        happened =
+            "the script starts again (by Quillith)" + (happened.empty() ? "" : "; " + happened);
+    }
+    if (happened.empty() && output.spoken.empty() && plugin.keyAnswers.empty() &&
+        plugin.cuts.empty()) {
         return std::nullopt;
     }
     if (happened.empty()) {

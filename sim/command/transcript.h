@@ -3,8 +3,10 @@
 //   frame 42  20:15  Dutch (CS_dutch) was greeted -> GREET_DUTCH #2 SADIE_ADLER
 //   frame 50  20:15  key 120 down -> toggle key: Sadie off
 //   frame 60  20:15  Dutch (CS_dutch) was greeted -> (silent: Sadie is off)
+//   frame 90  20:16  the script starts again (by Quillith) -> (silent)
 // and, below a frame whose lines were drawn, its draws. What the plugin did besides speaking (its
-// keys, the cuts of the game's speech, why a line went unsaid) is read by PluginReading.
+// keys, the restarts, the cuts of the game's speech, why a line went unsaid) is read by
+// PluginReading.
 #pragma once
 
 #include <optional>
