@@ -181,8 +181,12 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
     bool ambient = ambientPlaying_;
     bool scripted = scriptedPlaying_;
     if (entry != nullptr) {
-        ambient = entry->ambientSpeech ? *entry->ambientSpeech != 0 : ambient;
-        scripted = entry->scriptedSpeech ? *entry->scriptedSpeech != 0 : scripted;
+        ambient = entry->Gives(&WorldFields::ambientSpeechPlaying)
+                      ? entry->values.ambientSpeechPlaying != 0
+                      : ambient;
+        scripted = entry->Gives(&WorldFields::scriptedSpeechPlaying)
+                       ? entry->values.scriptedSpeechPlaying != 0
+                       : scripted;
     }
     for (const SpeechStop& stop : world.SpeechStops()) {
         if (stop.frame != number) {
