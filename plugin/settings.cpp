@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <type_traits>
 
 #include "behaviour/voice_switch_rows.h"
 #include "game/controls.h"
@@ -46,44 +48,30 @@ struct SettingKey {
     VoiceKind voiceSwitch = VoiceKind::Riding;
 };
 
-constexpr SettingKey FlagRow(const char* section, const char* name, bool Settings::*member,
-                             const char* comment) {
+// A key's kind follows from its member: a yes or no, a key, a button combination, a voice's name
+// or a size in megabytes.
+template <class Member>
+constexpr SettingKey Row(const char* section, const char* name, Member Settings::*member,
+                         const char* comment) {
     SettingKey row{section, name};
-    row.kind = Kind::Flag;
-    row.flag = member;
     row.comment = comment;
-    return row;
-}
-constexpr SettingKey KeyRow(const char* section, const char* name, HotKey Settings::*member,
-                            const char* comment) {
-    SettingKey row{section, name};
-    row.kind = Kind::Key;
-    row.key = member;
-    row.comment = comment;
-    return row;
-}
-constexpr SettingKey ButtonsRow(const char* section, const char* name,
-                                ButtonCombination Settings::*member, const char* comment) {
-    SettingKey row{section, name};
-    row.kind = Kind::Buttons;
-    row.buttons = member;
-    row.comment = comment;
-    return row;
-}
-constexpr SettingKey VoiceNameRow(const char* section, const char* name,
-                                  std::string Settings::*member, const char* comment) {
-    SettingKey row{section, name};
-    row.kind = Kind::VoiceName;
-    row.voice = member;
-    row.comment = comment;
-    return row;
-}
-constexpr SettingKey MegabytesRow(const char* section, const char* name, int Settings::*member,
-                                  const char* comment) {
-    SettingKey row{section, name};
-    row.kind = Kind::Megabytes;
-    row.megabytes = member;
-    row.comment = comment;
+    if constexpr (std::is_same_v<Member, bool>) {
+        row.kind = Kind::Flag;
+        row.flag = member;
+    } else if constexpr (std::is_same_v<Member, HotKey>) {
+        row.kind = Kind::Key;
+        row.key = member;
+    } else if constexpr (std::is_same_v<Member, ButtonCombination>) {
+        row.kind = Kind::Buttons;
+        row.buttons = member;
+    } else if constexpr (std::is_same_v<Member, std::string>) {
+        row.kind = Kind::VoiceName;
+        row.voice = member;
+    } else {
+        static_assert(std::is_same_v<Member, int>, "a setting of a kind the file has no row for");
+        row.kind = Kind::Megabytes;
+        row.megabytes = member;
+    }
     return row;
 }
 
@@ -105,66 +93,65 @@ const char kFileComment[] =
     "Comments go on lines of their own, starting with ; or #.";
 
 constexpr SettingKey kGeneralKeys[] = {
-    FlagRow("General", "Enabled", &Settings::enabled,
-            "false: Sadie starts switched off. The title card still shows at the start, and then "
-            "Brimmaloch asks the game nothing (only whether you press a button combination set "
-            "below) and says nothing until you press the toggle key."),
-    KeyRow("General", "ToggleKey", &Settings::toggleKey,
-           "A key that switches Sadie off and on in the game; a title card says which. Switching "
-           "her off hands your character's own voice back (OffVoice below). Empty: no key.\n"
-           "Key names: F1 to F24, A to Z, 0 to 9, NumPad0 to NumPad9, Insert, Delete, Home, End, "
-           "PageUp, PageDown, Up, Down, Left, Right, Space, Enter, Tab, Backspace, Escape, Pause, "
-           "ScrollLock and the like, in any case, optionally after Ctrl+, Shift+ and Alt+ (for "
-           "example Ctrl+F9 or Shift+NumPad5)."),
-    KeyRow("General", "ReloadKey", &Settings::reloadKey,
-           "A key that reads this file again, so that a change takes effect without leaving the "
-           "game. A title card says \"settings reloaded\". Empty: no key."),
-    ButtonsRow("General", "ToggleButtons", &Settings::toggleButtons,
-               "The toggle and reload keys' actions on a controller, each with the same title "
-               "card: one button, or two joined by + (hold the first, press the last). Empty: "
-               "none, and Brimmaloch asks the game nothing about the controller.\n"
-               "Buttons: A, B, X, Y, LB, RB, LT, RT, LS, RS (the sticks pressed in), DPadUp, "
-               "DPadDown, DPadLeft, DPadRight, Menu (or Start), View (or Back); or Cross, Circle, "
-               "Square, Triangle, L1, R1, L2, R2, L3, R3, Options, Share; or one of the game's "
-               "control names, such as INPUT_FRONTEND_RS.\n"
-               "Suggested: ToggleButtons = DPadDown + RS. In free roam the D-pad down alone only "
-               "zooms the radar and the right stick alone looks behind; but the game still sees "
-               "both buttons: while you aim, RS is Dead Eye, and LS + RS is Eagle Eye. Not yet "
-               "tried in the game: if it clashes with something there, choose another."),
-    ButtonsRow("General", "ReloadButtons", &Settings::reloadButtons, ""),
-    VoiceNameRow("General", "OffVoice", &Settings::offVoice,
-                 "The voice your character's own ambient speech gets back when the toggle key "
-                 "switches Sadie off: arthur for Arthur Morgan. (While Sadie is on, Brimmaloch "
-                 "sets it to sadie_adler, and to arthur while you target someone.)"),
+    Row("General", "Enabled", &Settings::enabled,
+        "false: Sadie starts switched off. The title card still shows at the start, and then "
+        "Brimmaloch asks the game nothing (only whether you press a button combination set "
+        "below) and says nothing until you press the toggle key."),
+    Row("General", "ToggleKey", &Settings::toggleKey,
+        "A key that switches Sadie off and on in the game; a title card says which. Switching "
+        "her off hands your character's own voice back (OffVoice below). Empty: no key.\n"
+        "Key names: F1 to F24, A to Z, 0 to 9, NumPad0 to NumPad9, Insert, Delete, Home, End, "
+        "PageUp, PageDown, Up, Down, Left, Right, Space, Enter, Tab, Backspace, Escape, Pause, "
+        "ScrollLock and the like, in any case, optionally after Ctrl+, Shift+ and Alt+ (for "
+        "example Ctrl+F9 or Shift+NumPad5)."),
+    Row("General", "ReloadKey", &Settings::reloadKey,
+        "A key that reads this file again, so that a change takes effect without leaving the "
+        "game. A title card says \"settings reloaded\". Empty: no key."),
+    Row("General", "ToggleButtons", &Settings::toggleButtons,
+        "The toggle and reload keys' actions on a controller, each with the same title "
+        "card: one button, or two joined by + (hold the first, press the last). Empty: "
+        "none, and Brimmaloch asks the game nothing about the controller.\n"
+        "Buttons: A, B, X, Y, LB, RB, LT, RT, LS, RS (the sticks pressed in), DPadUp, "
+        "DPadDown, DPadLeft, DPadRight, Menu (or Start), View (or Back); or Cross, Circle, "
+        "Square, Triangle, L1, R1, L2, R2, L3, R3, Options, Share; or one of the game's "
+        "control names, such as INPUT_FRONTEND_RS.\n"
+        "Suggested: ToggleButtons = DPadDown + RS. In free roam the D-pad down alone only "
+        "zooms the radar and the right stick alone looks behind; but the game still sees "
+        "both buttons: while you aim, RS is Dead Eye, and LS + RS is Eagle Eye. Not yet "
+        "tried in the game: if it clashes with something there, choose another."),
+    Row("General", "ReloadButtons", &Settings::reloadButtons, ""),
+    Row("General", "OffVoice", &Settings::offVoice,
+        "The voice your character's own ambient speech gets back when the toggle key "
+        "switches Sadie off: arthur for Arthur Morgan. (While Sadie is on, Brimmaloch "
+        "sets it to sadie_adler, and to arthur while you target someone.)"),
 };
 
 constexpr SettingKey kLogAndRecordKeys[] = {
-    FlagRow(
-        "Log", "File", &Settings::logFile,
+    Row("Log", "File", &Settings::logFile,
         "Writes Brimmaloch.log beside the .asi (in %LOCALAPPDATA%\\Brimmaloch if the game folder "
         "cannot be written): the version, the settings read and any problem with them, each start, "
         "toggle and reload. Send it with every bug report. With false, no log is made at all."),
-    FlagRow("Log", "Trace", &Settings::logTrace,
-            "Also copies Brimmaloch's whole debug trace into the log: every decision and line, "
-            "many lines a minute, until the log reaches 64 MB. Switch it on only to report a bug."),
-    FlagRow("Record", "Enabled", &Settings::recordEnabled,
-            "Records the session into Brimmaloch-recordings\\ beside the .asi, one new file each "
-            "time (<date>_<time>.bmrec; an earlier recording is never written over), for a bug "
-            "report: send it with Brimmaloch.log. A recording holds Brimmaloch's calls to the game "
-            "and the game's answers about you and the people nearby, the game clock, Brimmaloch's "
-            "settings, Brimmaloch's own keys pressed while it records and whether a button "
-            "combination's buttons were pressed. Nothing else: no other typing, no screen, no "
-            "other file. Delete the folder to remove them.\n"
-            "true: record from the script's start until the game closes."),
-    KeyRow("Record", "RecordKey", &Settings::recordKey,
-           "A key that starts and stops a recording in the game; a title card says which. Empty: "
-           "no key."),
-    ButtonsRow("Record", "RecordButtons", &Settings::recordButtons,
-               "The record key's action on a controller, as ToggleButtons above. Empty: none."),
-    MegabytesRow("Record", "MaxMegabytes", &Settings::recordMaxMegabytes,
-                 "A recording stops, with a line in Brimmaloch.log, when its file reaches this "
-                 "size in megabytes (1 to 1024). An idle minute at 60 frames a second takes about "
-                 "55 KB."),
+    Row("Log", "Trace", &Settings::logTrace,
+        "Also copies Brimmaloch's whole debug trace into the log: every decision and line, "
+        "many lines a minute, until the log reaches 64 MB. Switch it on only to report a bug."),
+    Row("Record", "Enabled", &Settings::recordEnabled,
+        "Records the session into Brimmaloch-recordings\\ beside the .asi, one new file each "
+        "time (<date>_<time>.bmrec; an earlier recording is never written over), for a bug "
+        "report: send it with Brimmaloch.log. A recording holds Brimmaloch's calls to the game "
+        "and the game's answers about you and the people nearby, the game clock, Brimmaloch's "
+        "settings, Brimmaloch's own keys pressed while it records and whether a button "
+        "combination's buttons were pressed. Nothing else: no other typing, no screen, no "
+        "other file. Delete the folder to remove them.\n"
+        "true: record from the script's start until the game closes."),
+    Row("Record", "RecordKey", &Settings::recordKey,
+        "A key that starts and stops a recording in the game; a title card says which. Empty: "
+        "no key."),
+    Row("Record", "RecordButtons", &Settings::recordButtons,
+        "The record key's action on a controller, as ToggleButtons above. Empty: none."),
+    Row("Record", "MaxMegabytes", &Settings::recordMaxMegabytes,
+        "A recording stops, with a line in Brimmaloch.log, when its file reaches this "
+        "size in megabytes (1 to 1024). An idle minute at 60 frames a second takes about "
+        "55 KB."),
 };
 
 constexpr size_t kGeneralKeyCount = sizeof kGeneralKeys / sizeof kGeneralKeys[0];
