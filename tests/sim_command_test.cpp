@@ -13,7 +13,24 @@ namespace {
 using simcommand::Lines;
 using simcommand::Result;
 
-class SimCommandTest : public simcommand::SimCommandTest {};
+class SimCommandTest : public simcommand::SimCommandTest {
+protected:
+    // Both views of a scenario's run, with QuietGameVoice on (the defaults) or off.
+    struct Views {
+        std::string transcript;
+        std::string svg;
+    };
+    Views ViewsOf(const std::string& scenario, bool quiet) {
+        const std::string settings =
+            quiet ? "" : " --ini " + Write("loud.ini", "[Voice]\nQuietGameVoice = false\n");
+        const Result transcript = Sim("run " + scenario + settings + " --transcript");
+        EXPECT_EQ(transcript.exitCode, 0) << transcript.err;
+        const Result timeline =
+            Sim("run " + scenario + settings + " --timeline " + simcommand::Quoted(Path("t.svg")));
+        EXPECT_EQ(timeline.exitCode, 0) << timeline.err;
+        return {transcript.out, simcommand::ReadWhole(Path("t.svg"))};
+    }
+};
 
 // Dutch greeted in frame 2: the greeting draws its entry below 2 and its variation below 2. The
 // draws given are written from the fourth line on, one a line.
@@ -365,18 +382,13 @@ TEST_F(SimCommandTest, TheViewsTellOfACutOnlyWhereThePluginMadeOne) {
     {"frame": 100, "inputs": {"pressed": ["INPUT_INTERACT_LOCKON_POS"]}},
     {"frame": 300, "state": {"inCombat": true, "scriptedSpeech": true, "ambientSpeech": true}}
   ]})");
-    const std::string loud = Write("loud.ini", "[Voice]\nQuietGameVoice = false\n");
     for (const bool quiet : {true, false}) {
         SCOPED_TRACE(quiet);
-        const std::string settings = quiet ? "" : " --ini " + loud;
-        const Result transcript = Sim("run " + scenario + settings + " --transcript");
-        ASSERT_EQ(transcript.exitCode, 0) << transcript.err;
-        const Result timeline =
-            Sim("run " + scenario + settings + " --timeline " + simcommand::Quoted(Path("t.svg")));
-        ASSERT_EQ(timeline.exitCode, 0) << timeline.err;
-        const std::string svg = simcommand::ReadWhole(Path("t.svg"));
-        EXPECT_EQ(transcript.out.find("[the game's own speech is cut]") != std::string::npos, quiet)
-            << transcript.out;
+        const Views views = ViewsOf(scenario, quiet);
+        const std::string& svg = views.svg;
+        EXPECT_EQ(views.transcript.find("[the game's own speech is cut]") != std::string::npos,
+                  quiet)
+            << views.transcript;
         EXPECT_EQ(svg.find("cut") != std::string::npos, quiet);
         EXPECT_EQ(svg.find("quiet window") != std::string::npos, quiet);
         EXPECT_NE(svg.find(">combat<"), std::string::npos);
@@ -393,13 +405,10 @@ TEST_F(SimCommandTest, TheViewsShowARestartAndACutOfTheSpeechPlaying) {
     {"frame": 3, "state": {"scriptedSpeech": true}, "inputs": {"events": {"101": ["PlayerGreetedPed"]}}},
     {"frame": 5, "restart": true}
   ]})");
-    const std::string loud = Write("loud.ini", "[Voice]\nQuietGameVoice = false\n");
     for (const bool quiet : {true, false}) {
         SCOPED_TRACE(quiet);
-        const std::string settings = quiet ? "" : " --ini " + loud;
-        const Result transcript = Sim("run " + scenario + settings + " --transcript");
-        ASSERT_EQ(transcript.exitCode, 0) << transcript.err;
-        const std::vector<std::string> lines = Lines(transcript.out);
+        const Views views = ViewsOf(scenario, quiet);
+        const std::vector<std::string> lines = Lines(views.transcript);
         const auto line = [&lines](const std::string& head) {
             for (const std::string& text : lines) {
                 if (text.rfind(head, 0) == 0) {
@@ -414,10 +423,7 @@ TEST_F(SimCommandTest, TheViewsShowARestartAndACutOfTheSpeechPlaying) {
                                                 "greeted -> GREET_PLAYER_CASUAL #3 SADIE_ADLER") +
                                         (quiet ? " [the game's own speech is cut]" : ""));
         EXPECT_EQ(line("frame 1 "), "frame 1  12:00  near: Dutch -> (silent)");
-        const Result timeline =
-            Sim("run " + scenario + settings + " --timeline " + simcommand::Quoted(Path("t.svg")));
-        ASSERT_EQ(timeline.exitCode, 0) << timeline.err;
-        const std::string svg = simcommand::ReadWhole(Path("t.svg"));
+        const std::string& svg = views.svg;
         EXPECT_NE(svg.find("<title>frame 5: the script starts again</title>"), std::string::npos);
         EXPECT_EQ(svg.find("frame 1: the script starts again"), std::string::npos);
         EXPECT_EQ(svg.find("<title>frame 3: the game's scripted speech is cut</title>") !=
