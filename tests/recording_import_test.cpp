@@ -35,6 +35,7 @@ constexpr const char* kEveryField = R"({
                "lockOn": {"entity": 104, "writesSlot": false}, "freeAim": 2147483647,
                "held": ["INPUT_HORSE_STOP"]},
      "inputs": {"pressed": ["INPUT_HORSE_SPRINT"], "released": ["INPUT_INTERACT_LOCKON_POS"],
+                "releasedAndHeld": ["INPUT_HORSE_STOP"],
                 "events": {"104": ["PlayerGreetedPed", "Bump"]},
                 "keys": [{"key": 120, "alt": true, "wasDown": true, "up": true},
                          {"key": 17, "up": true, "lost": true}],
@@ -62,6 +63,7 @@ TEST(ScenarioFileTest, WritesEveryFieldSoThatItReadsBackTheSame) {
     EXPECT_EQ(first.values.hour, 31);
     EXPECT_EQ(first.values.minute, -1);
     EXPECT_EQ(first.keyPresses, std::vector<std::string>{"Ctrl+F8"});
+    EXPECT_EQ(first.releasedAndHeld, std::vector<std::string>{"INPUT_HORSE_STOP"});
     ASSERT_EQ(first.keys.size(), 2U);
     EXPECT_TRUE(first.keys[1].lost);
     EXPECT_TRUE(again.frames[1].restart);
@@ -317,6 +319,59 @@ TEST(RecordingImportTest, AControlAskedTwiceInAFrameIsPressedOnce) {
     ASSERT_EQ(imported.scenario.frames.size(), 1U);
     EXPECT_EQ(imported.scenario.frames[0].pressed, std::vector<std::string>{rob});
     EXPECT_EQ(imported.scenario.frames[0].released, std::vector<std::string>{stop});
+}
+
+// A control the game reports released and held in one frame was let go and taken again: the
+// scenario says so, and the control stays held after it. Held without a release, or released
+// while the game says not held, is as before; a held answer of a frame before does not count.
+TEST(RecordingImportTest, AReleaseAndANewHoldInOneFrameStaysHeld) {
+    RecordingFixture recording(0);
+    const char* const stop = "INPUT_HORSE_STOP";
+    const auto hash = static_cast<int32_t>(JoaatHash(stop));
+    recording::BeginCall(recording.Writer(), NativeHash(NativeId::HashOfName));
+    recording::AddTextArg(recording.Writer(), stop);
+    recording::EndCall(recording.Writer(), JoaatHash(stop));
+    struct Frame {
+        int held;  // the held answer: -1 not asked
+        uint32_t released;
+        std::vector<std::string> expectReleased;
+        std::vector<std::string> expectAgain;
+        bool expectHeld;  // held in the scenario's world through the frame
+    };
+    const Frame frames[] = {
+        {1, 0, {}, {}, true},        // 1: held
+        {1, 1, {}, {stop}, true},    // 2: released and held again
+        {1, 0, {}, {}, true},        // 3: held on, nothing new to say
+        {0, 1, {stop}, {}, false},   // 4: released
+        {1, 0, {}, {}, true},        // 5: held
+        {-1, 1, {stop}, {}, false},  // 6: released, held not asked
+    };
+    for (const Frame& frame : frames) {
+        if (frame.held >= 0) {
+            recording.Call(NativeId::ControlHeld, {0, hash}, static_cast<uint32_t>(frame.held));
+        }
+        recording.Call(NativeId::ControlReleasedThisFrame, {0, hash}, frame.released);
+        recording::EndFrame(recording.Writer());
+    }
+    const sim::ImportedScenario imported = recording.Import();
+    EXPECT_EQ(imported.notes, std::vector<std::string>{});
+    sim::World world;
+    sim::ApplyScenarioStart(imported.scenario, world);
+    for (std::size_t at = 0; at < std::size(frames); ++at) {
+        const int number = static_cast<int>(at) + 1;
+        SCOPED_TRACE(number);
+        const sim::ScenarioFrame none;
+        const sim::ScenarioFrame* given = imported.scenario.FrameEntry(number);
+        const sim::ScenarioFrame& frame = given == nullptr ? none : *given;
+        EXPECT_EQ(frame.released, frames[at].expectReleased);
+        EXPECT_EQ(frame.releasedAndHeld, frames[at].expectAgain);
+        // The scenario's world answers as the game did.
+        sim::ApplyScenarioFrame(imported.scenario, world);
+        world.BeginFrame();
+        EXPECT_EQ(world.state.controlsHeld.count(stop), frames[at].expectHeld ? 1U : 0U);
+        EXPECT_EQ(world.state.controlsReleased.count(stop), frames[at].released);
+        world.EndFrame();
+    }
 }
 
 }  // namespace

@@ -41,7 +41,9 @@ TEST(ScenarioTest, AppliesStickyStateAndOneFrameInputs) {
     {"frame": 1, "state": {"clock": "07:05", "riding": true, "mountSpeed": 12.5,
       "held": ["INPUT_HORSE_STOP"], "nearby": [0, "Dutch"], "lockOn": {"entity": "Dutch", "writesSlot": false}},
      "inputs": {"pressed": ["INPUT_HORSE_SPRINT"], "events": {"101": ["Bump", "GroupGreet"]}}},
-    {"frame": 2, "inputs": {"released": ["INPUT_HORSE_STOP"]}}
+    {"frame": 2, "inputs": {"released": ["INPUT_HORSE_STOP"]}},
+    {"frame": 3, "inputs": {"releasedAndHeld": ["INPUT_HORSE_STOP"]}},
+    {"frame": 4}
   ]
 })",
                                                       "state.json");
@@ -72,6 +74,17 @@ TEST(ScenarioTest, AppliesStickyStateAndOneFrameInputs) {
     EXPECT_TRUE(world.state.events.empty());
     EXPECT_EQ(world.state.controlsReleased.count("INPUT_HORSE_STOP"), 1U);
     EXPECT_TRUE(world.state.controlsHeld.empty());
+    world.EndFrame();
+
+    // Frame 3: let go and taken again within the frame, reported released and held; and held on
+    // in frame 4.
+    for (const bool released : {true, false}) {
+        sim::ApplyScenarioFrame(scenario, world);
+        world.BeginFrame();
+        EXPECT_EQ(world.state.controlsReleased.count("INPUT_HORSE_STOP"), released ? 1U : 0U);
+        EXPECT_EQ(world.state.controlsHeld, (std::set<std::string>{"INPUT_HORSE_STOP"}));
+        world.EndFrame();
+    }
 }
 
 // The transcript's words for the player's state, field by field, and in the reader's order when

@@ -80,6 +80,7 @@ public:
         asked_.fill(false);
         stopped_.fill(false);
         touched_.clear();
+        heldYes_.clear();
         frame_ = ScenarioFrame{};
         frame_.number = recorded.number;
         std::optional<int64_t> firstClock;
@@ -113,6 +114,16 @@ public:
             }
         }
         clockVariesIn_ += clockVaries ? 1 : 0;
+        // A control the game reports released and held both in one frame was let go and taken
+        // again: it stays held.
+        for (auto at = frame_.released.begin(); at != frame_.released.end();) {
+            if (heldYes_.count(*at) != 0) {
+                frame_.releasedAndHeld.push_back(*at);
+                at = frame_.released.erase(at);
+            } else {
+                ++at;
+            }
+        }
         FrameTime(firstClock);
         StateChanges();
         if (Gives(frame_)) {
@@ -229,11 +240,8 @@ private:
               });
         reads(NativeId::DisabledControlHeld, [](Importer& in, const RecordedCall& call) {
             if (const std::string* name = in.ControlName(call)) {
-                if (AnswerOf<NativeId::DisabledControlHeld>(call) != 0) {
-                    in.observed_.controlsHeld.insert(*name);
-                } else {
-                    in.observed_.controlsHeld.erase(*name);
-                }
+                in.Held(in.observed_.controlsHeld, *name,
+                        AnswerOf<NativeId::DisabledControlHeld>(call));
             }
         });
         reads(NativeId::ControlReleasedThisFrame, [](Importer& in, const RecordedCall& call) {
@@ -316,11 +324,7 @@ private:
                 break;
             case FieldKind::Controls:
                 if (const std::string* name = ControlName(call)) {
-                    if (answer != 0) {
-                        (observed_.*row.controls).insert(*name);
-                    } else {
-                        (observed_.*row.controls).erase(*name);
-                    }
+                    Held(observed_.*row.controls, *name, answer);
                 }
                 break;
             case FieldKind::Ped:  // of one ped; the player's own ped's flags go into the world's
@@ -443,6 +447,15 @@ private:
         if (name != nullptr && answer != 0 &&
             std::find(list.begin(), list.end(), *name) == list.end()) {
             list.push_back(*name);
+        }
+    }
+
+    void Held(std::set<std::string>& held, const std::string& name, int32_t answer) {
+        if (answer != 0) {
+            held.insert(name);
+            heldYes_.insert(name);
+        } else {
+            held.erase(name);
         }
     }
 
@@ -640,6 +653,7 @@ private:
     std::map<int32_t, Ped> writtenPeds_;
     std::map<int32_t, Ped> observedPeds_;
     std::set<int32_t> touched_;
+    std::set<std::string> heldYes_;  // the controls the game answered held in the frame
     // The game's last answer whether a ped reported a kind of event, and in which frame.
     struct EventAnswer {
         int frame = 0;

@@ -728,6 +728,25 @@ const std::vector<FrameField>& InputFields() {
          [](const ScenarioFrame& f, nlohmann::ordered_json& object) {
              PutList(object, "released", f.released);
          }},
+        {"releasedAndHeld",  // a release and a new hold within the frame: held still
+         [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
+             f.releasedAndHeld = r.Controls(at, v);
+         },
+         [](const ScenarioFrame& f, World& world) {
+             for (const std::string& control : f.releasedAndHeld) {
+                 world.state.controlsReleased.insert(control);
+                 world.state.controlsHeld.insert(control);
+             }
+         },
+         [](const Scenario&, const ScenarioFrame& f, Words& words) {
+             for (const std::string& control : f.releasedAndHeld) {
+                 words.push_back("releases " + control + " and holds it again");
+             }
+         },
+         [] { return schema::Ref("controls"); },
+         [](const ScenarioFrame& f, nlohmann::ordered_json& object) {
+             PutList(object, "releasedAndHeld", f.releasedAndHeld);
+         }},
         {"events", ReadEvents,
          [](const ScenarioFrame& f, World& world) {
              for (const auto& events : f.events) {

@@ -101,6 +101,8 @@ struct ScenarioFrame {
     // This frame only.
     std::vector<std::string> pressed;
     std::vector<std::string> released;  // also taken out of the held set, as the game does
+    // Released and held again within the frame: released this frame, and held from it on.
+    std::vector<std::string> releasedAndHeld;
     std::map<int32_t, std::vector<int32_t>> events;
     std::vector<KeyMessage> keys;
     // Keys pressed by their names in Brimmaloch.ini ("F9", "Ctrl+R"): each goes down and up
@@ -109,8 +111,8 @@ struct ScenarioFrame {
     std::vector<ForcedDraw> draws;
 
     bool HasInputs() const {
-        return !pressed.empty() || !released.empty() || !events.empty() || !keys.empty() ||
-               !keyPresses.empty();
+        return !pressed.empty() || !released.empty() || !releasedAndHeld.empty() ||
+               !events.empty() || !keys.empty() || !keyPresses.empty();
     }
 };
 
