@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "game/native_list.h"
 #include "game/record/recording_writer.h"
 #include "game/social_events.h"
+#include "sim/answers/scenario_answers.h"
 #include "sim/replay/recording_import.h"
 #include "sim/world/joaat.h"
 #include "sim/world/slot_values.h"
@@ -36,6 +38,7 @@ constexpr const char* kEveryField = R"({
                "held": ["INPUT_HORSE_STOP"]},
      "inputs": {"pressed": ["INPUT_HORSE_SPRINT"], "released": ["INPUT_INTERACT_LOCKON_POS"],
                 "releasedAndHeld": ["INPUT_HORSE_STOP"],
+                "playsOnAfterStop": {"ambientSpeech": "frame", "scriptedSpeech": "scenario"},
                 "events": {"104": ["PlayerGreetedPed", "Bump"]},
                 "keys": [{"key": 120, "alt": true, "wasDown": true, "up": true},
                          {"key": 17, "up": true, "lost": true}],
@@ -64,6 +67,9 @@ TEST(ScenarioFileTest, WritesEveryFieldSoThatItReadsBackTheSame) {
     EXPECT_EQ(first.values.minute, -1);
     EXPECT_EQ(first.keyPresses, std::vector<std::string>{"Ctrl+F8"});
     EXPECT_EQ(first.releasedAndHeld, std::vector<std::string>{"INPUT_HORSE_STOP"});
+    EXPECT_EQ(first.playsOnAfterStop, (std::map<std::string, sim::AfterStop>{
+                                          {"ambientSpeech", sim::AfterStop::Frame},
+                                          {"scriptedSpeech", sim::AfterStop::Scenario}}));
     ASSERT_EQ(first.keys.size(), 2U);
     EXPECT_TRUE(first.keys[1].lost);
     EXPECT_TRUE(again.frames[1].restart);
@@ -277,6 +283,10 @@ TEST(RecordingImportTest, NamesWhatAScenarioCannotHoldOncePerKind) {
         recording.Target(NativeId::GetLockOnEntity, 0, true, 104);
         recording.Call(NativeId::IsAmbientSpeechPlaying, {7}, 0);
         recording.Call(NativeId::IsAmbientSpeechPlaying, {7}, 1);
+        // Playing after the plugin's stop, then not, in one frame.
+        recording.Call(NativeId::StopScriptedSpeech, {7}, 0);
+        recording.Call(NativeId::IsScriptedSpeechPlaying, {7}, 1);
+        recording.Call(NativeId::IsScriptedSpeechPlaying, {7}, 0);
         recording::EndFrame(recording.Writer());
     }
     const sim::ImportedScenario imported = recording.Import();
@@ -291,6 +301,9 @@ TEST(RecordingImportTest, NamesWhatAScenarioCannotHoldOncePerKind) {
                   "a target it reports",
                   "the game's ambientSpeech changed in the middle of a frame; a scenario's changes "
                   "at the frame's start, and the import keeps the first answer",
+                  "the game's scriptedSpeech answered both yes and no after the plugin's stop in "
+                  "one frame; a scenario's answers the same after the stop all through the frame, "
+                  "and the import keeps the yes",
               }));
     // What it could hold, it kept: the greeting, once a frame.
     ASSERT_EQ(imported.scenario.frames.size(), 2U);
@@ -375,3 +388,61 @@ TEST(RecordingImportTest, AReleaseAndANewHoldInOneFrameStaysHeld) {
 }
 
 }  // namespace
+
+// The game's stop of the player's speech may take effect later: a speech still playing after the
+// plugin's stop imports as playing on, and the scenario's world then answers each call as the
+// game did. A stop that ends it at once imports as before.
+TEST(RecordingImportTest, ASpeechThatPlaysOnAfterTheStopAnswersAsTheGameDid) {
+    struct Asked {
+        NativeId id;
+        uint32_t answer;
+    };
+    const NativeId ambient = NativeId::IsAmbientSpeechPlaying;
+    const NativeId scripted = NativeId::IsScriptedSpeechPlaying;
+    const NativeId stopAmbient = NativeId::StopAmbientSpeech;
+    const NativeId stopScripted = NativeId::StopScriptedSpeech;
+    const std::vector<std::vector<Asked>> frames = {
+        // 1: both play; the ambient goes on after its stop, the scripted ends at once
+        {{ambient, 1},
+         {scripted, 1},
+         {stopAmbient, 0},
+         {stopScripted, 0},
+         {ambient, 1},
+         {scripted, 0}},
+        // 2: the ambient has ended since; the scripted plays again and goes on after its stop
+        {{ambient, 0}, {scripted, 1}, {stopScripted, 0}, {scripted, 1}},
+        // 3: and on into the next frame, then stopped for good
+        {{scripted, 1}, {stopScripted, 0}, {scripted, 0}},
+        // 4: stopped
+        {{ambient, 0}, {scripted, 0}},
+    };
+    RecordingFixture recording(0);
+    for (const std::vector<Asked>& frame : frames) {
+        for (const Asked& asked : frame) {
+            recording.Call(asked.id, {1}, asked.answer);
+        }
+        recording::EndFrame(recording.Writer());
+    }
+    const sim::ImportedScenario imported = recording.Import();
+    EXPECT_EQ(imported.notes, std::vector<std::string>{});
+    const sim::ScenarioFrame* first = imported.scenario.FrameEntry(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->playsOnAfterStop,
+              (std::map<std::string, sim::AfterStop>{{"ambientSpeech", sim::AfterStop::Scenario}}));
+
+    sim::World world;
+    sim::ApplyScenarioStart(imported.scenario, world);
+    for (const std::vector<Asked>& frame : frames) {
+        sim::ApplyScenarioFrame(imported.scenario, world);
+        world.BeginFrame();
+        for (std::size_t at = 0; at < frame.size(); ++at) {
+            SCOPED_TRACE("frame " + std::to_string(world.frame) + ", call " + std::to_string(at));
+            sim::NativeCall call;
+            call.hash = NativeHash(frame[at].id);
+            call.argCount = 1;
+            call.args[0] = 1;
+            EXPECT_EQ(sim::AnswerFromWorld(world, call), frame[at].answer);
+        }
+        world.EndFrame();
+    }
+}

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/native_list.h"
+#include "sim/answers/scenario_answers.h"
 #include "sim/host/simulator.h"
 #include "sim/run/scenario_run.h"
 #include "sim/scenario/scenario.h"
@@ -84,6 +86,66 @@ TEST(ScenarioTest, AppliesStickyStateAndOneFrameInputs) {
         EXPECT_EQ(world.state.controlsReleased.count("INPUT_HORSE_STOP"), released ? 1U : 0U);
         EXPECT_EQ(world.state.controlsHeld, (std::set<std::string>{"INPUT_HORSE_STOP"}));
         world.EndFrame();
+    }
+}
+
+// The plugin's stop ends the player's speech at once, or where the frame says, at the frame's end
+// or when the state ends it; a frame without the word leaves the stop as it always was.
+TEST(ScenarioTest, ASpeechPlaysOnAfterTheStopWhereTheFrameSays) {
+    struct Case {
+        const char* key;
+        NativeId asks;
+        NativeId stops;
+        const char* playsOn;  // the frame's word, or nullptr
+        uint64_t afterStop;   // the answers after the stop in frame 1
+        uint64_t frame2;      // in frame 2
+        uint64_t frame3;      // in frame 3, whose state ends the speech
+    };
+    const Case cases[] = {
+        {"ambientSpeech", NativeId::IsAmbientSpeechPlaying, NativeId::StopAmbientSpeech, nullptr, 0,
+         0, 0},
+        {"ambientSpeech", NativeId::IsAmbientSpeechPlaying, NativeId::StopAmbientSpeech, "frame", 1,
+         0, 0},
+        {"ambientSpeech", NativeId::IsAmbientSpeechPlaying, NativeId::StopAmbientSpeech, "scenario",
+         1, 1, 0},
+        {"scriptedSpeech", NativeId::IsScriptedSpeechPlaying, NativeId::StopScriptedSpeech, nullptr,
+         0, 0, 0},
+        {"scriptedSpeech", NativeId::IsScriptedSpeechPlaying, NativeId::StopScriptedSpeech, "frame",
+         1, 0, 0},
+        {"scriptedSpeech", NativeId::IsScriptedSpeechPlaying, NativeId::StopScriptedSpeech,
+         "scenario", 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + (c.playsOn != nullptr ? c.playsOn : "-"));
+        const std::string key = c.key;
+        const std::string inputs = c.playsOn == nullptr ? ""
+                                                        : R"(, "inputs": {"playsOnAfterStop": {")" +
+                                                              key + R"(": ")" + c.playsOn + "\"}}";
+        const sim::Scenario scenario = sim::ParseScenario(
+            R"({"frames": [{"frame": 1, "state": {")" + key + R"(": true})" + inputs +
+                R"(}, {"frame": 3, "state": {")" + key + R"(": false}}]})",
+            "stop.json");
+        sim::World world;
+        sim::ApplyScenarioStart(scenario, world);
+        const auto ask = [&world](NativeId id) {
+            sim::NativeCall call;
+            call.hash = NativeHash(id);
+            call.argCount = 1;
+            call.args[0] = static_cast<uint32_t>(world.state.playerPed);
+            return sim::AnswerFromWorld(world, call);
+        };
+        const uint64_t expected[] = {c.afterStop, c.frame2, c.frame3};
+        for (const uint64_t answer : expected) {
+            sim::ApplyScenarioFrame(scenario, world);
+            world.BeginFrame();
+            SCOPED_TRACE(world.frame);
+            if (world.frame == 1) {
+                EXPECT_EQ(ask(c.asks), 1U);
+                ask(c.stops);
+            }
+            EXPECT_EQ(ask(c.asks), answer);
+            world.EndFrame();
+        }
     }
 }
 

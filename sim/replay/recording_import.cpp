@@ -81,6 +81,7 @@ public:
         stopped_.fill(false);
         touched_.clear();
         heldYes_.clear();
+        afterStop_.fill(std::nullopt);
         frame_ = ScenarioFrame{};
         frame_.number = recorded.number;
         std::optional<int64_t> firstClock;
@@ -134,7 +135,8 @@ public:
         // released control leaves the held set.
         const ScenarioFrame* last = LastFrameGiven(recorded.number);
         for (const WorldRow& row : kWorldRows) {
-            if (row.hasStop && stopped_[static_cast<std::size_t>(row.stop)]) {
+            if (row.hasStop && stopped_[static_cast<std::size_t>(row.stop)] &&
+                (last == nullptr || last->playsOnAfterStop.count(row.key) == 0)) {
                 written_.*row.number = 0;
             }
             if (row.kind == FieldKind::Controls && last != nullptr) {
@@ -370,8 +372,22 @@ private:
             }
             return;
         }
-        if (row.hasStop && stopped_[static_cast<std::size_t>(row.stop)] && answer == 0) {
-            return;
+        if (row.hasStop && stopped_[static_cast<std::size_t>(row.stop)]) {
+            // Still playing after the stop: the game's stop takes effect later. The scenario's
+            // stop leaves it playing, and the game's next answers say when it ended. A scenario's
+            // speech after a stop answers the same all through the frame.
+            std::optional<bool>& after = afterStop_[WorldRowNumber(row)];
+            if (after && *after != (answer != 0)) {
+                Note(std::string("the game's ") + row.key +
+                     " answered both yes and no after the plugin's stop in one frame; a "
+                     "scenario's answers the same after the stop all through the frame, and the "
+                     "import keeps the yes");
+            }
+            after = after.value_or(false) || answer != 0;
+            if (answer == 0) {
+                return;
+            }
+            frame_.playsOnAfterStop[row.key] = AfterStop::Scenario;
         }
         Observe(WorldRowNumber(row), observed_.*row.number, answer, row.key);
     }
@@ -654,6 +670,8 @@ private:
     std::map<int32_t, Ped> observedPeds_;
     std::set<int32_t> touched_;
     std::set<std::string> heldYes_;  // the controls the game answered held in the frame
+    // Whether the player's speech played when the game was asked after the plugin's stop.
+    std::array<std::optional<bool>, kWorldRowCount> afterStop_{};
     // The game's last answer whether a ped reported a kind of event, and in which frame.
     struct EventAnswer {
         int frame = 0;

@@ -103,6 +103,8 @@ struct ScenarioFrame {
     std::vector<std::string> released;  // also taken out of the held set, as the game does
     // Released and held again within the frame: released this frame, and held from it on.
     std::vector<std::string> releasedAndHeld;
+    // The player's speech, by its row's key, that the plugin's stop in this frame leaves playing.
+    std::map<std::string, AfterStop> playsOnAfterStop;
     std::map<int32_t, std::vector<int32_t>> events;
     std::vector<KeyMessage> keys;
     // Keys pressed by their names in Brimmaloch.ini ("F9", "Ctrl+R"): each goes down and up
@@ -112,7 +114,7 @@ struct ScenarioFrame {
 
     bool HasInputs() const {
         return !pressed.empty() || !released.empty() || !releasedAndHeld.empty() ||
-               !events.empty() || !keys.empty() || !keyPresses.empty();
+               !playsOnAfterStop.empty() || !events.empty() || !keys.empty() || !keyPresses.empty();
     }
 };
 
