@@ -366,6 +366,25 @@ TEST(ScenarioTest, BrokenFilesAreRefusedByLineAndField) {
          "bad.json:1: frames[0].state.nearby: at most 31 nearby peds, found 32"},
         {"{\"frames\": [{\"frame\": 1, \"inputs\": {\"draws\": [{\"bound\": 2, \"value\": 2}]}}]}",
          "bad.json:1: frames[0].inputs.draws[0].value: must be from 0 to 1"},
+        {"{\"frames\": [{\"frame\": 1, \"inputs\": {\"playsOnAfterStop\": "
+         "{\"ambientSpeech\": \"later\"}}}]}",
+         "bad.json:1: frames[0].inputs.playsOnAfterStop.ambientSpeech: \"later\" is neither "
+         "\"frame\" nor \"scenario\""},
+        {"{\"frames\": [{\"frame\": 1, \"inputs\": {\"playsOnAfterStop\": "
+         "{\"inCombat\": \"frame\"}}}]}",
+         "bad.json:1: frames[0].inputs.playsOnAfterStop.inCombat: unknown field \"inCombat\"; "
+         "known: ambientSpeech, scriptedSpeech"},
+        {"{\"startState\": {\"peds\": [{\"flag\": true}]}}",
+         "bad.json:1: startState.peds[0]: a ped's record needs \"ped\""},
+        {"{\"startState\": {\"peds\": [{\"ped\": \"Dutch\"}]}}",
+         "bad.json:1: startState.peds[0].ped: no ped or entity is named \"Dutch\"; give a handle "
+         "number"},
+        {"{\"startState\": {\"values\": {\"targetPed\": 1.5}}}",
+         "bad.json:1: startState.values.targetPed: expected a whole number, found a number with a "
+         "fraction"},
+        {"{\"startState\": {\"target\": 101}}",
+         "bad.json:1: startState.target: unknown field \"target\"; known: byKey, "
+         "values, texts, peds"},
         {"{\"expect\": [{\"frame\": 1}]}",
          "bad.json:1: expect[0]: an expectation needs \"trace\", \"spoken\" or \"silent\""},
         {"{\"expect\": [{\"frame\": 1, \"silent\": true, \"spoken\": []}]}",

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "behaviour/session_recording.h"
 #include "game/native_list.h"
 #include "plugin/settings.h"
 #include "sim/scenario/fields.h"
@@ -173,6 +174,21 @@ public:
         }
     }
     void Note(const std::string& note) { Note(note, note); }
+
+    // The plugin's state from before, as the recording began with it; its handles are peds.
+    void StartState(const recording::StartRecord& start) {
+        recording::StartRecord state;
+        state.startedByKey = start.startedByKey;
+        state.values = start.values;
+        state.texts = start.texts;
+        state.peds = start.peds;
+        for (const recording::PedRecord& record : start.peds) {
+            if (record.ped != 0) {
+                pedHandles_.insert(record.ped);
+            }
+        }
+        scenario_.startState = std::move(state);
+    }
 
 private:
     // The scenario's clock goes on by the frame step, the game's first; where the game's did not,
@@ -690,20 +706,35 @@ private:
     std::set<std::string> noted_;
 };
 
+// Whether a recording's start is the plugin's state at a first start: no records, no target, and
+// the frame loop's variables as they begin.
+bool FreshStart(const recording::StartRecord& start) {
+    if (start.startedByKey || !start.peds.empty()) {
+        return false;
+    }
+    recording::StartRecord fresh = TakeSessionSnapshot(FrameState{});
+    const auto same = [](const auto& given, const auto& first) {
+        return std::all_of(given.begin(), given.end(), [&first](const auto& entry) {
+            return std::find(first.begin(), first.end(), entry) != first.end();
+        });
+    };
+    for (auto& [name, value] : fresh.values) {
+        if (name == "targetPed") {
+            value = 0;
+        }
+    }
+    return same(start.values, fresh.values) && same(start.texts, fresh.texts);
+}
+
 }  // namespace
 
 ImportedScenario ImportRecording(RecordingReader& reader) {
     Importer importer(reader);
     const RecordingStartInfo& start = reader.Start();
-    if (start.startedByKey) {
-        importer.Note(
-            "the recording began in the middle of a game; a scenario starts at the plugin's "
-            "start-up, without the frame loop's variables and targetPed of the recording's start");
-    }
-    if (!start.peds.empty()) {
-        importer.Note("the recording began with " + std::to_string(start.peds.size()) +
-                      " per-ped records (greeting and insult stages); a scenario cannot hold "
-                      "them, and its run starts without them");
+    // A recording begun in the middle of a game starts with the plugin's state from before: the
+    // scenario starts with it too.
+    if (!FreshStart(start)) {
+        importer.StartState(start);
     }
     RecordedFrame frame;
     while (reader.NextFrame(frame)) {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/record/recording_start.h"
 #include "plugin/key_names.h"
 #include "sim/scenario/scenario_seed.h"
 #include "sim/world/world.h"
@@ -141,6 +142,10 @@ struct Scenario {
     // Brimmaloch.ini at the start, as the plugin's first read finds it; none: the command's
     // (--ini, or no file).
     std::optional<SettingsFile> settings;
+    // The plugin's state from before, as a recording begun in the middle of a game starts with it
+    // (its plugin version and settings unused): the last target, the per-ped records, and, begun
+    // by the record key, the frame loop's variables. None: the plugin starts afresh.
+    std::optional<recording::StartRecord> startState;
     std::vector<ScenarioFrame> frames;      // in frame order
     std::vector<Expectation> expectations;  // in file order
     int lastFrame = 1;                      // the run covers frames 1 to lastFrame
