@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -445,4 +446,45 @@ TEST(RecordingImportTest, ASpeechThatPlaysOnAfterTheStopAnswersAsTheGameDid) {
         }
         world.EndFrame();
     }
+}
+
+// A game's clock that goes back or stands still: the scenario's time still rises from frame to
+// frame, so that the file reads back; the times after it that rise are kept.
+TEST(RecordingImportTest, TheTimeWrittenNeverFalls) {
+    constexpr int64_t kSecond = 1000000000;
+    constexpr int64_t kStep = 20000000;  // 50 frames a second
+    struct Frame {
+        int64_t clock;
+        std::optional<int64_t> written;
+    };
+    const Frame frames[] = {
+        {2000 * kSecond, 2000 * kSecond},
+        {2000 * kSecond + kStep, std::nullopt},  // by the step
+        {1999 * kSecond, std::nullopt},          // back
+        {2001 * kSecond, 2001 * kSecond},
+        {2001 * kSecond, std::nullopt},  // stands still
+        {2001 * kSecond + kStep, std::nullopt},
+        {2003 * kSecond, 2003 * kSecond},
+    };
+    RecordingFixture recording(0);
+    for (const Frame& frame : frames) {
+        recording::AddClock(recording.Writer(), frame.clock);
+        recording::EndFrame(recording.Writer());
+    }
+    const sim::ImportedScenario imported = recording.Import();
+    EXPECT_EQ(imported.notes,
+              std::vector<std::string>{
+                  "the game's clock went back or stood still in frame 3 (and maybe later); a "
+                  "scenario's time rises from frame to frame, and the import lets its clock go on "
+                  "by the frame step there"});
+    EXPECT_EQ(imported.scenario.stepNanos, kStep);
+    for (std::size_t at = 0; at < std::size(frames); ++at) {
+        const int number = static_cast<int>(at) + 1;
+        SCOPED_TRACE(number);
+        const sim::ScenarioFrame* frame = imported.scenario.FrameEntry(number);
+        EXPECT_EQ(frame != nullptr ? frame->clockNanos : std::nullopt, frames[at].written);
+    }
+    // The file reads back: its times rise.
+    const std::string written = sim::ScenarioJson(imported.scenario);
+    EXPECT_EQ(sim::ScenarioJson(sim::ParseScenario(written, "imported.json")), written);
 }

@@ -158,6 +158,7 @@ public:
             }
         }
         scenario_.lastFrame = lastFrame_ < 1 ? 1 : lastFrame_;
+        RisingTimes();
         if (clockVariesIn_ > 0) {
             notes_.push_back(std::to_string(clockVariesIn_) +
                              " frames read the clock more than once with different readings; a "
@@ -217,6 +218,34 @@ private:
             frame_.clockNanos = *reading;
         }
         lastTime_ = *reading;
+    }
+
+    // A scenario's time rises from frame to frame, the clock going on by the step between the
+    // times given: a game's clock that went back or stood still is not written, the scenario's
+    // going on by the step there.
+    void RisingTimes() {
+        int64_t clock = kScenarioClockStartNanos;
+        int clockFrame = 1;
+        int fellIn = 0;
+        for (ScenarioFrame& frame : scenario_.frames) {
+            if (!frame.clockNanos) {
+                continue;
+            }
+            const int64_t before =
+                clock + static_cast<int64_t>(frame.number - 1 - clockFrame) * scenario_.stepNanos;
+            if (frame.number > 1 && *frame.clockNanos <= before) {
+                frame.clockNanos.reset();
+                fellIn = fellIn == 0 ? frame.number : fellIn;
+                continue;
+            }
+            clock = *frame.clockNanos;
+            clockFrame = frame.number;
+        }
+        if (fellIn != 0) {
+            Note("the game's clock went back or stood still in frame " + std::to_string(fellIn) +
+                 " (and maybe later); a scenario's time rises from frame to frame, and the import "
+                 "lets its clock go on by the frame step there");
+        }
     }
 
     // Whether the frame says anything: a sticky field, an input, a restart or a time.
