@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/native_list.h"
 #include "game/record/recording_writer.h"
 #include "game/social_events.h"
+#include "sim/answers/scenario_answers.h"
 #include "sim/replay/recording_import.h"
 #include "sim/world/joaat.h"
 #include "sim/world/slot_values.h"
@@ -35,6 +38,8 @@ constexpr const char* kEveryField = R"({
                "lockOn": {"entity": 104, "writesSlot": false}, "freeAim": 2147483647,
                "held": ["INPUT_HORSE_STOP"]},
      "inputs": {"pressed": ["INPUT_HORSE_SPRINT"], "released": ["INPUT_INTERACT_LOCKON_POS"],
+                "releasedAndHeld": ["INPUT_HORSE_STOP"],
+                "playsOnAfterStop": {"ambientSpeech": "frame", "scriptedSpeech": "scenario"},
                 "events": {"104": ["PlayerGreetedPed", "Bump"]},
                 "keys": [{"key": 120, "alt": true, "wasDown": true, "up": true},
                          {"key": 17, "up": true, "lost": true}],
@@ -62,6 +67,10 @@ TEST(ScenarioFileTest, WritesEveryFieldSoThatItReadsBackTheSame) {
     EXPECT_EQ(first.values.hour, 31);
     EXPECT_EQ(first.values.minute, -1);
     EXPECT_EQ(first.keyPresses, std::vector<std::string>{"Ctrl+F8"});
+    EXPECT_EQ(first.releasedAndHeld, std::vector<std::string>{"INPUT_HORSE_STOP"});
+    EXPECT_EQ(first.playsOnAfterStop, (std::map<std::string, sim::AfterStop>{
+                                          {"ambientSpeech", sim::AfterStop::Frame},
+                                          {"scriptedSpeech", sim::AfterStop::Scenario}}));
     ASSERT_EQ(first.keys.size(), 2U);
     EXPECT_TRUE(first.keys[1].lost);
     EXPECT_TRUE(again.frames[1].restart);
@@ -275,6 +284,10 @@ TEST(RecordingImportTest, NamesWhatAScenarioCannotHoldOncePerKind) {
         recording.Target(NativeId::GetLockOnEntity, 0, true, 104);
         recording.Call(NativeId::IsAmbientSpeechPlaying, {7}, 0);
         recording.Call(NativeId::IsAmbientSpeechPlaying, {7}, 1);
+        // Playing after the plugin's stop, then not, in one frame.
+        recording.Call(NativeId::StopScriptedSpeech, {7}, 0);
+        recording.Call(NativeId::IsScriptedSpeechPlaying, {7}, 1);
+        recording.Call(NativeId::IsScriptedSpeechPlaying, {7}, 0);
         recording::EndFrame(recording.Writer());
     }
     const sim::ImportedScenario imported = recording.Import();
@@ -289,6 +302,9 @@ TEST(RecordingImportTest, NamesWhatAScenarioCannotHoldOncePerKind) {
                   "a target it reports",
                   "the game's ambientSpeech changed in the middle of a frame; a scenario's changes "
                   "at the frame's start, and the import keeps the first answer",
+                  "the game's scriptedSpeech answered both yes and no after the plugin's stop in "
+                  "one frame; a scenario's answers the same after the stop all through the frame, "
+                  "and the import keeps the yes",
               }));
     // What it could hold, it kept: the greeting, once a frame.
     ASSERT_EQ(imported.scenario.frames.size(), 2U);
@@ -319,4 +335,156 @@ TEST(RecordingImportTest, AControlAskedTwiceInAFrameIsPressedOnce) {
     EXPECT_EQ(imported.scenario.frames[0].released, std::vector<std::string>{stop});
 }
 
+// A control the game reports released and held in one frame was let go and taken again: the
+// scenario says so, and the control stays held after it. Held without a release, or released
+// while the game says not held, is as before; a held answer of a frame before does not count.
+TEST(RecordingImportTest, AReleaseAndANewHoldInOneFrameStaysHeld) {
+    RecordingFixture recording(0);
+    const char* const stop = "INPUT_HORSE_STOP";
+    const auto hash = static_cast<int32_t>(JoaatHash(stop));
+    recording::BeginCall(recording.Writer(), NativeHash(NativeId::HashOfName));
+    recording::AddTextArg(recording.Writer(), stop);
+    recording::EndCall(recording.Writer(), JoaatHash(stop));
+    struct Frame {
+        int held;  // the held answer: -1 not asked
+        uint32_t released;
+        std::vector<std::string> expectReleased;
+        std::vector<std::string> expectAgain;
+        bool expectHeld;  // held in the scenario's world through the frame
+    };
+    const Frame frames[] = {
+        {1, 0, {}, {}, true},        // 1: held
+        {1, 1, {}, {stop}, true},    // 2: released and held again
+        {1, 0, {}, {}, true},        // 3: held on, nothing new to say
+        {0, 1, {stop}, {}, false},   // 4: released
+        {1, 0, {}, {}, true},        // 5: held
+        {-1, 1, {stop}, {}, false},  // 6: released, held not asked
+    };
+    for (const Frame& frame : frames) {
+        if (frame.held >= 0) {
+            recording.Call(NativeId::ControlHeld, {0, hash}, static_cast<uint32_t>(frame.held));
+        }
+        recording.Call(NativeId::ControlReleasedThisFrame, {0, hash}, frame.released);
+        recording::EndFrame(recording.Writer());
+    }
+    const sim::ImportedScenario imported = recording.Import();
+    EXPECT_EQ(imported.notes, std::vector<std::string>{});
+    sim::World world;
+    sim::ApplyScenarioStart(imported.scenario, world);
+    for (std::size_t at = 0; at < std::size(frames); ++at) {
+        const int number = static_cast<int>(at) + 1;
+        SCOPED_TRACE(number);
+        const sim::ScenarioFrame none;
+        const sim::ScenarioFrame* given = imported.scenario.FrameEntry(number);
+        const sim::ScenarioFrame& frame = given == nullptr ? none : *given;
+        EXPECT_EQ(frame.released, frames[at].expectReleased);
+        EXPECT_EQ(frame.releasedAndHeld, frames[at].expectAgain);
+        // The scenario's world answers as the game did.
+        sim::ApplyScenarioFrame(imported.scenario, world);
+        world.BeginFrame();
+        EXPECT_EQ(world.state.controlsHeld.count(stop), frames[at].expectHeld ? 1U : 0U);
+        EXPECT_EQ(world.state.controlsReleased.count(stop), frames[at].released);
+        world.EndFrame();
+    }
+}
+
 }  // namespace
+
+// The game's stop of the player's speech may take effect later: a speech still playing after the
+// plugin's stop imports as playing on, and the scenario's world then answers each call as the
+// game did. A stop that ends it at once imports as before.
+TEST(RecordingImportTest, ASpeechThatPlaysOnAfterTheStopAnswersAsTheGameDid) {
+    struct Asked {
+        NativeId id;
+        uint32_t answer;
+    };
+    const NativeId ambient = NativeId::IsAmbientSpeechPlaying;
+    const NativeId scripted = NativeId::IsScriptedSpeechPlaying;
+    const NativeId stopAmbient = NativeId::StopAmbientSpeech;
+    const NativeId stopScripted = NativeId::StopScriptedSpeech;
+    const std::vector<std::vector<Asked>> frames = {
+        // 1: both play; the ambient goes on after its stop, the scripted ends at once
+        {{ambient, 1},
+         {scripted, 1},
+         {stopAmbient, 0},
+         {stopScripted, 0},
+         {ambient, 1},
+         {scripted, 0}},
+        // 2: the ambient has ended since; the scripted plays again and goes on after its stop
+        {{ambient, 0}, {scripted, 1}, {stopScripted, 0}, {scripted, 1}},
+        // 3: and on into the next frame, then stopped for good
+        {{scripted, 1}, {stopScripted, 0}, {scripted, 0}},
+        // 4: stopped
+        {{ambient, 0}, {scripted, 0}},
+    };
+    RecordingFixture recording(0);
+    for (const std::vector<Asked>& frame : frames) {
+        for (const Asked& asked : frame) {
+            recording.Call(asked.id, {1}, asked.answer);
+        }
+        recording::EndFrame(recording.Writer());
+    }
+    const sim::ImportedScenario imported = recording.Import();
+    EXPECT_EQ(imported.notes, std::vector<std::string>{});
+    const sim::ScenarioFrame* first = imported.scenario.FrameEntry(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->playsOnAfterStop,
+              (std::map<std::string, sim::AfterStop>{{"ambientSpeech", sim::AfterStop::Scenario}}));
+
+    sim::World world;
+    sim::ApplyScenarioStart(imported.scenario, world);
+    for (const std::vector<Asked>& frame : frames) {
+        sim::ApplyScenarioFrame(imported.scenario, world);
+        world.BeginFrame();
+        for (std::size_t at = 0; at < frame.size(); ++at) {
+            SCOPED_TRACE("frame " + std::to_string(world.frame) + ", call " + std::to_string(at));
+            sim::NativeCall call;
+            call.hash = NativeHash(frame[at].id);
+            call.argCount = 1;
+            call.args[0] = 1;
+            EXPECT_EQ(sim::AnswerFromWorld(world, call), frame[at].answer);
+        }
+        world.EndFrame();
+    }
+}
+
+// A game's clock that goes back or stands still: the scenario's time still rises from frame to
+// frame, so that the file reads back; the times after it that rise are kept.
+TEST(RecordingImportTest, TheTimeWrittenNeverFalls) {
+    constexpr int64_t kSecond = 1000000000;
+    constexpr int64_t kStep = 20000000;  // 50 frames a second
+    struct Frame {
+        int64_t clock;
+        std::optional<int64_t> written;
+    };
+    const Frame frames[] = {
+        {2000 * kSecond, 2000 * kSecond},
+        {2000 * kSecond + kStep, std::nullopt},  // by the step
+        {1999 * kSecond, std::nullopt},          // back
+        {2001 * kSecond, 2001 * kSecond},
+        {2001 * kSecond, std::nullopt},  // stands still
+        {2001 * kSecond + kStep, std::nullopt},
+        {2003 * kSecond, 2003 * kSecond},
+    };
+    RecordingFixture recording(0);
+    for (const Frame& frame : frames) {
+        recording::AddClock(recording.Writer(), frame.clock);
+        recording::EndFrame(recording.Writer());
+    }
+    const sim::ImportedScenario imported = recording.Import();
+    EXPECT_EQ(imported.notes,
+              std::vector<std::string>{
+                  "the game's clock went back or stood still in frame 3 (and maybe later); a "
+                  "scenario's time rises from frame to frame, and the import lets its clock go on "
+                  "by the frame step there"});
+    EXPECT_EQ(imported.scenario.stepNanos, kStep);
+    for (std::size_t at = 0; at < std::size(frames); ++at) {
+        const int number = static_cast<int>(at) + 1;
+        SCOPED_TRACE(number);
+        const sim::ScenarioFrame* frame = imported.scenario.FrameEntry(number);
+        EXPECT_EQ(frame != nullptr ? frame->clockNanos : std::nullopt, frames[at].written);
+    }
+    // The file reads back: its times rise.
+    const std::string written = sim::ScenarioJson(imported.scenario);
+    EXPECT_EQ(sim::ScenarioJson(sim::ParseScenario(written, "imported.json")), written);
+}

@@ -270,7 +270,46 @@ TEST_F(ImportCommandTest, ASessionWithAButtonCombinationReplaysAndImportsToItsLi
                                         "INPUT_FRONTEND_RS -> toggle buttons: Sadie off"}));
 }
 
-TEST_F(ImportCommandTest, SaysWhatAScenarioCannotHoldAndNeverWritesOverTheRecording) {
+// A recording begun at a story load after a target and greetings: the plugin starts with the
+// last target and Dutch's record, so his second greeting is the next stage's. It replays, and
+// imports to a scenario that starts as it did and speaks the same lines.
+constexpr const char* kStoryLoadSession = R"({"seed": 3,
+ "peds": {"101": {"name": "Dutch", "model": "CS_dutch"}},
+ "startState": {"values": {"targetPed": 101},
+                "peds": [{"ped": 101, "flag": true, "greetNum": 1}]},
+ "frames": [
+  {"frame": 1, "state": {"clock": "20:15", "nearby": ["Dutch"]}},
+  {"frame": 3, "inputs": {"events": {"Dutch": ["PlayerGreetedPed"]}}},
+  {"frame": 400, "inputs": {"events": {"Dutch": ["PlayerGreetedPed"]}}}],
+ "lastFrame": 500})";
+
+TEST_F(ImportCommandTest, ARecordingBegunMidGameImportsWithTheStateItBeganWith) {
+    const std::string session = Write("story.json", kStoryLoadSession);
+    const std::string recording = Quoted(Path("story.bmrec"));
+    const Result run = Sim("run " + session + " --calls --record " + recording);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // The state from before matters: without it the plugin speaks otherwise.
+    nlohmann::json fresh = nlohmann::json::parse(kStoryLoadSession);
+    fresh.erase("startState");
+    const Result afresh = Sim("run " + Write("fresh.json", fresh.dump()) + " --calls");
+    ASSERT_EQ(afresh.exitCode, 0) << afresh.err;
+    EXPECT_NE(CallsAndTrace(afresh.out), CallsAndTrace(run.out));
+
+    const Result replay = Sim("replay " + recording + " --calls");
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    EXPECT_EQ(CallsAndTrace(replay.out), CallsAndTrace(run.out));
+
+    const Result import = Sim("import " + recording + " -o " + Quoted(Path("story-import.json")));
+    ASSERT_EQ(import.exitCode, 0) << import.err;
+    EXPECT_EQ(Lines(import.err), std::vector<std::string>{});
+    const nlohmann::json imported = nlohmann::json::parse(ReadWhole(Path("story-import.json")));
+    EXPECT_EQ(imported["startState"]["values"]["targetPed"], 101) << imported.dump(2);
+    const Result played = Sim("run " + Quoted(Path("story-import.json")) + " --calls");
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_EQ(CallsAndTrace(played.out), CallsAndTrace(run.out));
+}
+
+TEST_F(ImportCommandTest, KeepsTheStateAMidGameRecordingBeganWithAndNeverWritesOverIt) {
     recording::StartRecord start;
     start.startedByKey = true;
     start.peds = {{101, true, 2, 1}};
@@ -287,15 +326,15 @@ TEST_F(ImportCommandTest, SaysWhatAScenarioCannotHoldAndNeverWritesOverTheRecord
                                    recording::PendingSize(writer)));
     const Result import = Sim("import " + file + " -o " + Quoted(Path("keyed.json")));
     EXPECT_EQ(import.exitCode, 0) << import.err;
-    const std::vector<std::string> expected = {
-        "brimmaloch-sim: import: the recording began in the middle of a game; a scenario starts "
-        "at the plugin's start-up, without the frame loop's variables and targetPed of the "
-        "recording's start",
-        "brimmaloch-sim: import: the recording began with 1 per-ped records (greeting and insult "
-        "stages); a scenario cannot hold them, and its run starts without them",
-    };
-    EXPECT_EQ(Lines(import.err), expected);
+    EXPECT_EQ(Lines(import.err), std::vector<std::string>{});
     const std::string imported = ReadWhole(Path("keyed.json"));
+    // The plugin's state from before: begun by the key, and the ped's record.
+    const nlohmann::json startState = nlohmann::json::parse(imported)["startState"];
+    EXPECT_EQ(startState["byKey"], true) << imported;
+    EXPECT_EQ(startState["peds"],
+              (nlohmann::json::parse(
+                  R"([{"ped": 101, "flag": true, "greetNum": 2, "antagonizeNum": 1}])")))
+        << imported;
     EXPECT_NE(imported.find("\"player\": {\n"), std::string::npos);
     // A clock past 23:59 is kept as the game's two answers.
     EXPECT_EQ(nlohmann::json::parse(imported)["frames"][0]["state"]["clock"],

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/native_list.h"
+#include "sim/answers/scenario_answers.h"
 #include "sim/host/simulator.h"
 #include "sim/run/scenario_run.h"
 #include "sim/scenario/scenario.h"
@@ -41,7 +43,9 @@ TEST(ScenarioTest, AppliesStickyStateAndOneFrameInputs) {
     {"frame": 1, "state": {"clock": "07:05", "riding": true, "mountSpeed": 12.5,
       "held": ["INPUT_HORSE_STOP"], "nearby": [0, "Dutch"], "lockOn": {"entity": "Dutch", "writesSlot": false}},
      "inputs": {"pressed": ["INPUT_HORSE_SPRINT"], "events": {"101": ["Bump", "GroupGreet"]}}},
-    {"frame": 2, "inputs": {"released": ["INPUT_HORSE_STOP"]}}
+    {"frame": 2, "inputs": {"released": ["INPUT_HORSE_STOP"]}},
+    {"frame": 3, "inputs": {"releasedAndHeld": ["INPUT_HORSE_STOP"]}},
+    {"frame": 4}
   ]
 })",
                                                       "state.json");
@@ -72,6 +76,77 @@ TEST(ScenarioTest, AppliesStickyStateAndOneFrameInputs) {
     EXPECT_TRUE(world.state.events.empty());
     EXPECT_EQ(world.state.controlsReleased.count("INPUT_HORSE_STOP"), 1U);
     EXPECT_TRUE(world.state.controlsHeld.empty());
+    world.EndFrame();
+
+    // Frame 3: let go and taken again within the frame, reported released and held; and held on
+    // in frame 4.
+    for (const bool released : {true, false}) {
+        sim::ApplyScenarioFrame(scenario, world);
+        world.BeginFrame();
+        EXPECT_EQ(world.state.controlsReleased.count("INPUT_HORSE_STOP"), released ? 1U : 0U);
+        EXPECT_EQ(world.state.controlsHeld, (std::set<std::string>{"INPUT_HORSE_STOP"}));
+        world.EndFrame();
+    }
+}
+
+// The plugin's stop ends the player's speech at once, or where the frame says, at the frame's end
+// or when the state ends it; a frame without the word leaves the stop as it always was.
+TEST(ScenarioTest, ASpeechPlaysOnAfterTheStopWhereTheFrameSays) {
+    struct Case {
+        const char* key;
+        NativeId asks;
+        NativeId stops;
+        const char* playsOn;  // the frame's word, or nullptr
+        uint64_t afterStop;   // the answers after the stop in frame 1
+        uint64_t frame2;      // in frame 2
+        uint64_t frame3;      // in frame 3, whose state ends the speech
+    };
+    const Case cases[] = {
+        {"ambientSpeech", NativeId::IsAmbientSpeechPlaying, NativeId::StopAmbientSpeech, nullptr, 0,
+         0, 0},
+        {"ambientSpeech", NativeId::IsAmbientSpeechPlaying, NativeId::StopAmbientSpeech, "frame", 1,
+         0, 0},
+        {"ambientSpeech", NativeId::IsAmbientSpeechPlaying, NativeId::StopAmbientSpeech, "scenario",
+         1, 1, 0},
+        {"scriptedSpeech", NativeId::IsScriptedSpeechPlaying, NativeId::StopScriptedSpeech, nullptr,
+         0, 0, 0},
+        {"scriptedSpeech", NativeId::IsScriptedSpeechPlaying, NativeId::StopScriptedSpeech, "frame",
+         1, 0, 0},
+        {"scriptedSpeech", NativeId::IsScriptedSpeechPlaying, NativeId::StopScriptedSpeech,
+         "scenario", 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + (c.playsOn != nullptr ? c.playsOn : "-"));
+        const std::string key = c.key;
+        const std::string inputs = c.playsOn == nullptr ? ""
+                                                        : R"(, "inputs": {"playsOnAfterStop": {")" +
+                                                              key + R"(": ")" + c.playsOn + "\"}}";
+        const sim::Scenario scenario = sim::ParseScenario(
+            R"({"frames": [{"frame": 1, "state": {")" + key + R"(": true})" + inputs +
+                R"(}, {"frame": 3, "state": {")" + key + R"(": false}}]})",
+            "stop.json");
+        sim::World world;
+        sim::ApplyScenarioStart(scenario, world);
+        const auto ask = [&world](NativeId id) {
+            sim::NativeCall call;
+            call.hash = NativeHash(id);
+            call.argCount = 1;
+            call.args[0] = static_cast<uint32_t>(world.state.playerPed);
+            return sim::AnswerFromWorld(world, call);
+        };
+        const uint64_t expected[] = {c.afterStop, c.frame2, c.frame3};
+        for (const uint64_t answer : expected) {
+            sim::ApplyScenarioFrame(scenario, world);
+            world.BeginFrame();
+            SCOPED_TRACE(world.frame);
+            if (world.frame == 1) {
+                EXPECT_EQ(ask(c.asks), 1U);
+                ask(c.stops);
+            }
+            EXPECT_EQ(ask(c.asks), answer);
+            world.EndFrame();
+        }
+    }
 }
 
 // The transcript's words for the player's state, field by field, and in the reader's order when
@@ -291,6 +366,25 @@ TEST(ScenarioTest, BrokenFilesAreRefusedByLineAndField) {
          "bad.json:1: frames[0].state.nearby: at most 31 nearby peds, found 32"},
         {"{\"frames\": [{\"frame\": 1, \"inputs\": {\"draws\": [{\"bound\": 2, \"value\": 2}]}}]}",
          "bad.json:1: frames[0].inputs.draws[0].value: must be from 0 to 1"},
+        {"{\"frames\": [{\"frame\": 1, \"inputs\": {\"playsOnAfterStop\": "
+         "{\"ambientSpeech\": \"later\"}}}]}",
+         "bad.json:1: frames[0].inputs.playsOnAfterStop.ambientSpeech: \"later\" is neither "
+         "\"frame\" nor \"scenario\""},
+        {"{\"frames\": [{\"frame\": 1, \"inputs\": {\"playsOnAfterStop\": "
+         "{\"inCombat\": \"frame\"}}}]}",
+         "bad.json:1: frames[0].inputs.playsOnAfterStop.inCombat: unknown field \"inCombat\"; "
+         "known: ambientSpeech, scriptedSpeech"},
+        {"{\"startState\": {\"peds\": [{\"flag\": true}]}}",
+         "bad.json:1: startState.peds[0]: a ped's record needs \"ped\""},
+        {"{\"startState\": {\"peds\": [{\"ped\": \"Dutch\"}]}}",
+         "bad.json:1: startState.peds[0].ped: no ped or entity is named \"Dutch\"; give a handle "
+         "number"},
+        {"{\"startState\": {\"values\": {\"targetPed\": 1.5}}}",
+         "bad.json:1: startState.values.targetPed: expected a whole number, found a number with a "
+         "fraction"},
+        {"{\"startState\": {\"target\": 101}}",
+         "bad.json:1: startState.target: unknown field \"target\"; known: byKey, "
+         "values, texts, peds"},
         {"{\"expect\": [{\"frame\": 1}]}",
          "bad.json:1: expect[0]: an expectation needs \"trace\", \"spoken\" or \"silent\""},
         {"{\"expect\": [{\"frame\": 1, \"silent\": true, \"spoken\": []}]}",

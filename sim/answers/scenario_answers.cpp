@@ -91,7 +91,8 @@ uint64_t AnswerFromWorld(World& world, NativeCall& call) {
     }
     // The world's and the peds' fields by their rows (sim/world/world_fields.h): a native that
     // asks of any ped is its ped row's, which names the field for the player's own ped. The
-    // plugin's stop calls end the speech on the player's ped, as the game does.
+    // plugin's stop calls end the speech on the player's ped, as the game does, at once or, where
+    // the frame says, later.
     if (const WorldRow* row = WorldRowAskedBy(*id)) {
         switch (row->kind) {
             case FieldKind::Handle:
@@ -134,7 +135,12 @@ uint64_t AnswerFromWorld(World& world, NativeCall& call) {
     }
     if (const WorldRow* stopped = WorldRowStoppedBy(*id)) {
         if (arg(0) == state.playerPed) {
-            state.*stopped->number = 0;
+            const auto later = state.playsOnAfterStop.find(stopped->key);
+            if (later == state.playsOnAfterStop.end()) {
+                state.*stopped->number = 0;
+            } else if (later->second == AfterStop::Frame) {
+                state.endsWithFrame.insert(stopped->key);
+            }
         }
         return 0;
     }

@@ -240,6 +240,7 @@ int Run(const std::string& path, const RunOptions& options) {
                 sim::TakeTimelineFrame(timeline, run.scenario, frame.world, frame.number);
             });
         }
+        run.putStartState = StartRecordedSession;
         sim::PlayRun(run, game.Core(), observers);
         // The game unloads the library at its end: the log's last line.
         game.Detach();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "behaviour/session_recording.h"
 #include "game/native_list.h"
 #include "plugin/settings.h"
 #include "sim/scenario/fields.h"
@@ -80,6 +81,8 @@ public:
         asked_.fill(false);
         stopped_.fill(false);
         touched_.clear();
+        heldYes_.clear();
+        afterStop_.fill(std::nullopt);
         frame_ = ScenarioFrame{};
         frame_.number = recorded.number;
         std::optional<int64_t> firstClock;
@@ -113,6 +116,16 @@ public:
             }
         }
         clockVariesIn_ += clockVaries ? 1 : 0;
+        // A control the game reports released and held both in one frame was let go and taken
+        // again: it stays held.
+        for (auto at = frame_.released.begin(); at != frame_.released.end();) {
+            if (heldYes_.count(*at) != 0) {
+                frame_.releasedAndHeld.push_back(*at);
+                at = frame_.released.erase(at);
+            } else {
+                ++at;
+            }
+        }
         FrameTime(firstClock);
         StateChanges();
         if (Gives(frame_)) {
@@ -123,7 +136,8 @@ public:
         // released control leaves the held set.
         const ScenarioFrame* last = LastFrameGiven(recorded.number);
         for (const WorldRow& row : kWorldRows) {
-            if (row.hasStop && stopped_[static_cast<std::size_t>(row.stop)]) {
+            if (row.hasStop && stopped_[static_cast<std::size_t>(row.stop)] &&
+                (last == nullptr || last->playsOnAfterStop.count(row.key) == 0)) {
                 written_.*row.number = 0;
             }
             if (row.kind == FieldKind::Controls && last != nullptr) {
@@ -144,6 +158,7 @@ public:
             }
         }
         scenario_.lastFrame = lastFrame_ < 1 ? 1 : lastFrame_;
+        RisingTimes();
         if (clockVariesIn_ > 0) {
             notes_.push_back(std::to_string(clockVariesIn_) +
                              " frames read the clock more than once with different readings; a "
@@ -160,6 +175,21 @@ public:
         }
     }
     void Note(const std::string& note) { Note(note, note); }
+
+    // The plugin's state from before, as the recording began with it; its handles are peds.
+    void StartState(const recording::StartRecord& start) {
+        recording::StartRecord state;
+        state.startedByKey = start.startedByKey;
+        state.values = start.values;
+        state.texts = start.texts;
+        state.peds = start.peds;
+        for (const recording::PedRecord& record : start.peds) {
+            if (record.ped != 0) {
+                pedHandles_.insert(record.ped);
+            }
+        }
+        scenario_.startState = std::move(state);
+    }
 
 private:
     // The scenario's clock goes on by the frame step, the game's first; where the game's did not,
@@ -188,6 +218,34 @@ private:
             frame_.clockNanos = *reading;
         }
         lastTime_ = *reading;
+    }
+
+    // A scenario's time rises from frame to frame, the clock going on by the step between the
+    // times given: a game's clock that went back or stood still is not written, the scenario's
+    // going on by the step there.
+    void RisingTimes() {
+        int64_t clock = kScenarioClockStartNanos;
+        int clockFrame = 1;
+        int fellIn = 0;
+        for (ScenarioFrame& frame : scenario_.frames) {
+            if (!frame.clockNanos) {
+                continue;
+            }
+            const int64_t before =
+                clock + static_cast<int64_t>(frame.number - 1 - clockFrame) * scenario_.stepNanos;
+            if (frame.number > 1 && *frame.clockNanos <= before) {
+                frame.clockNanos.reset();
+                fellIn = fellIn == 0 ? frame.number : fellIn;
+                continue;
+            }
+            clock = *frame.clockNanos;
+            clockFrame = frame.number;
+        }
+        if (fellIn != 0) {
+            Note("the game's clock went back or stood still in frame " + std::to_string(fellIn) +
+                 " (and maybe later); a scenario's time rises from frame to frame, and the import "
+                 "lets its clock go on by the frame step there");
+        }
     }
 
     // Whether the frame says anything: a sticky field, an input, a restart or a time.
@@ -229,11 +287,8 @@ private:
               });
         reads(NativeId::DisabledControlHeld, [](Importer& in, const RecordedCall& call) {
             if (const std::string* name = in.ControlName(call)) {
-                if (AnswerOf<NativeId::DisabledControlHeld>(call) != 0) {
-                    in.observed_.controlsHeld.insert(*name);
-                } else {
-                    in.observed_.controlsHeld.erase(*name);
-                }
+                in.Held(in.observed_.controlsHeld, *name,
+                        AnswerOf<NativeId::DisabledControlHeld>(call));
             }
         });
         reads(NativeId::ControlReleasedThisFrame, [](Importer& in, const RecordedCall& call) {
@@ -316,11 +371,7 @@ private:
                 break;
             case FieldKind::Controls:
                 if (const std::string* name = ControlName(call)) {
-                    if (answer != 0) {
-                        (observed_.*row.controls).insert(*name);
-                    } else {
-                        (observed_.*row.controls).erase(*name);
-                    }
+                    Held(observed_.*row.controls, *name, answer);
                 }
                 break;
             case FieldKind::Ped:  // of one ped; the player's own ped's flags go into the world's
@@ -366,8 +417,22 @@ private:
             }
             return;
         }
-        if (row.hasStop && stopped_[static_cast<std::size_t>(row.stop)] && answer == 0) {
-            return;
+        if (row.hasStop && stopped_[static_cast<std::size_t>(row.stop)]) {
+            // Still playing after the stop: the game's stop takes effect later. The scenario's
+            // stop leaves it playing, and the game's next answers say when it ended. A scenario's
+            // speech after a stop answers the same all through the frame.
+            std::optional<bool>& after = afterStop_[WorldRowNumber(row)];
+            if (after && *after != (answer != 0)) {
+                Note(std::string("the game's ") + row.key +
+                     " answered both yes and no after the plugin's stop in one frame; a "
+                     "scenario's answers the same after the stop all through the frame, and the "
+                     "import keeps the yes");
+            }
+            after = after.value_or(false) || answer != 0;
+            if (answer == 0) {
+                return;
+            }
+            frame_.playsOnAfterStop[row.key] = AfterStop::Scenario;
         }
         Observe(WorldRowNumber(row), observed_.*row.number, answer, row.key);
     }
@@ -443,6 +508,15 @@ private:
         if (name != nullptr && answer != 0 &&
             std::find(list.begin(), list.end(), *name) == list.end()) {
             list.push_back(*name);
+        }
+    }
+
+    void Held(std::set<std::string>& held, const std::string& name, int32_t answer) {
+        if (answer != 0) {
+            held.insert(name);
+            heldYes_.insert(name);
+        } else {
+            held.erase(name);
         }
     }
 
@@ -640,6 +714,9 @@ private:
     std::map<int32_t, Ped> writtenPeds_;
     std::map<int32_t, Ped> observedPeds_;
     std::set<int32_t> touched_;
+    std::set<std::string> heldYes_;  // the controls the game answered held in the frame
+    // Whether the player's speech played when the game was asked after the plugin's stop.
+    std::array<std::optional<bool>, kWorldRowCount> afterStop_{};
     // The game's last answer whether a ped reported a kind of event, and in which frame.
     struct EventAnswer {
         int frame = 0;
@@ -658,20 +735,35 @@ private:
     std::set<std::string> noted_;
 };
 
+// Whether a recording's start is the plugin's state at a first start: no records, no target, and
+// the frame loop's variables as they begin.
+bool FreshStart(const recording::StartRecord& start) {
+    if (start.startedByKey || !start.peds.empty()) {
+        return false;
+    }
+    recording::StartRecord fresh = TakeSessionSnapshot(FrameState{});
+    const auto same = [](const auto& given, const auto& first) {
+        return std::all_of(given.begin(), given.end(), [&first](const auto& entry) {
+            return std::find(first.begin(), first.end(), entry) != first.end();
+        });
+    };
+    for (auto& [name, value] : fresh.values) {
+        if (name == "targetPed") {
+            value = 0;
+        }
+    }
+    return same(start.values, fresh.values) && same(start.texts, fresh.texts);
+}
+
 }  // namespace
 
 ImportedScenario ImportRecording(RecordingReader& reader) {
     Importer importer(reader);
     const RecordingStartInfo& start = reader.Start();
-    if (start.startedByKey) {
-        importer.Note(
-            "the recording began in the middle of a game; a scenario starts at the plugin's "
-            "start-up, without the frame loop's variables and targetPed of the recording's start");
-    }
-    if (!start.peds.empty()) {
-        importer.Note("the recording began with " + std::to_string(start.peds.size()) +
-                      " per-ped records (greeting and insult stages); a scenario cannot hold "
-                      "them, and its run starts without them");
+    // A recording begun in the middle of a game starts with the plugin's state from before: the
+    // scenario starts with it too.
+    if (!FreshStart(start)) {
+        importer.StartState(start);
     }
     RecordedFrame frame;
     while (reader.NextFrame(frame)) {

@@ -40,6 +40,10 @@ void PlayFrames(HostCore& core, const FrameSteps& steps, RunRecord& record,
 void PlayRun(ScenarioRun& run, HostCore& core, const std::vector<FrameObserver>& observers) {
     const Scenario& scenario = run.scenario;
     World& world = core.world();
+    // The plugin's state from before, put in place as a replay puts a recording's start.
+    if (scenario.startState && run.putStartState != nullptr) {
+        core.ReplaceScript(run.putStartState(*scenario.startState));
+    }
     ApplyScenarioStart(scenario, world);
     const FrameSteps steps{[&](int number) {
                                if (number > scenario.lastFrame) {

@@ -44,10 +44,17 @@ struct RunFailure {
     std::string detail;
 };
 
+// Puts a scenario's startState into the plugin and gives the script that goes on from it, as a
+// replay does with a recording's start (the simulator's plugin: StartRecordedSession).
+using PutStartState = ScriptFunction (*)(const recording::StartRecord& start);
+
 struct ScenarioRun {
     Scenario scenario;
     RunSeed seed;
     RunRecord record;
+    // None: the plugin starts afresh whatever the scenario's startState (a host that cannot hand
+    // the plugin a state refuses such a scenario).
+    PutStartState putStartState = nullptr;
     // After PlayRun.
     std::optional<ExpectationFailure> drawFailure;
     std::optional<ExpectationFailure> expectationFailure;

@@ -383,6 +383,65 @@ int LastNamedFrame(const Scenario& scenario) {
 
 // In the order they are read: entities before the peds, whose handles they may not take, and the
 // last frame after the entries and expectations that it must cover.
+namespace {
+
+// The plugin's state from before: its variables and texts by name, and its per-ped records.
+void ReadStartState(ScenarioReader& r, const Where& at, const json& v, Scenario& s) {
+    r.Object(at, v);
+    r.OnlyFields(at, v, {"byKey", "values", "texts", "peds"});
+    recording::StartRecord start;
+    if (const auto byKey = v.find("byKey"); byKey != v.end()) {
+        start.startedByKey = r.Flag(at.Member("byKey"), *byKey);
+    }
+    if (const auto values = v.find("values"); values != v.end()) {
+        const Where valuesAt = at.Member("values");
+        r.Object(valuesAt, *values);
+        for (const auto& member : values->items()) {
+            start.values.emplace_back(member.key(), r.Whole(valuesAt.Member(member.key()),
+                                                            member.value(), INT64_MIN, INT64_MAX));
+        }
+    }
+    if (const auto texts = v.find("texts"); texts != v.end()) {
+        const Where textsAt = at.Member("texts");
+        r.Object(textsAt, *texts);
+        for (const auto& member : texts->items()) {
+            start.texts.emplace_back(member.key(),
+                                     r.Text(textsAt.Member(member.key()), member.value()));
+        }
+    }
+    if (const auto peds = v.find("peds"); peds != v.end()) {
+        const Where pedsAt = at.Member("peds");
+        r.List(pedsAt, *peds);
+        for (std::size_t index = 0; index < peds->size(); ++index) {
+            const Where recordAt = pedsAt.Element(index);
+            const json& entry = (*peds)[index];
+            r.Object(recordAt, entry);
+            r.OnlyFields(recordAt, entry, {"ped", "flag", "greetNum", "antagonizeNum"});
+            if (!entry.contains("ped")) {
+                r.Fail(recordAt, "a ped's record needs \"ped\"");
+            }
+            recording::PedRecord record;
+            record.ped = r.Reference(recordAt.Member("ped"), entry["ped"]);
+            if (entry.contains("flag")) {
+                record.flag = r.Flag(recordAt.Member("flag"), entry["flag"]);
+            }
+            const std::pair<const char*, int32_t recording::PedRecord::*> stages[] = {
+                {"greetNum", &recording::PedRecord::greetNum},
+                {"antagonizeNum", &recording::PedRecord::antagonizeNum}};
+            for (const auto& [key, member] : stages) {
+                if (entry.contains(key)) {
+                    record.*member = static_cast<int32_t>(
+                        r.Whole(recordAt.Member(key), entry[key], INT32_MIN, INT32_MAX));
+                }
+            }
+            start.peds.push_back(record);
+        }
+    }
+    s.startState = std::move(start);
+}
+
+}  // namespace
+
 const std::vector<Field<Scenario>>& TopLevelFields() {
     static const std::vector<Field<Scenario>> fields = {
         {"name",
@@ -470,6 +529,30 @@ const std::vector<Field<Scenario>>& TopLevelFields() {
                  {"description", "The peds at the start, keyed by handle."},
                  {"propertyNames", schema::Ref("handleKey")},
                  {"additionalProperties", schema::Ref("ped")}};
+         }},
+        {"startState", ReadStartState,
+         [] {
+             nlohmann::ordered_json record{
+                 {"type", "object"}, {"additionalProperties", false}, {"required", {"ped"}}};
+             record["properties"] = {{"ped", schema::Ref("handle")},
+                                     {"flag", schema::Boolean()},
+                                     {"greetNum", schema::Whole(INT32_MIN, INT32_MAX)},
+                                     {"antagonizeNum", schema::Whole(INT32_MIN, INT32_MAX)}};
+             nlohmann::ordered_json state{
+                 {"type", "object"},
+                 {"description",
+                  "The plugin's state from before, as a recording begun in the middle of a game "
+                  "starts with it: \"values\" the frame loop's variables by name (targetPed the "
+                  "last target), \"texts\" its texts, \"peds\" the per-ped records in order of "
+                  "first meeting, \"byKey\" begun by the record key (the loop goes on with the "
+                  "values) rather than at the script's start."},
+                 {"additionalProperties", false}};
+             state["properties"] = {
+                 {"byKey", schema::Boolean()},
+                 {"values", {{"type", "object"}, {"additionalProperties", {{"type", "integer"}}}}},
+                 {"texts", {{"type", "object"}, {"additionalProperties", {{"type", "string"}}}}},
+                 {"peds", schema::ListOf(record)}};
+             return state;
          }},
         {"frames", ReadFrames,
          [] {

@@ -197,6 +197,42 @@ std::string EventWords(int32_t kind) {
     return event != nullptr ? event->transcript : "reported " + SocialEventName(kind);
 }
 
+// The player's speech that a stop ends, by its row's key; nullptr: none.
+const WorldRow* StopRow(const std::string& key) {
+    for (const WorldRow& row : kWorldRows) {
+        if (row.hasStop && key == row.key) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// AfterStop's words, in its order.
+constexpr const char* kAfterStopWords[] = {"frame", "scenario"};
+
+void ReadPlaysOnAfterStop(ScenarioReader& reader, const Where& where, const json& value,
+                          ScenarioFrame& frame) {
+    reader.Object(where, value);
+    std::vector<std::string> keys;
+    for (const WorldRow& row : kWorldRows) {
+        if (row.hasStop) {
+            keys.emplace_back(row.key);
+        }
+    }
+    reader.OnlyFields(where, value, keys);
+    for (const auto& member : value.items()) {
+        const Where at = where.Member(member.key());
+        const std::string words = reader.Text(at, member.value());
+        if (words == kAfterStopWords[0]) {
+            frame.playsOnAfterStop[member.key()] = AfterStop::Frame;
+        } else if (words == kAfterStopWords[1]) {
+            frame.playsOnAfterStop[member.key()] = AfterStop::Scenario;
+        } else {
+            reader.Fail(at, "\"" + words + "\" is neither \"frame\" nor \"scenario\"");
+        }
+    }
+}
+
 void ReadEvents(ScenarioReader& reader, const Where& where, const json& value,
                 ScenarioFrame& frame) {
     reader.Object(where, value);
@@ -727,6 +763,62 @@ const std::vector<FrameField>& InputFields() {
          [] { return schema::Ref("controls"); },
          [](const ScenarioFrame& f, nlohmann::ordered_json& object) {
              PutList(object, "released", f.released);
+         }},
+        {"releasedAndHeld",  // a release and a new hold within the frame: held still
+         [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
+             f.releasedAndHeld = r.Controls(at, v);
+         },
+         [](const ScenarioFrame& f, World& world) {
+             for (const std::string& control : f.releasedAndHeld) {
+                 world.state.controlsReleased.insert(control);
+                 world.state.controlsHeld.insert(control);
+             }
+         },
+         [](const Scenario&, const ScenarioFrame& f, Words& words) {
+             for (const std::string& control : f.releasedAndHeld) {
+                 words.push_back("releases " + control + " and holds it again");
+             }
+         },
+         [] { return schema::Ref("controls"); },
+         [](const ScenarioFrame& f, nlohmann::ordered_json& object) {
+             PutList(object, "releasedAndHeld", f.releasedAndHeld);
+         }},
+        {"playsOnAfterStop", ReadPlaysOnAfterStop,
+         [](const ScenarioFrame& f, World& world) {
+             world.state.playsOnAfterStop.insert(f.playsOnAfterStop.begin(),
+                                                 f.playsOnAfterStop.end());
+         },
+         [](const Scenario&, const ScenarioFrame& f, Words& words) {
+             for (const auto& [key, after] : f.playsOnAfterStop) {
+                 const WorldRow* row = StopRow(key);
+                 words.push_back(std::string(row->told) + " on after the plugin's stop, " +
+                                 (after == AfterStop::Frame ? "until the frame ends"
+                                                            : "until the scenario ends it"));
+             }
+         },
+         [] {
+             nlohmann::ordered_json properties = nlohmann::ordered_json::object();
+             for (const WorldRow& row : kWorldRows) {
+                 if (row.hasStop) {
+                     properties[row.key] = {{"enum", {kAfterStopWords[0], kAfterStopWords[1]}}};
+                 }
+             }
+             return nlohmann::ordered_json{
+                 {"type", "object"},
+                 {"description",
+                  "The player's speech that the plugin's stop in this frame leaves playing: "
+                  "\"frame\" until the frame ends, \"scenario\" until the state ends it."},
+                 {"additionalProperties", false},
+                 {"properties", properties}};
+         },
+         [](const ScenarioFrame& f, nlohmann::ordered_json& object) {
+             if (f.playsOnAfterStop.empty()) {
+                 return;
+             }
+             nlohmann::ordered_json& speech = object["playsOnAfterStop"];
+             for (const auto& [key, after] : f.playsOnAfterStop) {
+                 speech[key] = kAfterStopWords[static_cast<std::size_t>(after)];
+             }
          }},
         {"events", ReadEvents,
          [](const ScenarioFrame& f, World& world) {

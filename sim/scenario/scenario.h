@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/record/recording_start.h"
 #include "plugin/key_names.h"
 #include "sim/scenario/scenario_seed.h"
 #include "sim/world/world.h"
@@ -101,6 +102,10 @@ struct ScenarioFrame {
     // This frame only.
     std::vector<std::string> pressed;
     std::vector<std::string> released;  // also taken out of the held set, as the game does
+    // Released and held again within the frame: released this frame, and held from it on.
+    std::vector<std::string> releasedAndHeld;
+    // The player's speech, by its row's key, that the plugin's stop in this frame leaves playing.
+    std::map<std::string, AfterStop> playsOnAfterStop;
     std::map<int32_t, std::vector<int32_t>> events;
     std::vector<KeyMessage> keys;
     // Keys pressed by their names in Brimmaloch.ini ("F9", "Ctrl+R"): each goes down and up
@@ -109,8 +114,8 @@ struct ScenarioFrame {
     std::vector<ForcedDraw> draws;
 
     bool HasInputs() const {
-        return !pressed.empty() || !released.empty() || !events.empty() || !keys.empty() ||
-               !keyPresses.empty();
+        return !pressed.empty() || !released.empty() || !releasedAndHeld.empty() ||
+               !playsOnAfterStop.empty() || !events.empty() || !keys.empty() || !keyPresses.empty();
     }
 };
 
@@ -137,6 +142,10 @@ struct Scenario {
     // Brimmaloch.ini at the start, as the plugin's first read finds it; none: the command's
     // (--ini, or no file).
     std::optional<SettingsFile> settings;
+    // The plugin's state from before, as a recording begun in the middle of a game starts with it
+    // (its plugin version and settings unused): the last target, the per-ped records, and, begun
+    // by the record key, the frame loop's variables. None: the plugin starts afresh.
+    std::optional<recording::StartRecord> startState;
     std::vector<ScenarioFrame> frames;      // in frame order
     std::vector<Expectation> expectations;  // in file order
     int lastFrame = 1;                      // the run covers frames 1 to lastFrame

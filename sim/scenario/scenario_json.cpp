@@ -90,6 +90,31 @@ std::string ScenarioJson(const Scenario& scenario) {
         peds[std::to_string(ped.handle)] = PedChangeJson(ped);
     }
     file["peds"] = std::move(peds);
+    if (const std::optional<recording::StartRecord>& start = scenario.startState) {
+        ordered_json state = ordered_json::object();
+        if (start->startedByKey) {
+            state["byKey"] = true;
+        }
+        ordered_json values = ordered_json::object();
+        for (const auto& [name, value] : start->values) {
+            values[name] = value;
+        }
+        ordered_json texts = ordered_json::object();
+        for (const auto& [name, text] : start->texts) {
+            texts[name] = text;
+        }
+        ordered_json records = ordered_json::array();
+        for (const recording::PedRecord& record : start->peds) {
+            records.push_back({{"ped", record.ped},
+                               {"flag", record.flag},
+                               {"greetNum", record.greetNum},
+                               {"antagonizeNum", record.antagonizeNum}});
+        }
+        state["values"] = std::move(values);
+        state["texts"] = std::move(texts);
+        state["peds"] = std::move(records);
+        file["startState"] = std::move(state);
+    }
     ordered_json frames = ordered_json::array();
     for (const ScenarioFrame& frame : scenario.frames) {
         frames.push_back(FrameJson(frame));

@@ -29,6 +29,13 @@ void World::EndFrame() {
     state.controlsPressed.clear();
     state.controlsReleased.clear();
     state.events.clear();
+    for (const WorldRow& row : kWorldRows) {
+        if (row.hasStop && state.endsWithFrame.count(row.key) != 0) {
+            state.*row.number = 0;
+        }
+    }
+    state.endsWithFrame.clear();
+    state.playsOnAfterStop.clear();
 }
 
 void World::KeepCall(NativeCall& call, bool learn) {

@@ -41,6 +41,10 @@ struct SettingsFile {
     bool operator!=(const SettingsFile& other) const { return !(*this == other); }
 };
 
+// How long the player's speech goes on after the plugin stops it: to the frame's end, or until
+// the scenario's state ends it.
+enum class AfterStop : uint8_t { Frame, Scenario };
+
 struct WorldState : WorldFields {
     // Peds the world knows by handle, and entities that are not peds.
     std::map<int32_t, Ped> peds;
@@ -54,6 +58,11 @@ struct WorldState : WorldFields {
     std::set<std::string> controlsReleased;
     // Social events reported this frame: ped handle -> event kinds.
     std::map<int32_t, std::set<int32_t>> events;
+    // The player's speech that goes on playing after the plugin's stop in this frame, by its
+    // row's key (a stop that takes effect later, as the game's may); and the speech such a stop
+    // ends when the frame ends.
+    std::map<std::string, AfterStop> playsOnAfterStop;
+    std::set<std::string> endsWithFrame;
     // Brimmaloch.ini's text as the game's folder holds it: a scenario's own, or the text the
     // simulator was given; none: the file at the game folder's path (--ini), or no file.
     std::optional<SettingsFile> settingsFile;

@@ -28,8 +28,8 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
     shift
 done
 [ $# -gt 0 ] && shift
-name=$(basename "$scenario")
-name=${name%.*}
+# A script's argument follows a colon: long_random_world.py:7 is named long_random_world-7.
+name=$(basename "$scenario" | sed 's/\.[a-z]*\(:\|$\)/\1/; s/:/-/')
 skip_without_sim
 scenario_written_to "$work/$name.json"
 # A listing's calls (calls_of) without the host's restart of the script, which a replay that
@@ -87,4 +87,15 @@ for recording in "$recordings"/*.bmrec; do
     [ "$kept" = $((last - first + 1)) ] ||
         fail "recording $index ($file): the log says it keeps '$kept' frames; $((last - first + 1)) replay"
     echo "$name: recording $index replays the game's frames $first to $last call for call, as the log says"
+    # Imported, it starts with the plugin's state from before and speaks the game's lines: each
+    # line, voice and variation, to the same listener, in the same frame.
+    "$sim" import "$recording" -o "$out.imported.json" 2>"$out.import.err" ||
+        fail "recording $index ($file) does not import: $(cat "$out.import.err")"
+    "$sim" run "$out.imported.json" --calls >"$out.imported.txt" 2>"$out.imported.err" ||
+        fail "recording $index ($file): the imported scenario does not run: $(cat "$out.imported.err")"
+    grep 'PlayAmbientSpeech(' "$out.replay.txt" >"$out.replay-lines"
+    grep 'PlayAmbientSpeech(' "$out.imported.txt" >"$out.imported-lines"
+    cmp -s "$out.replay-lines" "$out.imported-lines" ||
+        fail "recording $index ($file): the imported scenario's lines are not the game's ($out.imported-lines)"
+    echo "$name: recording $index imports to a scenario that speaks its $(grep -c . <"$out.replay-lines") lines"
 done

@@ -35,11 +35,13 @@ skip_without_sim() {
     fi
 }
 
-# A scenario that is a Python script is run, and the scenario it writes to JSON is played instead.
+# A scenario that is a Python script is run, and the scenario it writes to JSON is played instead;
+# an argument for the script follows a colon (long_random_world.py:7).
 scenario_written_to() {
     case $scenario in
-    *.py)
-        python3 "$scenario" >"$1" || fail "$scenario wrote no scenario"
+    *.py | *.py:*)
+        argument=$(printf '%s' "$scenario" | sed -n 's/^.*\.py://p')
+        python3 "${scenario%%:*}" ${argument:+"$argument"} >"$1" || fail "$scenario wrote no scenario"
         scenario=$1
         ;;
     esac

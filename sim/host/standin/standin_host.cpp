@@ -324,6 +324,14 @@ int32_t DriverLoadScenario(const char* path, uint64_t seed, int32_t hasSeed) {
         host.run.reset();
         return 2;
     }
+    if (host.run->scenario.startState) {
+        // The .asi starts as a game's plugin does: no host hands it a state from before.
+        host.errorText = host.run->scenario.file +
+                         ": the scenario gives the plugin's startState, which the .asi takes from "
+                         "no host; play it with brimmaloch-sim";
+        host.run.reset();
+        return 2;
+    }
     host.core.RenewWorld(host.run->seed.value);
     return 0;
 }
