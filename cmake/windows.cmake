@@ -145,6 +145,7 @@ add_library(brimmaloch_standin_core STATIC
     plugin/button_names.cpp
     plugin/key_names.cpp
     plugin/settings_text.cpp
+    sim/answers/hostile_world.cpp
     sim/host/standin/import_patch.cpp
     sim/host/standin/standin_host.cpp
     sim/host/standin/trace_capture.cpp

@@ -17,6 +17,7 @@
 #include "sim/answers/hostile_world.h"
 #include "sim/host/script_fiber.h"
 #include "sim/host/simulator.h"
+#include "sim/replay/recording_import.h"
 #include "sim/replay/recording_reader.h"
 #include "sim/replay/replay.h"
 #include "sim/run/replay_run.h"
@@ -215,6 +216,75 @@ TEST(HostileReplayTest, SessionsRecordedFromHostileGamesReplayCallForCall) {
         for (std::size_t frame = 0; frame < played.size(); ++frame) {
             ASSERT_EQ(replayed.trace[frame], played[frame]) << "frame " << frame + 1;
         }
+    }
+}
+
+// The spoken-line calls of a run, frame by frame (line, voice, variation and listener are the
+// call's arguments).
+std::vector<std::string> SpokenLines(const std::vector<std::vector<std::string>>& calls) {
+    std::vector<std::string> lines;
+    for (std::size_t frame = 0; frame < calls.size(); ++frame) {
+        for (const std::string& call : calls[frame]) {
+            if (call.find("PlayAmbientSpeech(") != std::string::npos) {
+                lines.push_back(std::to_string(frame + 1) + " " + call);
+            }
+        }
+    }
+    return lines;
+}
+
+// A hostile game whose handles are the game's (a ped's entity is the ped, one ped per nearby
+// slot): its recording imports to a scenario that speaks the game's lines to the same peds.
+TEST(HostileReplayTest, RecordingsFromHostileGamesWithTheGamesHandlesImportAndSpeakTheirLines) {
+    constexpr int kFrames = 1500;
+    for (const uint64_t seed : {1U, 7U, 99991U}) {
+        SCOPED_TRACE(seed);
+        std::string recording;
+        {
+            sim::SimulatorOptions options;
+            options.settingsText = "[Record]\nEnabled = true\n";
+            sim::Simulator game(options);
+            sim::HostileChoices choices(seed);
+            sim::HostileOptions hostileOptions;
+            hostileOptions.gameHandles = true;
+            hostileOptions.gameNames = true;
+            hostileOptions.steadyFrames = true;
+            sim::HostileWorld hostile(choices, hostileOptions);
+            const sim::AnswersInPlace hostileGame(game.Core(), hostile);
+            sim::RunRecord record;
+            sim::PlayFrames(
+                game.Core(),
+                {[](int number) { return number <= kFrames; }, [](int /*number*/) { return true; }},
+                record, {});
+            game.Detach();
+            ASSERT_EQ(game.Folder().recordings.size(), 1U);
+            recording = game.Folder().recordings[0];
+        }
+        std::optional<sim::ReplayDivergence> divergence;
+        const Played replayed = Replay(recording, divergence);
+        ASSERT_FALSE(divergence) << divergence->message;
+        const std::vector<std::string> spoken = SpokenLines(replayed.calls);
+        EXPECT_GT(spoken.size(), std::size_t{100}) << "the hostile game made the plugin speak";
+
+        sim::RecordingReader reader(recording, "session.bmrec");
+        const sim::ImportedScenario imported = sim::ImportRecording(reader);
+        std::string notes;
+        for (const std::string& note : imported.notes) {
+            notes += note + "\n";
+        }
+        // Everything such a game answers, a scenario holds.
+        EXPECT_EQ(notes, "");
+        sim::ScenarioRun run = sim::StartRun(imported.scenario, std::nullopt);
+        sim::Simulator game;
+        std::vector<std::vector<std::string>> calls;
+        sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
+                         calls.push_back(frame.world.CallsOfFrame(frame.number));
+                     }});
+        const std::vector<std::string> importedSpoken = SpokenLines(calls);
+        for (std::size_t line = 0; line < std::min(spoken.size(), importedSpoken.size()); ++line) {
+            ASSERT_EQ(importedSpoken[line], spoken[line]) << "line " << line + 1 << "\n" << notes;
+        }
+        ASSERT_EQ(importedSpoken.size(), spoken.size()) << notes;
     }
 }
 

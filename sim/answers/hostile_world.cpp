@@ -9,6 +9,7 @@
 #include "game/native_call.h"
 #include "game/native_list.h"
 #include "game/social_events.h"
+#include "sim/world/joaat.h"
 #include "sim/world/slot_values.h"
 
 namespace sim {
@@ -85,7 +86,8 @@ bool HostileChoices::Exhausted() const {
     return fromBytes_ && position_ >= size_;
 }
 
-HostileWorld::HostileWorld(HostileChoices& choices) : choices_(choices) {}
+HostileWorld::HostileWorld(HostileChoices& choices, HostileOptions options)
+    : choices_(choices), options_(options) {}
 
 const std::array<int32_t, HostileWorld::kPoolSize>& HostileWorld::HandlePool() {
     return kHandlePool;
@@ -269,7 +271,9 @@ uint64_t HostileWorld::SocialEvent(const NativeCall& call) {
     const int32_t ped = Low32(call.args[0]);
     const int32_t kind = Low32(call.args[2]);
     uint64_t result = 0;
-    switch (mood_.events) {
+    // An empty slot's handle is no ped: the game reports nothing of it.
+    const bool noPed = options_.gameHandles && ped == 0;
+    switch (noPed ? FrameMood::Events::None : mood_.events) {
         case FrameMood::Events::All:
             result = Nonzero();
             break;
@@ -318,15 +322,19 @@ uint64_t HostileWorld::Target(const NativeCall& call) {
     }
     const uint64_t result = Nonzero();
     const uint64_t slot = call.args[1];
-    if (slot == 0 || choices_.OneIn(3)) {
+    if (slot == 0 || (!options_.gameHandles && choices_.OneIn(3))) {
         ++stats_.targetsReportedSlotUnwritten;
         return result;
     }
     ++stats_.targetsReportedSlotWritten;
     // The game writes an 8-byte entity slot; its high half is the game's business.
-    const int32_t handle = PoolHandle();
+    int32_t handle = PoolHandle();
+    while (options_.gameHandles && handle == 0) {
+        handle = PoolHandle();  // a reported target is a ped
+    }
     uint64_t value = static_cast<uint64_t>(static_cast<int64_t>(handle));
-    const uint32_t high = choices_.Below(4);
+    // With the game's handles the low half is the ped's handle, whatever the high half holds.
+    const uint32_t high = choices_.Below(options_.gameHandles ? 3 : 4);
     if (high == 1) {
         value = ArgSlot(handle);
     } else if (high == 2) {
@@ -358,13 +366,32 @@ void HostileWorld::FillNearby(uint64_t blockAddress) {
         }
         return 0;
     };
+    // With the game's handles a ped fills one slot only: a handle met before in the block gives
+    // way to an empty slot.
+    std::array<int32_t, 64> inBlock{};
+    std::size_t inBlockCount = 0;
+    const auto slotHandle = [this, &handleFor, &inBlock, &inBlockCount]() -> int32_t {
+        const int32_t handle = handleFor();
+        if (!options_.gameHandles || handle == 0) {
+            return handle;
+        }
+        for (std::size_t index = 0; index < inBlockCount; ++index) {
+            if (inBlock[index] == handle) {
+                return 0;
+            }
+        }
+        if (inBlockCount < inBlock.size()) {
+            inBlock[inBlockCount++] = handle;
+        }
+        return handle;
+    };
     char* block = reinterpret_cast<char*>(static_cast<uintptr_t>(blockAddress));
     int32_t capacity = 0;
     if (mood_.nearby == FrameMood::Nearby::Slots32) {
         ++stats_.nearbyBlocksSlots32;
         capacity =
             FillNearbyBlock(blockAddress, NearbyLayout::Slots32,
-                            [&handleFor](int32_t /*index*/) -> int64_t { return handleFor(); });
+                            [&slotHandle](int32_t /*index*/) -> int64_t { return slotHandle(); });
     } else {
         ++stats_.nearbyBlocksGame64;
         // The padding after the count is the game's business.
@@ -374,8 +401,8 @@ void HostileWorld::FillNearby(uint64_t blockAddress) {
         }
         // A handle's 8-byte slot may carry anything in its high half.
         capacity = FillNearbyBlock(
-            blockAddress, NearbyLayout::Game64, [this, &handleFor](int32_t /*index*/) -> int64_t {
-                const int32_t handle = handleFor();
+            blockAddress, NearbyLayout::Game64, [this, &slotHandle](int32_t /*index*/) -> int64_t {
+                const int32_t handle = slotHandle();
                 if (choices_.OneIn(4)) {
                     return static_cast<int64_t>(
                         (uint64_t{static_cast<uint32_t>(PoolHandle())} << 32) | ArgSlot(handle));
@@ -442,6 +469,53 @@ uint64_t HostileWorld::Answer(const NativeCall& call) {
     if (id != NativeId::HasSocialEvent) {
         SettleSlot();
     }
+    const uint64_t answer = Draw(call, id);
+    if (!options_.steadyFrames || !id) {
+        return answer;
+    }
+    const WorldRow* row = WorldRowAskedBy(*id);
+    if (row != nullptr) {
+        // The blocks the game writes are drawn afresh; the rest are questions.
+        return row->kind == FieldKind::Handles || row->kind == FieldKind::Target
+                   ? answer
+                   : Keep(call, answer);
+    }
+    switch (*id) {
+        case NativeId::PedFromEntity:
+        case NativeId::HasSocialEvent:
+        case NativeId::IsEntityPed:
+        case NativeId::ControlPressedThisFrame:
+        case NativeId::ControlReleasedThisFrame:
+        case NativeId::DisabledControlHeld:
+        case NativeId::DisabledControlPressedThisFrame:
+            return Keep(call, answer);
+        default:
+            return answer;
+    }
+}
+
+uint64_t HostileWorld::Keep(const NativeCall& call, uint64_t answer) {
+    const std::array<int32_t, 3> args = {Low32(call.args[0]), Low32(call.args[1]),
+                                         Low32(call.args[2])};
+    uint64_t mixed = call.hash;
+    for (const int32_t arg : args) {
+        mixed = (mixed ^ static_cast<uint32_t>(arg)) * 0x100000001B3U;
+    }
+    // Open addressing; entries of earlier frames are free. A full table answers afresh.
+    for (std::size_t probe = 0; probe < kept_.size(); ++probe) {
+        Kept& entry = kept_[(mixed + probe) % kept_.size()];
+        if (entry.frame != currentFrame_) {
+            entry = Kept{currentFrame_, call.hash, args, answer};
+            return answer;
+        }
+        if (entry.hash == call.hash && entry.args == args) {
+            return entry.answer;
+        }
+    }
+    return answer;
+}
+
+uint64_t HostileWorld::Draw(const NativeCall& call, std::optional<NativeId> id) {
     if (!id) {
         return AnyResult();  // a native the game knows and the plugin does not call
     }
@@ -469,9 +543,17 @@ uint64_t HostileWorld::Answer(const NativeCall& call) {
     }
     switch (*id) {
         case NativeId::PedFromEntity:
+            if (options_.gameHandles) {
+                return ArgSlot(Low32(call.args[0]));
+            }
             return choices_.OneIn(4) ? AnyResult() : ArgSlot(PoolHandle());
         case NativeId::HashOfName:
             ReadText(call.args[0]);
+            if (options_.gameNames) {
+                return call.args[0] == 0 ? 0
+                                         : JoaatHash(reinterpret_cast<const char*>(
+                                               static_cast<uintptr_t>(call.args[0])));
+            }
             return AnyResult();
         case NativeId::MakeVarString:
             ReadText(call.args[1]);
@@ -489,8 +571,13 @@ uint64_t HostileWorld::Answer(const NativeCall& call) {
             return AnyResult();
         case NativeId::HasSocialEvent:
             return SocialEvent(call);
-            // The other yes-or-no questions.
         case NativeId::IsEntityPed:
+            // Every entity the world hands out is a ped, and a ped's entity is the ped.
+            if (options_.gameHandles) {
+                return Low32(call.args[0]) != 0 ? 1 : 0;
+            }
+            return Flag();
+            // The other yes-or-no questions.
         case NativeId::ControlPressedThisFrame:
         case NativeId::ControlReleasedThisFrame:
         case NativeId::DisabledControlHeld:

@@ -18,8 +18,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <random>
 
+#include "game/native_list.h"
 #include "sim/answers/game_answers.h"
 #include "sim/world/world.h"
 
@@ -73,11 +75,26 @@ struct HostileStats {
     bool handleTableOverflow = false;
 };
 
+// What of the game's own ways the hostile world keeps, for runs whose recordings are imported as
+// scenarios: each alone still leaves every other answer arbitrary.
+struct HostileOptions {
+    // As the game reports them: a ped's entity handle is its own handle (the ped of an entity is
+    // the entity, and every entity handed out is a ped), a nearby-peds block holds each ped in one
+    // slot only, no event is reported of an empty slot's handle 0, and a target query that
+    // reports a target writes the target's ped.
+    bool gameHandles = false;
+    // As the game answers: the hash of a name is the game's hash of it.
+    bool gameNames = false;
+    // As a frame of the game stands still: the same question about the same ped (or control, or
+    // event) is answered alike until the next frame.
+    bool steadyFrames = false;
+};
+
 // The game's part of the answers; the process and the plugin's files stay those of the answers
 // it is put over (HostCore::PutAnswersOver, which also stops the world's call log: long runs).
 class HostileWorld : public AnswersOver {
 public:
-    explicit HostileWorld(HostileChoices& choices);
+    explicit HostileWorld(HostileChoices& choices, HostileOptions options = {});
     HostileWorld(const HostileWorld&) = delete;
     HostileWorld& operator=(const HostileWorld&) = delete;
 
@@ -139,7 +156,20 @@ private:
     void ReadBlock(uint64_t address, std::size_t bytes);
     void ReadSpeechRequest(uint64_t address);
 
+    // An answer kept for the rest of the frame (steadyFrames), by the native and its arguments.
+    struct Kept {
+        int frame = -1;
+        uint64_t hash = 0;
+        std::array<int32_t, 3> args{};
+        uint64_t answer = 0;
+    };
+
+    uint64_t Draw(const NativeCall& call, std::optional<NativeId> id);
+    uint64_t Keep(const NativeCall& call, uint64_t answer);
+
     HostileChoices& choices_;
+    HostileOptions options_;
+    std::array<Kept, 2048> kept_{};
     HostileStats stats_;
     FrameMood mood_;
     int currentFrame_ = -1;

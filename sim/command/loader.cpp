@@ -6,6 +6,7 @@
 //
 //   brimmaloch-loader --scenario FILE [--seed N] [--asi ASI] [--second-copy ASI]
 //                     [--terminate-after-frame N] [--dirty-high-half]
+//   brimmaloch-loader --hostile SEED [--frames N] [--asi ASI]
 //
 // --second-copy loads a second copy of the .asi from another folder right after the first, as a
 // player's mod manager would, and unloads it first: the run must play as with the first alone.
@@ -13,6 +14,11 @@
 // that crashes ends: no unload, nothing flushed or closed (exit code 9).
 // --dirty-high-half: the high half of every 32-bit result slot is left dirty, as the game leaves
 // it.
+// --hostile plays N frames (2000 unless given) of a hostile game seeded with SEED instead of a
+// scenario: arbitrary answers to every native, with the game's handles (a ped's entity is the
+// ped, one ped per nearby slot), the game's hashes of names, and one answer per question in a
+// frame. Nothing is printed; the plugin's recording, where the game folder's Brimmaloch.ini asks
+// for one, holds its calls. Exit code 0 once the frames have run.
 //
 // ASI defaults to the build's game folder with the complete stand-in,
 // ..\game\complete\Brimmaloch.asi beside the loader. Exit codes as brimmaloch-sim's: 0 the
@@ -41,6 +47,8 @@ struct ScenarioOptions {
     std::string secondCopyPath;
     std::optional<int> terminateAfterFrame;
     bool dirtyHighHalf = false;
+    std::optional<uint64_t> hostileSeed;
+    int frames = 2000;
 };
 
 constexpr UINT kTerminatedExitCode = 9;
@@ -123,6 +131,11 @@ int RunScenario(const ScenarioOptions& options) {
     if (!notAnswered.empty()) {
         std::fprintf(stderr, "brimmaloch-loader: %s: %s\n", options.asiPath.c_str(),
                      notAnswered.c_str());
+    } else if (options.hostileSeed) {
+        result = driver->playHostile(*options.hostileSeed, options.frames);
+        if (result != 0) {
+            std::fprintf(stderr, "brimmaloch-loader: %s\n", driver->errorText());
+        }
     } else if (driver->loadScenario(options.file.c_str(), options.seed.value_or(0),
                                     options.seed ? 1 : 0) != 0) {
         std::fprintf(stderr, "brimmaloch-loader: %s\n", driver->errorText());
@@ -151,7 +164,15 @@ int main(int argc, char** argv) {
     options.asiPath = LoaderDirectory() + "..\\game\\complete\\Brimmaloch.asi";
     CLI::App app{"Plays a scenario file on the real Brimmaloch.asi, loaded as the game loads it",
                  "brimmaloch-loader"};
-    app.add_option("--scenario", options.file, "the scenario file (JSON)")->required();
+    CLI::Option* scenario = app.add_option("--scenario", options.file, "the scenario file (JSON)");
+    CLI::Option* hostile =
+        app.add_option("--hostile", options.hostileSeed,
+                       "plays a hostile game with the game's handles, seeded with this, instead")
+            ->check(sim::SeedRule())
+            ->excludes(scenario);
+    app.add_option("--frames", options.frames, "the hostile game's frames (2000)")
+        ->check(CLI::PositiveNumber)
+        ->needs(hostile);
     app.add_option("--seed", options.seed,
                    "seeds every random draw (wins over the file's seed), as brimmaloch-sim's "
                    "--seed takes it")
@@ -172,6 +193,10 @@ int main(int argc, char** argv) {
         return kUnusable;
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? 0 : kUnusable;
+    }
+    if (scenario->count() == 0 && hostile->count() == 0) {
+        std::fprintf(stderr, "brimmaloch-loader: give --scenario FILE or --hostile SEED\n");
+        return kUnusable;
     }
     options.file = standin::WindowsPath(options.file);
     options.asiPath = standin::WindowsPath(options.asiPath);

@@ -48,6 +48,11 @@ struct StandinDriver {
     // From now on, when on is not 0, the high half of each 32-bit result is left dirty, as the
     // game leaves the slot: the plugin must read the low half alone.
     void (*leaveHighHalves)(int32_t on);
+    // Plays `frames` frames of a hostile game (sim/answers/hostile_world.h) seeded with `seed`,
+    // whose handles, names and frames are the game's, on the loaded plugin, before the script's
+    // first frame as loadScenario is. The world's log stays off: the plugin's own recording, if
+    // its Brimmaloch.ini asks for one, holds the calls. 0, or 2 if frames have run (errorText).
+    int32_t (*playHostile)(uint64_t seed, int32_t frames);
 };
 
 using StandinDriverTableFunction = const StandinDriver* (*)();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/host.h"
+#include "sim/answers/hostile_world.h"
 #include "sim/host/host_core.h"
 #include "sim/host/standin/import_patch.h"
 #include "sim/host/standin/standin_driver.h"
@@ -381,6 +382,34 @@ void DriverLeaveHighHalves(int32_t on) {
     Game().staleHighHalves = on != 0;
 }
 
+int32_t DriverPlayHostile(uint64_t seed, int32_t frames) {
+    Host& host = Game();
+    host.errorText.clear();
+    host.core.Collect();
+    if (FramesHaveRun(host.world())) {
+        host.errorText = "a hostile game must begin before the script's first frame";
+        return 2;
+    }
+    host.core.RenewWorld(seed);
+    // Kept off the stack: the hostile world keeps the frame's answers.
+    static std::optional<sim::HostileChoices> choices;
+    static std::optional<sim::HostileWorld> hostile;
+    choices.emplace(seed);
+    sim::HostileOptions options;
+    options.gameHandles = true;
+    options.gameNames = true;
+    options.steadyFrames = true;
+    hostile.emplace(*choices, options);
+    {
+        const sim::AnswersInPlace hostileGame(host.core, *hostile);
+        for (int32_t frame = 0; frame < frames; ++frame) {
+            host.core.RunFrame();
+        }
+    }
+    hostile.reset();
+    return 0;
+}
+
 constexpr StandinDriver kDriver = {
     DriverRunFrames,
     DriverSendKeyMessage,
@@ -395,6 +424,7 @@ constexpr StandinDriver kDriver = {
     DriverPlayScenario,
     DriverErrorText,
     DriverLeaveHighHalves,
+    DriverPlayHostile,
 };
 
 }  // namespace
