@@ -288,6 +288,16 @@ TEST(RecordingImportTest, NamesWhatAScenarioCannotHoldOncePerKind) {
         recording.Call(NativeId::StopScriptedSpeech, {7}, 0);
         recording.Call(NativeId::IsScriptedSpeechPlaying, {7}, 1);
         recording.Call(NativeId::IsScriptedSpeechPlaying, {7}, 0);
+        // A nearby ped that the game says is no ped.
+        int32_t block[32] = {31};
+        recording::BeginCall(recording.Writer(), NativeHash(NativeId::GetNearbyPeds));
+        recording::AddValueArg(recording.Writer(), 7);
+        recording::AddBlockArg(recording.Writer(), block, sizeof block, true, 0);
+        recording::AddValueArg(recording.Writer(), static_cast<uint32_t>(-1));
+        recording::AddValueArg(recording.Writer(), static_cast<uint32_t>(-1));
+        block[1] = 104;
+        recording::EndCall(recording.Writer(), 0);
+        recording.Call(NativeId::IsEntityPed, {104}, 2);
         recording::EndFrame(recording.Writer());
     }
     const sim::ImportedScenario imported = recording.Import();
@@ -305,6 +315,8 @@ TEST(RecordingImportTest, NamesWhatAScenarioCannotHoldOncePerKind) {
                   "the game's scriptedSpeech answered both yes and no after the plugin's stop in "
                   "one frame; a scenario's answers the same after the stop all through the frame, "
                   "and the import keeps the yes",
+                  "the game said entity 104 is no ped (2) while it is among the nearby peds (and "
+                  "maybe others); in a scenario it is a ped",
               }));
     // What it could hold, it kept: the greeting, once a frame.
     ASSERT_EQ(imported.scenario.frames.size(), 2U);

@@ -575,6 +575,13 @@ private:
         pedHandles_.insert(entity);
         if (answer == 1) {
             scenario_.objects.erase(entity);
+        } else if (std::find(observed_.nearby.begin(), observed_.nearby.end(), entity) !=
+                   observed_.nearby.end()) {
+            // A scenario's ped is a ped to every native; the game's may differ native by native.
+            Note("entity kind", "the game said entity " + std::to_string(entity) + " is no ped (" +
+                                    std::to_string(answer) +
+                                    ") while it is among the nearby peds (and maybe others); in a "
+                                    "scenario it is a ped");
         } else {
             scenario_.objects[entity] = "entity " + std::to_string(entity);
         }
