@@ -55,9 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string shown = AsFile(read.settings);
     const SettingsRead again = ParseSettings(shown, Settings{});
-    // The one note a good file can get is Sadie off with no key to switch her on.
+    // The notes a good file can get: Sadie off with no key to switch her on, and a button
+    // combination kept although one of its controls also speaks.
+    const std::string_view kept = "; kept";
     for (const SettingsProblem& problem : again.problems) {
-        if (problem.key != "[General] Enabled") {
+        const std::string_view text = problem.problem;
+        const bool keptWithANote =
+            text.size() >= kept.size() && text.substr(text.size() - kept.size()) == kept;
+        if (problem.key != "[General] Enabled" && !keptWithANote) {
             Fault("the settings shown are not a good file: " + DescribeProblem(problem));
         }
     }
