@@ -178,6 +178,29 @@ INSTANTIATE_TEST_SUITE_P(BundledScenarios, ReplayTest,
                          ::testing::Values("camp.json", "lock_on.json", "market_day.json",
                                            "ride.json", "showcase.json"));
 
+// A session recorded with recording on against a hostile game of `seed`, for `frames` frames:
+// the recording's bytes ("" when it made none), and each frame's trace into `trace`.
+std::string RecordHostileGame(uint64_t seed, int frames, const sim::HostileOptions& hostileOptions,
+                              std::vector<std::vector<std::string>>* trace = nullptr) {
+    sim::SimulatorOptions options;
+    options.settingsText = "[Record]\nEnabled = true\n";
+    sim::Simulator game(options);
+    sim::HostileChoices choices(seed);
+    sim::HostileWorld hostile(choices, hostileOptions);
+    const sim::AnswersInPlace hostileGame(game.Core(), hostile);
+    sim::RunRecord record;
+    sim::PlayFrames(
+        game.Core(),
+        {[frames](int number) { return number <= frames; }, [](int /*number*/) { return true; }},
+        record, {[trace](const sim::PlayedFrame& frame) {
+            if (trace != nullptr) {
+                trace->push_back(frame.output.trace);
+            }
+        }});
+    game.Detach();
+    return game.Folder().recordings.size() == 1 ? game.Folder().recordings[0] : std::string();
+}
+
 // A game that answers anything (NaN and infinite speeds, clocks past 23:59, handles of -1 and the
 // 32-bit extremes, yes-or-no answers of 2, a dirty high half in every slot): sessions recorded
 // against it replay call for call, with the same trace, frame by frame.
@@ -186,24 +209,8 @@ TEST(HostileReplayTest, SessionsRecordedFromHostileGamesReplayCallForCall) {
     for (const uint64_t seed : {1U, 7U, 20240531U, 99991U}) {
         SCOPED_TRACE(seed);
         std::vector<std::vector<std::string>> played;
-        std::string recording;
-        {
-            sim::SimulatorOptions options;
-            options.settingsText = "[Record]\nEnabled = true\n";
-            sim::Simulator game(options);
-            sim::HostileChoices choices(seed);
-            sim::HostileWorld hostile(choices);
-            const sim::AnswersInPlace hostileGame(game.Core(), hostile);
-            sim::RunRecord record;
-            sim::PlayFrames(
-                game.Core(),
-                {[](int number) { return number <= kFrames; }, [](int /*number*/) { return true; }},
-                record,
-                {[&](const sim::PlayedFrame& frame) { played.push_back(frame.output.trace); }});
-            game.Detach();
-            ASSERT_EQ(game.Folder().recordings.size(), 1U);
-            recording = game.Folder().recordings[0];
-        }
+        const std::string recording = RecordHostileGame(seed, kFrames, {}, &played);
+        ASSERT_FALSE(recording.empty());
         std::optional<sim::ReplayDivergence> divergence;
         const Played replayed = Replay(recording, divergence);
         ASSERT_FALSE(divergence) << divergence->message;
@@ -239,27 +246,12 @@ TEST(HostileReplayTest, RecordingsFromHostileGamesWithTheGamesHandlesImportAndSp
     constexpr int kFrames = 1500;
     for (const uint64_t seed : {1U, 7U, 99991U}) {
         SCOPED_TRACE(seed);
-        std::string recording;
-        {
-            sim::SimulatorOptions options;
-            options.settingsText = "[Record]\nEnabled = true\n";
-            sim::Simulator game(options);
-            sim::HostileChoices choices(seed);
-            sim::HostileOptions hostileOptions;
-            hostileOptions.gameHandles = true;
-            hostileOptions.gameNames = true;
-            hostileOptions.steadyFrames = true;
-            sim::HostileWorld hostile(choices, hostileOptions);
-            const sim::AnswersInPlace hostileGame(game.Core(), hostile);
-            sim::RunRecord record;
-            sim::PlayFrames(
-                game.Core(),
-                {[](int number) { return number <= kFrames; }, [](int /*number*/) { return true; }},
-                record, {});
-            game.Detach();
-            ASSERT_EQ(game.Folder().recordings.size(), 1U);
-            recording = game.Folder().recordings[0];
-        }
+        sim::HostileOptions hostileOptions;
+        hostileOptions.gameHandles = true;
+        hostileOptions.gameNames = true;
+        hostileOptions.steadyFrames = true;
+        const std::string recording = RecordHostileGame(seed, kFrames, hostileOptions);
+        ASSERT_FALSE(recording.empty());
         std::optional<sim::ReplayDivergence> divergence;
         const Played replayed = Replay(recording, divergence);
         ASSERT_FALSE(divergence) << divergence->message;
