@@ -13,8 +13,9 @@ void ShowBrimmalochCard(const char* line);
 constexpr const char* kCreditCard = "by Quillith";
 
 // What the card of the toggle and reload keys says of the settings: no reload asked, the file
-// read (or no file, which gives the defaults), or a file that could not be used at all.
-enum class CardReload : uint8_t { None, Reloaded, NotReloaded };
+// read (or no file, which gives the defaults), or a file that could not be used at all, told in
+// the log, or with [Log] File = false in force, nowhere.
+enum class CardReload : uint8_t { None, Reloaded, NotReloaded, NotReloadedNoLog };
 // What it says of Sadie: nothing (she stays as she was), or on or off as she is now.
 enum class CardSadie : uint8_t { Unchanged, On, Off };
 
@@ -33,6 +34,12 @@ constexpr ControlsCard kControlsCards[] = {
     {CardReload::NotReloaded, CardSadie::On, "settings not reloaded, see Brimmaloch.log; Sadie on"},
     {CardReload::NotReloaded, CardSadie::Off,
      "settings not reloaded, see Brimmaloch.log; Sadie off"},
+    {CardReload::NotReloadedNoLog, CardSadie::Unchanged,
+     "settings not reloaded (no log: [Log] File = false)"},
+    {CardReload::NotReloadedNoLog, CardSadie::On,
+     "settings not reloaded (no log: [Log] File = false); Sadie on"},
+    {CardReload::NotReloadedNoLog, CardSadie::Off,
+     "settings not reloaded (no log: [Log] File = false); Sadie off"},
 };
 
 // The one card of the toggle and reload keys answered in a frame; nullptr when neither was.

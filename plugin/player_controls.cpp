@@ -150,7 +150,11 @@ void AnswerPresses(uint32_t presses, uint32_t byButtons) {
                          ? "reload buttons: reading the settings again"
                          : "reload key: reading the settings again");
         const bool enabledBefore = settingsInForce.enabled;
-        reload = ReadSettingsFile() ? CardReload::Reloaded : CardReload::NotReloaded;
+        // A file not used keeps the settings in force, [Log] File with them: the card points to
+        // a log only where there is one.
+        reload = ReadSettingsFile()        ? CardReload::Reloaded
+                 : settingsInForce.logFile ? CardReload::NotReloaded
+                                           : CardReload::NotReloadedNoLog;
         // A reload switches Sadie only when the file's own Enabled changed: she is then as the
         // file now says.
         enabledChanged = settingsInForce.enabled != enabledBefore;

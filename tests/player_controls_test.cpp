@@ -412,22 +412,28 @@ TEST_F(PlayerControlsTest, AFileThatCannotBeUsedKeepsTheSettingsInForceAndSaysWh
          "UTF-8; none of it is used, the settings in force stay"},
     };
     for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        std::filesystem::remove_all(Path("Brimmaloch.ini"));
-        WriteSettings("[General]\nReloadKey = F10\n[Voice]\nRiding = false\n");
-        sim::Simulator game(WithSettings());
-        game.RunFrame();
-        std::filesystem::remove_all(Path("Brimmaloch.ini"));
-        test.make(Path("Brimmaloch.ini"));
-        Tap(game, kF10);
-        game.RunFrames(2);
-        EXPECT_FALSE(settingsInForce.voice[VoiceKind::Riding]);
-        EXPECT_EQ(settingsInForce.reloadKey.key, kF10);
-        EXPECT_EQ(WithoutResults(game.world.CallsOfFrame(2)),
-                  Concat(CardCalls("settings not reloaded, see Brimmaloch.log"),
-                         WithoutResults(expected::IdleFrameCalls())));
-        EXPECT_EQ(game.world.CallsOfFrame(3), expected::IdleFrameCalls());
-        EXPECT_EQ(LogLinesStartingWith(game, "settings problem"), Lines{test.logged});
+        for (const bool logFile : {true, false}) {
+            SCOPED_TRACE(std::string(test.name) + (logFile ? "" : ", no log"));
+            std::filesystem::remove_all(Path("Brimmaloch.ini"));
+            WriteSettings(std::string("[General]\nReloadKey = F10\n[Voice]\nRiding = false\n") +
+                          (logFile ? "" : "[Log]\nFile = false\n"));
+            sim::Simulator game(WithSettings());
+            game.RunFrame();
+            std::filesystem::remove_all(Path("Brimmaloch.ini"));
+            test.make(Path("Brimmaloch.ini"));
+            Tap(game, kF10);
+            game.RunFrames(2);
+            EXPECT_FALSE(settingsInForce.voice[VoiceKind::Riding]);
+            EXPECT_EQ(settingsInForce.reloadKey.key, kF10);
+            EXPECT_EQ(
+                WithoutResults(game.world.CallsOfFrame(2)),
+                Concat(CardCalls(logFile ? "settings not reloaded, see Brimmaloch.log"
+                                         : "settings not reloaded (no log: [Log] File = false)"),
+                       WithoutResults(expected::IdleFrameCalls())));
+            EXPECT_EQ(game.world.CallsOfFrame(3), expected::IdleFrameCalls());
+            EXPECT_EQ(LogLinesStartingWith(game, "settings problem"),
+                      logFile ? Lines{test.logged} : Lines{});
+        }
     }
 }
 
