@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "game/native_call.h"
 #include "game/native_list.h"
 #include "game/record/recording_writer.h"
 #include "game/social_events.h"
 #include "sim/answers/scenario_answers.h"
 #include "sim/replay/recording_import.h"
+#include "sim/scenario/scenario.h"
 #include "sim/world/joaat.h"
 #include "sim/world/slot_values.h"
 
@@ -213,6 +215,43 @@ TEST(RecordingImportTest, ReadsEachAnswerAsThePluginDoesWhateverTheHighHalfHolds
     EXPECT_EQ(frame.peds[0].values.test57779B55, -7);
 }
 
+// The game may say the player rides and give the mount as handle 0: the scenario's mount is 0
+// there, and the speed it answers is asked of 0, as the game's was.
+TEST(RecordingImportTest, AMountOfHandle0WhileRidingIsKept) {
+    RecordingFixture recording(0xFFFF0000U);
+    for (const uint32_t mount : {900U, 0U, 900U}) {
+        recording.Call(NativeId::GetPlayerPed, {}, 7);
+        recording.Call(NativeId::IsPedOnMount, {7}, 1);
+        recording.Call(NativeId::GetMountOf, {7}, mount);
+        recording.Call(NativeId::GetEntitySpeed, {static_cast<int32_t>(mount)}, FloatBits(10.5F));
+        recording::EndFrame(recording.Writer());
+    }
+    const sim::ImportedScenario imported = recording.Import();
+    EXPECT_EQ(imported.notes, std::vector<std::string>{});
+    ASSERT_EQ(imported.scenario.frames.size(), 3U);
+    const sim::ScenarioFrame& riding = imported.scenario.frames[0];
+    EXPECT_EQ(riding.values.mountSpeed, 10.5F);
+    const sim::ScenarioFrame& noMount = imported.scenario.frames[1];
+    ASSERT_TRUE(noMount.Gives(&sim::WorldFields::mount));
+    EXPECT_EQ(noMount.values.mount, 0);
+    const sim::ScenarioFrame& back = imported.scenario.frames[2];
+    ASSERT_TRUE(back.Gives(&sim::WorldFields::mount));
+    EXPECT_EQ(back.values.mount, 900);
+
+    sim::World world;
+    sim::ApplyScenarioStart(imported.scenario, world);
+    world.state.playerPed = 7;
+    world.state.playerOnMount = 1;
+    world.state.mount = 0;
+    world.state.mountSpeed = 10.5F;
+    sim::ScenarioAnswers answers;
+    sim::NativeCall speedOfNone;
+    speedOfNone.hash = NativeHash(NativeId::GetEntitySpeed);
+    speedOfNone.argCount = 1;
+    const uint64_t speed = answers.AnswerNative(world, speedOfNone);
+    EXPECT_EQ(ResultFloat(&speed), 10.5F);
+}
+
 TEST(RecordingImportTest, KeepsWhatEachSettingsReadFoundTheKeysByNameAndTheRestarts) {
     recording::StartRecord start;
     start.settings = {{"General", "ToggleKey", "Ctrl+F7"},
@@ -298,6 +337,9 @@ TEST(RecordingImportTest, NamesWhatAScenarioCannotHoldOncePerKind) {
         block[1] = 104;
         recording::EndCall(recording.Writer(), 0);
         recording.Call(NativeId::IsEntityPed, {104}, 2);
+        // Questions of an empty slot's handle 0 answered yes: a scenario has no ped 0.
+        recording.Call(NativeId::IsPedOnMount, {0}, 1);
+        recording.Call(NativeId::IsEntityPed, {0}, 1);
         recording::EndFrame(recording.Writer());
     }
     const sim::ImportedScenario imported = recording.Import();
@@ -317,6 +359,9 @@ TEST(RecordingImportTest, NamesWhatAScenarioCannotHoldOncePerKind) {
                   "and the import keeps the yes",
                   "the game said entity 104 is no ped (2) while it is among the nearby peds (and "
                   "maybe others); in a scenario it is a ped",
+                  "the game answered IsPedOnMount yes of handle 0 (an empty nearby slot's; and "
+                  "maybe other questions of it); a scenario's handle 0 is no ped, of which every "
+                  "answer is no",
               }));
     // What it could hold, it kept: the greeting, once a frame.
     ASSERT_EQ(imported.scenario.frames.size(), 2U);

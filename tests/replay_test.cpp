@@ -240,43 +240,79 @@ std::vector<std::string> SpokenLines(const std::vector<std::vector<std::string>>
     return lines;
 }
 
+// The horse's calls of a run, with their arguments: which mount was asked, and its speed.
+std::vector<std::string> HorseCalls(const std::vector<std::vector<std::string>>& calls) {
+    std::vector<std::string> horse;
+    for (std::size_t frame = 0; frame < calls.size(); ++frame) {
+        for (const std::string& call : calls[frame]) {
+            if (call.rfind("GetMountOf(", 0) == 0 || call.rfind("GetEntitySpeed(", 0) == 0) {
+                horse.push_back(std::to_string(frame + 1) + " " + call.substr(0, call.find(')')));
+            }
+        }
+    }
+    return horse;
+}
+
 // A hostile game whose handles are the game's (a ped's entity is the ped, one ped per nearby
-// slot): its recording imports to a scenario that speaks the game's lines to the same peds.
+// slot): its recording imports to a scenario that speaks the game's lines to the same peds. A
+// game that also reports events of an empty slot's handle 0, and answers questions of it, is
+// what a scenario cannot hold (it has no ped 0): the import names it, and says nothing else. The
+// horse is asked alike in both, a mount of 0 while riding included.
 TEST(HostileReplayTest, RecordingsFromHostileGamesWithTheGamesHandlesImportAndSpeakTheirLines) {
     constexpr int kFrames = 1500;
-    for (const uint64_t seed : {1U, 7U, 99991U}) {
-        SCOPED_TRACE(seed);
-        sim::HostileOptions hostileOptions;
-        hostileOptions.gameHandles = true;
-        hostileOptions.gameNames = true;
-        hostileOptions.steadyFrames = true;
-        const std::string recording = RecordHostileGame(seed, kFrames, hostileOptions);
-        ASSERT_FALSE(recording.empty());
-        std::optional<sim::ReplayDivergence> divergence;
-        const Played replayed = Replay(recording, divergence);
-        ASSERT_FALSE(divergence) << divergence->message;
-        const std::vector<std::string> spoken = SpokenLines(replayed.calls);
-        EXPECT_GT(spoken.size(), std::size_t{100}) << "the hostile game made the plugin speak";
+    const std::string emptySlotNote =
+        "the game answered IsPedOnMount yes of handle 0 (an empty nearby slot's; and maybe other "
+        "questions of it); a scenario's handle 0 is no ped, of which every answer is no\n";
+    struct Case {
+        bool eventsOfEmptySlots;
+        std::string notes;  // the import's notes of every seed's recording that differs in lines
+    };
+    for (const Case& c : {Case{false, ""}, Case{true, emptySlotNote}}) {
+        SCOPED_TRACE(c.eventsOfEmptySlots);
+        int named = 0;
+        for (const uint64_t seed : {1U, 7U, 99991U}) {
+            SCOPED_TRACE(seed);
+            sim::HostileOptions hostileOptions;
+            hostileOptions.gameHandles = true;
+            hostileOptions.gameNames = true;
+            hostileOptions.steadyFrames = true;
+            hostileOptions.eventsOfEmptySlots = c.eventsOfEmptySlots;
+            const std::string recording = RecordHostileGame(seed, kFrames, hostileOptions);
+            ASSERT_FALSE(recording.empty());
+            std::optional<sim::ReplayDivergence> divergence;
+            const Played replayed = Replay(recording, divergence);
+            ASSERT_FALSE(divergence) << divergence->message;
+            const std::vector<std::string> spoken = SpokenLines(replayed.calls);
+            EXPECT_GT(spoken.size(), std::size_t{100}) << "the hostile game made the plugin speak";
 
-        sim::RecordingReader reader(recording, "session.bmrec");
-        const sim::ImportedScenario imported = sim::ImportRecording(reader);
-        std::string notes;
-        for (const std::string& note : imported.notes) {
-            notes += note + "\n";
+            sim::RecordingReader reader(recording, "session.bmrec");
+            const sim::ImportedScenario imported = sim::ImportRecording(reader);
+            std::string notes;
+            for (const std::string& note : imported.notes) {
+                notes += note + "\n";
+            }
+            sim::ScenarioRun run = sim::StartRun(imported.scenario, std::nullopt);
+            sim::Simulator game;
+            std::vector<std::vector<std::string>> calls;
+            sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
+                             calls.push_back(frame.world.CallsOfFrame(frame.number));
+                         }});
+            EXPECT_EQ(HorseCalls(calls), HorseCalls(replayed.calls));
+            if (!notes.empty()) {
+                ++named;
+                EXPECT_EQ(notes, c.notes);
+                continue;
+            }
+            // Named nothing: it held everything, and speaks the game's lines.
+            const std::vector<std::string> importedSpoken = SpokenLines(calls);
+            for (std::size_t line = 0; line < std::min(spoken.size(), importedSpoken.size());
+                 ++line) {
+                ASSERT_EQ(importedSpoken[line], spoken[line]) << "line " << line + 1;
+            }
+            ASSERT_EQ(importedSpoken.size(), spoken.size());
         }
-        // Everything such a game answers, a scenario holds.
-        EXPECT_EQ(notes, "");
-        sim::ScenarioRun run = sim::StartRun(imported.scenario, std::nullopt);
-        sim::Simulator game;
-        std::vector<std::vector<std::string>> calls;
-        sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
-                         calls.push_back(frame.world.CallsOfFrame(frame.number));
-                     }});
-        const std::vector<std::string> importedSpoken = SpokenLines(calls);
-        for (std::size_t line = 0; line < std::min(spoken.size(), importedSpoken.size()); ++line) {
-            ASSERT_EQ(importedSpoken[line], spoken[line]) << "line " << line + 1 << "\n" << notes;
-        }
-        ASSERT_EQ(importedSpoken.size(), spoken.size()) << notes;
+        EXPECT_EQ(named > 0, !c.notes.empty())
+            << named << " imports named what they could not hold";
     }
 }
 

@@ -272,7 +272,7 @@ uint64_t HostileWorld::SocialEvent(const NativeCall& call) {
     const int32_t kind = Low32(call.args[2]);
     uint64_t result = 0;
     // An empty slot's handle is no ped: the game reports nothing of it.
-    const bool noPed = options_.gameHandles && ped == 0;
+    const bool noPed = options_.gameHandles && !options_.eventsOfEmptySlots && ped == 0;
     switch (noPed ? FrameMood::Events::None : mood_.events) {
         case FrameMood::Events::All:
             result = Nonzero();

@@ -83,6 +83,10 @@ struct HostileOptions {
     // slot only, no event is reported of an empty slot's handle 0, and a target query that
     // reports a target writes the target's ped.
     bool gameHandles = false;
+    // Unlike the game, with its handles: events are reported of an empty slot's handle 0 too, and
+    // what the plugin then asks of handle 0 is answered anyhow. A scenario has no ped 0, so an
+    // import must name what it cannot hold of it.
+    bool eventsOfEmptySlots = false;
     // As the game answers: the hash of a name is the game's hash of it.
     bool gameNames = false;
     // As a frame of the game stands still: the same question about the same ped (or control, or

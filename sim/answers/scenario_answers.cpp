@@ -103,10 +103,10 @@ uint64_t AnswerFromWorld(World& world, NativeCall& call) {
                 return arg(0) == state.playerPed && state.*row->other != 0
                            ? static_cast<uint32_t>(state.*row->number)
                            : 0;
-            case FieldKind::Speed: {  // of the entity the row's other field holds
-                const int32_t entity = state.*row->other;
-                return FloatSlot(arg(0) == entity && entity != 0 ? state.*row->speed : 0.0F);
-            }
+            case FieldKind::Speed:
+                // Of the entity the row's other field holds, 0 too: a game may say the player
+                // rides a mount of handle 0.
+                return FloatSlot(arg(0) == state.*row->other ? state.*row->speed : 0.0F);
             case FieldKind::Clock:
                 return static_cast<uint32_t>(*id == row->native ? state.*row->number
                                                                 : state.*row->other);

@@ -347,10 +347,8 @@ private:
             case FieldKind::Flag:  // a native that asks of any ped is its ped row's
                 PlayerFlag(row, call, answer);
                 break;
-            case FieldKind::Reference:
-                if (answer != 0) {  // 0: the player is on foot, which riding says
-                    Observe(number, observed_.*row.number, answer, row.key);
-                }
+            case FieldKind::Reference:  // asked while the row's yes holds: 0 too is an answer
+                Observe(number, observed_.*row.number, answer, row.key);
                 break;
             case FieldKind::Speed:
                 Observe(number, observed_.*row.speed, ResultFloat(&call.result), row.key);
@@ -569,6 +567,9 @@ private:
 
     // An entity the plugin asked about: a ped when the game answers 1, as the plugin reads it.
     void EntityKind(int32_t entity, int32_t answer) {
+        if (entity == 0 && answer != 0) {
+            NoPedAnswered(NativeHash(NativeId::IsEntityPed));
+        }
         if (entity == 0 || entity == observed_.playerPed) {
             return;
         }
@@ -607,7 +608,18 @@ private:
             Note("a ped is of a model by a hash of no name the plugin hashed");
         } else if (handle != 0) {
             ObservedPed(handle).*member = name->second;
+        } else {
+            NoPedAnswered(call.hash);
         }
+    }
+
+    // Handle 0 is no ped in a scenario (an empty nearby slot): its world answers no to every
+    // question of it, whatever the game said.
+    void NoPedAnswered(uint64_t hash) {
+        Note("handle 0",
+             std::string("the game answered ") + SignatureOf(*NativeIdOf(hash)).name +
+                 " yes of handle 0 (an empty nearby slot's; and maybe other questions "
+                 "of it); a scenario's handle 0 is no ped, of which every answer is no");
     }
 
     void PedAnswer(const RecordedCall& call, YesNo Ped::*member, YesNo WorldFields::*player,
@@ -619,6 +631,8 @@ private:
         }
         if (handle != 0) {
             ObservedPed(handle).*member = answer;
+        } else if (answer != 0) {
+            NoPedAnswered(call.hash);
         }
     }
 
