@@ -316,6 +316,43 @@ TEST(HostileReplayTest, RecordingsFromHostileGamesWithTheGamesHandlesImportAndSp
     }
 }
 
+// Whatever of the game's ways a hostile game keeps or drops, an import that names nothing it
+// could not hold speaks the game's lines: nothing is dropped in silence.
+TEST(HostileReplayTest, AnImportThatNamesNothingSpeaksTheGamesLinesWhateverTheGameAnswered) {
+    constexpr int kFrames = 1000;
+    int silent = 0;
+    for (int ways = 0; ways < 16; ++ways) {
+        sim::HostileOptions hostileOptions;
+        hostileOptions.gameHandles = (ways & 1) != 0;
+        hostileOptions.gameNames = (ways & 2) != 0;
+        hostileOptions.steadyFrames = (ways & 4) != 0;
+        hostileOptions.eventsOfEmptySlots = (ways & 8) != 0;
+        const uint64_t seed = 100 + static_cast<uint64_t>(ways);
+        SCOPED_TRACE(testing::Message() << "ways " << ways << ", seed " << seed);
+        const std::string recording = RecordHostileGame(seed, kFrames, hostileOptions);
+        ASSERT_FALSE(recording.empty());
+        std::optional<sim::ReplayDivergence> divergence;
+        const Played replayed = Replay(recording, divergence);
+        ASSERT_FALSE(divergence) << divergence->message;
+
+        sim::RecordingReader reader(recording, "session.bmrec");
+        const sim::ImportedScenario imported = sim::ImportRecording(reader);
+        if (!imported.notes.empty()) {
+            continue;
+        }
+        ++silent;
+        sim::ScenarioRun run = sim::StartRun(imported.scenario, std::nullopt);
+        sim::Simulator game;
+        std::vector<std::vector<std::string>> calls;
+        sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
+                         calls.push_back(frame.world.CallsOfFrame(frame.number));
+                     }});
+        EXPECT_EQ(SpokenLines(calls), SpokenLines(replayed.calls));
+    }
+    // The game's own ways, kept all three, leave nothing to name.
+    EXPECT_GE(silent, 1);
+}
+
 TEST(ReplayDivergenceTest, NamesTheFirstCallThatDiffersFromTheRecording) {
     // A recording whose first call is not the plugin's: the start-up's first text handle.
     recording::RecordingWriter writer;
