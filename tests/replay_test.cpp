@@ -253,6 +253,39 @@ std::vector<std::string> HorseCalls(const std::vector<std::vector<std::string>>&
     return horse;
 }
 
+// The hostile game's ways that keep to the game's, by bit: 1 its handles, 2 its name hashes, 4
+// steady frames, and 8 (unlike the game) events of an empty slot's handle 0.
+sim::HostileOptions HostileWays(int ways) {
+    sim::HostileOptions options;
+    options.gameHandles = (ways & 1) != 0;
+    options.gameNames = (ways & 2) != 0;
+    options.steadyFrames = (ways & 4) != 0;
+    options.eventsOfEmptySlots = (ways & 8) != 0;
+    return options;
+}
+
+// A recording imported as a scenario, and the scenario run without settings: what the import
+// named, a line each, and the run's calls, frame by frame.
+struct ImportedRun {
+    std::string notes;
+    std::vector<std::vector<std::string>> calls;
+};
+
+ImportedRun ImportAndRun(const std::string& recording) {
+    sim::RecordingReader reader(recording, "session.bmrec");
+    const sim::ImportedScenario imported = sim::ImportRecording(reader);
+    ImportedRun result;
+    for (const std::string& note : imported.notes) {
+        result.notes += note + "\n";
+    }
+    sim::ScenarioRun run = sim::StartRun(imported.scenario, std::nullopt);
+    sim::Simulator game;
+    sim::PlayRun(run, game.Core(), {[&result](const sim::PlayedFrame& frame) {
+                     result.calls.push_back(frame.world.CallsOfFrame(frame.number));
+                 }});
+    return result;
+}
+
 // A hostile game whose handles are the game's (a ped's entity is the ped, one ped per nearby
 // slot): its recording imports to a scenario that speaks the game's lines to the same peds. A
 // game that also reports events of an empty slot's handle 0, and answers questions of it, is
@@ -272,12 +305,8 @@ TEST(HostileReplayTest, RecordingsFromHostileGamesWithTheGamesHandlesImportAndSp
         int named = 0;
         for (const uint64_t seed : {1U, 7U, 99991U}) {
             SCOPED_TRACE(seed);
-            sim::HostileOptions hostileOptions;
-            hostileOptions.gameHandles = true;
-            hostileOptions.gameNames = true;
-            hostileOptions.steadyFrames = true;
-            hostileOptions.eventsOfEmptySlots = c.eventsOfEmptySlots;
-            const std::string recording = RecordHostileGame(seed, kFrames, hostileOptions);
+            const std::string recording =
+                RecordHostileGame(seed, kFrames, HostileWays(c.eventsOfEmptySlots ? 15 : 7));
             ASSERT_FALSE(recording.empty());
             std::optional<sim::ReplayDivergence> divergence;
             const Played replayed = Replay(recording, divergence);
@@ -285,26 +314,15 @@ TEST(HostileReplayTest, RecordingsFromHostileGamesWithTheGamesHandlesImportAndSp
             const std::vector<std::string> spoken = SpokenLines(replayed.calls);
             EXPECT_GT(spoken.size(), std::size_t{100}) << "the hostile game made the plugin speak";
 
-            sim::RecordingReader reader(recording, "session.bmrec");
-            const sim::ImportedScenario imported = sim::ImportRecording(reader);
-            std::string notes;
-            for (const std::string& note : imported.notes) {
-                notes += note + "\n";
-            }
-            sim::ScenarioRun run = sim::StartRun(imported.scenario, std::nullopt);
-            sim::Simulator game;
-            std::vector<std::vector<std::string>> calls;
-            sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
-                             calls.push_back(frame.world.CallsOfFrame(frame.number));
-                         }});
-            EXPECT_EQ(HorseCalls(calls), HorseCalls(replayed.calls));
-            if (!notes.empty()) {
+            const ImportedRun imported = ImportAndRun(recording);
+            EXPECT_EQ(HorseCalls(imported.calls), HorseCalls(replayed.calls));
+            if (!imported.notes.empty()) {
                 ++named;
-                EXPECT_EQ(notes, c.notes);
+                EXPECT_EQ(imported.notes, c.notes);
                 continue;
             }
             // Named nothing: it held everything, and speaks the game's lines.
-            const std::vector<std::string> importedSpoken = SpokenLines(calls);
+            const std::vector<std::string> importedSpoken = SpokenLines(imported.calls);
             for (std::size_t line = 0; line < std::min(spoken.size(), importedSpoken.size());
                  ++line) {
                 ASSERT_EQ(importedSpoken[line], spoken[line]) << "line " << line + 1;
@@ -322,32 +340,18 @@ TEST(HostileReplayTest, AnImportThatNamesNothingSpeaksTheGamesLinesWhateverTheGa
     constexpr int kFrames = 1000;
     int silent = 0;
     for (int ways = 0; ways < 16; ++ways) {
-        sim::HostileOptions hostileOptions;
-        hostileOptions.gameHandles = (ways & 1) != 0;
-        hostileOptions.gameNames = (ways & 2) != 0;
-        hostileOptions.steadyFrames = (ways & 4) != 0;
-        hostileOptions.eventsOfEmptySlots = (ways & 8) != 0;
         const uint64_t seed = 100 + static_cast<uint64_t>(ways);
         SCOPED_TRACE(testing::Message() << "ways " << ways << ", seed " << seed);
-        const std::string recording = RecordHostileGame(seed, kFrames, hostileOptions);
+        const std::string recording = RecordHostileGame(seed, kFrames, HostileWays(ways));
         ASSERT_FALSE(recording.empty());
         std::optional<sim::ReplayDivergence> divergence;
         const Played replayed = Replay(recording, divergence);
         ASSERT_FALSE(divergence) << divergence->message;
-
-        sim::RecordingReader reader(recording, "session.bmrec");
-        const sim::ImportedScenario imported = sim::ImportRecording(reader);
-        if (!imported.notes.empty()) {
-            continue;
+        const ImportedRun imported = ImportAndRun(recording);
+        if (imported.notes.empty()) {
+            ++silent;
+            EXPECT_EQ(SpokenLines(imported.calls), SpokenLines(replayed.calls));
         }
-        ++silent;
-        sim::ScenarioRun run = sim::StartRun(imported.scenario, std::nullopt);
-        sim::Simulator game;
-        std::vector<std::vector<std::string>> calls;
-        sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
-                         calls.push_back(frame.world.CallsOfFrame(frame.number));
-                     }});
-        EXPECT_EQ(SpokenLines(calls), SpokenLines(replayed.calls));
     }
     // The game's own ways, kept all three, leave nothing to name.
     EXPECT_GE(silent, 1);

@@ -568,7 +568,7 @@ private:
     // An entity the plugin asked about: a ped when the game answers 1, as the plugin reads it.
     void EntityKind(int32_t entity, int32_t answer) {
         if (entity == 0 && answer != 0) {
-            NoPedAnswered(NativeHash(NativeId::IsEntityPed));
+            NoPedAnswered(NativeId::IsEntityPed);
         }
         if (entity == 0 || entity == observed_.playerPed) {
             return;
@@ -609,15 +609,15 @@ private:
         } else if (handle != 0) {
             ObservedPed(handle).*member = name->second;
         } else {
-            NoPedAnswered(call.hash);
+            NoPedAnswered(*NativeIdOf(call.hash));
         }
     }
 
     // Handle 0 is no ped in a scenario (an empty nearby slot): its world answers no to every
     // question of it, whatever the game said.
-    void NoPedAnswered(uint64_t hash) {
+    void NoPedAnswered(NativeId asked) {
         Note("handle 0",
-             std::string("the game answered ") + SignatureOf(*NativeIdOf(hash)).name +
+             std::string("the game answered ") + SignatureOf(asked).name +
                  " yes of handle 0 (an empty nearby slot's; and maybe other questions "
                  "of it); a scenario's handle 0 is no ped, of which every answer is no");
     }
@@ -632,7 +632,7 @@ private:
         if (handle != 0) {
             ObservedPed(handle).*member = answer;
         } else if (answer != 0) {
-            NoPedAnswered(call.hash);
+            NoPedAnswered(*NativeIdOf(call.hash));
         }
     }
 
