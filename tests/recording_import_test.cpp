@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "game/native_call.h"
 #include "game/native_list.h"
 #include "game/record/recording_writer.h"
 #include "game/social_events.h"
 #include "sim/answers/scenario_answers.h"
+#include "sim/host/simulator.h"
 #include "sim/replay/recording_import.h"
-#include "sim/scenario/scenario.h"
+#include "sim/run/scenario_run.h"
 #include "sim/world/joaat.h"
 #include "sim/world/slot_values.h"
 
@@ -238,18 +238,21 @@ TEST(RecordingImportTest, AMountOfHandle0WhileRidingIsKept) {
     ASSERT_TRUE(back.Gives(&sim::WorldFields::mount));
     EXPECT_EQ(back.values.mount, 900);
 
-    sim::World world;
-    sim::ApplyScenarioStart(imported.scenario, world);
-    world.state.playerPed = 7;
-    world.state.playerOnMount = 1;
-    world.state.mount = 0;
-    world.state.mountSpeed = 10.5F;
-    sim::ScenarioAnswers answers;
-    sim::NativeCall speedOfNone;
-    speedOfNone.hash = NativeHash(NativeId::GetEntitySpeed);
-    speedOfNone.argCount = 1;
-    const uint64_t speed = answers.AnswerNative(world, speedOfNone);
-    EXPECT_EQ(ResultFloat(&speed), 10.5F);
+    // The imported scenario, run: the plugin asks the speed of the mount the game gave, and it is
+    // fast enough for the stop line in each frame.
+    sim::ScenarioRun run = sim::StartRun(imported.scenario, std::nullopt);
+    sim::Simulator game;
+    std::vector<std::string> speeds;
+    sim::PlayRun(run, game.Core(), {[&speeds](const sim::PlayedFrame& frame) {
+                     for (const std::string& call : frame.world.CallsOfFrame(frame.number)) {
+                         if (call.rfind("GetEntitySpeed(", 0) == 0) {
+                             speeds.push_back(call);
+                         }
+                     }
+                 }});
+    EXPECT_EQ(speeds,
+              (std::vector<std::string>{"GetEntitySpeed(900) -> 10.5", "GetEntitySpeed(0) -> 10.5",
+                                        "GetEntitySpeed(900) -> 10.5"}));
 }
 
 TEST(RecordingImportTest, KeepsWhatEachSettingsReadFoundTheKeysByNameAndTheRestarts) {

@@ -338,7 +338,6 @@ TEST(HostileReplayTest, RecordingsFromHostileGamesWithTheGamesHandlesImportAndSp
 // could not hold speaks the game's lines: nothing is dropped in silence.
 TEST(HostileReplayTest, AnImportThatNamesNothingSpeaksTheGamesLinesWhateverTheGameAnswered) {
     constexpr int kFrames = 1000;
-    int silent = 0;
     for (int ways = 0; ways < 16; ++ways) {
         const uint64_t seed = 100 + static_cast<uint64_t>(ways);
         SCOPED_TRACE(testing::Message() << "ways " << ways << ", seed " << seed);
@@ -347,14 +346,17 @@ TEST(HostileReplayTest, AnImportThatNamesNothingSpeaksTheGamesLinesWhateverTheGa
         std::optional<sim::ReplayDivergence> divergence;
         const Played replayed = Replay(recording, divergence);
         ASSERT_FALSE(divergence) << divergence->message;
+        const std::vector<std::string> spoken = SpokenLines(replayed.calls);
+        EXPECT_GT(spoken.size(), std::size_t{50}) << "the hostile game made the plugin speak";
         const ImportedRun imported = ImportAndRun(recording);
+        // The game's own ways, kept all three, leave nothing to name.
+        if (ways == 7) {
+            EXPECT_EQ(imported.notes, "");
+        }
         if (imported.notes.empty()) {
-            ++silent;
-            EXPECT_EQ(SpokenLines(imported.calls), SpokenLines(replayed.calls));
+            EXPECT_EQ(SpokenLines(imported.calls), spoken);
         }
     }
-    // The game's own ways, kept all three, leave nothing to name.
-    EXPECT_GE(silent, 1);
 }
 
 TEST(ReplayDivergenceTest, NamesTheFirstCallThatDiffersFromTheRecording) {

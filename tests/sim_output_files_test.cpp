@@ -233,10 +233,24 @@ TEST_F(SimOutputFilesTest, WrittenFilesReplaceTheirTargetsAndStreamsTakeTheirs) 
 // bytes) are written beside themselves under hidden names that fit too.
 TEST_F(SimOutputFilesTest, PipesAndTheLongestNamesAreWritten) {
     ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+    // The reader is there before the command starts (a spare writer keeps the pipe open until
+    // the command has ended), so the command never finds the pipe without one.
+    const int readEnd = open(Path("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(readEnd, 0);
+    const int spareWriter = open(Path("pipe").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(spareWriter, 0);
+    ASSERT_EQ(fcntl(readEnd, F_SETFL, fcntl(readEnd, F_GETFL) & ~O_NONBLOCK), 0);
     std::string piped;
-    std::thread reader([this, &piped] { piped = ReadWhole(Path("pipe")); });
+    std::thread reader([readEnd, &piped] {
+        char buffer[4096];
+        for (ssize_t got; (got = read(readEnd, buffer, sizeof buffer)) > 0;) {
+            piped.append(buffer, static_cast<std::size_t>(got));
+        }
+    });
     const Result result = Sim("run " + Q("s.json") + " --seed 1 --log " + Q("pipe"));
+    close(spareWriter);
     reader.join();
+    close(readEnd);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(piped.find("\nunloaded after "), std::string::npos) << piped;
 
