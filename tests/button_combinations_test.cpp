@@ -60,7 +60,7 @@ TEST(ButtonNamesTest, CombinationsReadAsTheirControlsAndBack) {
         {"Start", nullptr, "INPUT_FRONTEND_PAUSE", "Start"},
         {"Menu", nullptr, "INPUT_FRONTEND_PAUSE", "Menu"},
         {"Share", nullptr, "INPUT_FRONTEND_SELECT", "Share"},
-        {"View + Back", nullptr, nullptr, nullptr},  // one button twice: refused below
+        {"View + Back", nullptr, nullptr, nullptr},  // one button by two names: refused
         {"L2 + R2", "INPUT_FRONTEND_LT", "INPUT_FRONTEND_RT", "L2+R2"},
         {"L3 + R3", "INPUT_FRONTEND_LS", "INPUT_FRONTEND_RS", "L3+R3"},
         {"DPadUp+DPadLeft", "INPUT_FRONTEND_UP", "INPUT_FRONTEND_LEFT", "DPadUp+DPadLeft"},

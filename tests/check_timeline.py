@@ -69,7 +69,7 @@ def check_labels(path, root):
         label = title.split(": ", 1)[1]
         texts = [text.text for text in group.iter(SVG + "text")]
         if label not in texts and not any(
-                text and text.endswith("\u2026") and label.startswith(text[:-1]) for text in texts):
+                text and len(text) > 1 and text.endswith("\u2026") and label.startswith(text[:-1]) for text in texts):
             fail(f"{path}: the spoken line \"{title}\" has no visible label")
 
 

@@ -6,6 +6,7 @@
 // of code: main_loop.cpp calling into session_recording.cpp, whose source includes main_loop.h,
 // is a circle although neither header includes the other.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -394,7 +395,9 @@ TEST(IncludeLayersTest, TheUphillReportNamesEachLineAndTheWayBack) {
 }
 
 TEST(IncludeLayersTest, TheReaderTakesEachQuotedIncludeByTheFileItNames) {
-    const fs::path root = fs::temp_directory_path() / "brimmaloch_include_layers";
+    // The process's own folder: two test runs at once do not share it.
+    const fs::path root =
+        fs::temp_directory_path() / ("brimmaloch_include_layers_" + std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "room" / "sub");
     fs::create_directories(root / "other");

@@ -448,8 +448,6 @@ TEST(RecordingImportTest, AReleaseAndANewHoldInOneFrameStaysHeld) {
     }
 }
 
-}  // namespace
-
 // The game's stop of the player's speech may take effect later: a speech still playing after the
 // plugin's stop imports as playing on, and the scenario's world then answers each call as the
 // game did. A stop that ends it at once imports as before.
@@ -548,3 +546,5 @@ TEST(RecordingImportTest, TheTimeWrittenNeverFalls) {
     const std::string written = sim::ScenarioJson(imported.scenario);
     EXPECT_EQ(sim::ScenarioJson(sim::ParseScenario(written, "imported.json")), written);
 }
+
+}  // namespace

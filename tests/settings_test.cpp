@@ -15,7 +15,7 @@
 namespace {
 
 std::string SourceFile(const char* path) {
-    return std::string(BRIMMALOCH_SCENARIO_DIR) + "/../" + path;
+    return std::string(BRIMMALOCH_SOURCE_DIR) + "/" + path;
 }
 
 // The settings as the log shows them, one text for a whole comparison.

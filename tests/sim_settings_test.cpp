@@ -16,7 +16,7 @@ using simcommand::SimCommandTest;
 class SimSettingsTest : public SimCommandTest {};
 
 std::string ShippedSettings() {
-    return simcommand::Quoted(std::string(BRIMMALOCH_SCENARIO_DIR) + "/../docs/Brimmaloch.ini");
+    return simcommand::Quoted(std::string(BRIMMALOCH_SOURCE_DIR) + "/docs/Brimmaloch.ini");
 }
 
 // The toggle key's card in `frame`, as --calls prints it.

@@ -120,8 +120,9 @@ for recording in "$recordings"/*.bmrec; do
         fail "recording $index ($file): the import cannot hold: $(cat "$out.import.err")"
     "$sim" run "$out.imported.json" --calls >"$out.imported.txt" 2>"$out.imported.err" ||
         fail "recording $index ($file): the imported scenario does not run: $(cat "$out.imported.err")"
-    grep 'PlayAmbientSpeech(' "$out.replay.txt" >"$out.replay-lines"
-    grep 'PlayAmbientSpeech(' "$out.imported.txt" >"$out.imported-lines"
+    grep 'PlayAmbientSpeech(' "$out.replay.txt" >"$out.replay-lines" ||
+        fail "recording $index ($file): the replay speaks no line, so its lines prove nothing"
+    grep 'PlayAmbientSpeech(' "$out.imported.txt" >"$out.imported-lines" || true
     cmp -s "$out.replay-lines" "$out.imported-lines" ||
         fail "recording $index ($file): the imported scenario's lines are not the game's ($out.imported-lines)"
     echo "$name: recording $index imports to a scenario that speaks its $(grep -c . <"$out.replay-lines") lines"
