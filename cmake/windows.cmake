@@ -251,7 +251,7 @@ foreach(case IN ITEMS complete partial alone settings unwritable_log logged reco
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/Brimmaloch.log)
     elseif(case STREQUAL "recording_blocked")
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E touch ${folder}/Brimmaloch-recordings)
-    elseif(case STREQUAL "two_copies")
+    elseif(case STREQUAL "two_copies" OR case STREQUAL "log_off")
         list(APPEND copies COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/mods
              COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:brimmaloch_asi> ${folder}/mods/)
     endif()

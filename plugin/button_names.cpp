@@ -30,14 +30,14 @@ std::optional<PadButton> FindButton(std::string_view name) {
     return std::nullopt;
 }
 
+}  // namespace
+
 bool SameControl(const PadButton& left, const PadButton& right) {
     if (left.control == nullptr || right.control == nullptr) {
         return left.control == right.control;
     }
     return std::strcmp(left.control, right.control) == 0;
 }
-
-}  // namespace
 
 bool SameControls(const ButtonCombination& left, const ButtonCombination& right) {
     return SameControl(left.held, right.held) && SameControl(left.pressed, right.pressed);

@@ -21,7 +21,9 @@ struct ButtonCombination {
     bool IsSet() const { return pressed.control != nullptr; }
 };
 
-// Whether two combinations ask the same controls, whatever the names they were given.
+// Whether two buttons, or two combinations, are the same controls, whatever the names they were
+// given.
+bool SameControl(const PadButton& left, const PadButton& right);
 bool SameControls(const ButtonCombination& left, const ButtonCombination& right);
 
 // The pad's names (A, Cross, DPadDown, ...) and the game's INPUT_ names of the table in

@@ -45,7 +45,8 @@ void AttachToHost(ModuleHandle module) {
                          .Add(OtherPluginModulePath())
                          .Add(": this copy registers nothing and stays inert; keep one of the two "
                               ".asi files"));
-        ApplyLogFileSetting(true);
+        // Into a log of its own, unless the settings last read in this process switched the
+        // log off (a CTRL+R reload of both copies).
         FinishPluginLog();
         inertCopy = true;
         return;
@@ -97,14 +98,18 @@ void DetachFromHost(ModuleHandle module) {
 
 }  // namespace
 
+// The game's threads come and go through here too (thread attach and detach), meanwhile the
+// script may be running: only the process's attach and detach mark the loader lock.
 int32_t HandleLoaderCall(ModuleHandle module, uint32_t reason) {
-    NoteLoaderLock(true);
     if (reason == kProcessAttach) {
+        NoteLoaderLock(true);
         AttachToHost(module);
+        NoteLoaderLock(false);
     } else if (reason == kProcessDetach) {
+        NoteLoaderLock(true);
         DetachFromHost(module);
+        NoteLoaderLock(false);
     }
-    NoteLoaderLock(false);
     return 1;
 }
 

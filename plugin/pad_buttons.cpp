@@ -1,5 +1,8 @@
 #include "plugin/pad_buttons.h"
 
+#include <cstddef>
+#include <iterator>
+
 #include "game/natives.h"
 #include "plugin/hot_keys.h"
 
@@ -48,10 +51,25 @@ uint32_t AskButtonCombinations() {
     if (!anyArmed) {
         return 0;
     }
+    bool fired[std::size(armed)] = {};
+    for (std::size_t index = 0; index < std::size(armed); ++index) {
+        fired[index] = armed[index].buttons.IsSet() && Pressed(armed[index].buttons);
+    }
+    // A button alone that ends another action's combination (Y, and LB + Y) is that
+    // combination's while its first button is held, as Ctrl+F7 is not F7.
+    const auto endsAnother = [&fired](std::size_t single) {
+        for (std::size_t other = 0; other < std::size(armed); ++other) {
+            if (fired[other] && armed[other].buttons.held.control != nullptr &&
+                SameControl(armed[other].buttons.pressed, armed[single].buttons.pressed)) {
+                return true;
+            }
+        }
+        return false;
+    };
     uint32_t presses = 0;
-    for (const ArmedCombination& combination : armed) {
-        if (combination.buttons.IsSet() && Pressed(combination.buttons)) {
-            presses |= combination.press;
+    for (std::size_t index = 0; index < std::size(armed); ++index) {
+        if (fired[index] && (armed[index].buttons.held.control != nullptr || !endsAnother(index))) {
+            presses |= armed[index].press;
         }
     }
     return presses;

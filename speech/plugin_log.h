@@ -31,7 +31,8 @@ extern PluginLogSwitches pluginLogSwitches;
 // One line, with no allocation: what does not fit in a line is cut off at a character, with "…".
 struct LogLineText {
     static constexpr size_t kCapacity = 512;
-    char text[kCapacity]{};
+    // A byte past the longest line stays '\0': the text reads as a C string (a card's) too.
+    char text[kCapacity + 1]{};
     size_t length = 0;
     bool cut = false;
 

@@ -301,6 +301,45 @@ TEST(ButtonCombinationLoopTest, EachActionAsksItsCombinationInTurn) {
               Lines{"reload buttons: reading the settings again"});
 }
 
+// A button alone that ends another action's combination: with the combination's first button
+// held it is that combination's press (as Ctrl+F7 is not F7), and the action of the button alone
+// waits for a press without it. The game is asked as ever.
+TEST(ButtonCombinationLoopTest, AButtonAloneThatEndsAnotherCombinationIsThatCombinations) {
+    constexpr const char* kLb = "INPUT_FRONTEND_LB";
+    constexpr const char* kY = "INPUT_FRONTEND_Y";
+    struct Case {
+        bool lbHeld;
+        Lines answer;  // the press's calls after the asks
+        Lines log;
+    };
+    const Case cases[] = {
+        {true,
+         Concat(CardCalls("settings reloaded"), expected::IdleFrameCalls()),
+         {"reload buttons: reading the settings again"}},
+        {false,
+         Concat(CardCalls("Sadie off"), {"GetPlayerPed()", "SetAmbientVoiceName(1, \"arthur\")"}),
+         {"toggle buttons: Sadie off"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lbHeld);
+        sim::SimulatorOptions options;
+        options.settingsText = "[General]\nToggleButtons = Y\nReloadButtons = LB + Y\n";
+        sim::Simulator game(options);
+        game.RunFrames(2);
+        if (c.lbHeld) {
+            game.world.state.controlsHeld = {kLb};
+        }
+        game.world.state.controlsPressed = {kY};
+        game.RunFrame();
+        EXPECT_EQ(WithoutResults(game.world.CallsOfFrame(3)),
+                  WithoutResults(
+                      Concat(Concat(PressCalls(kY, 1), AskCalls(kLb, c.lbHeld, kY, 1)), c.answer)));
+        Lines log = LogLinesStartingWith(game, "toggle ");
+        log = Concat(log, LogLinesStartingWith(game, "reload "));
+        EXPECT_EQ(log, c.log);
+    }
+}
+
 // The record combination starts a recording and stops it, with the record key's cards, and the
 // log says which stopped it.
 TEST(ButtonCombinationLoopTest, TheRecordCombinationStartsAndStopsARecording) {

@@ -233,7 +233,8 @@ TEST(PluginLogTest, TheHostsReloadRegistersStartsSpeaksAndKeepsTheLog) {
 
 // [Log] File = false, with Trace = true: no Brimmaloch.log, not even an empty one, and nothing
 // else left in the game's folder; nor by the host's next load, whose script never runs (the game
-// quits at its menu): the last settings read in the process switched the log off.
+// quits at its menu), nor by a second copy loaded with it from a mod manager's folder, which stays
+// inert: the last settings read in the process switched the log off.
 TEST(PluginLogTest, FileFalseLeavesNoLogBehindAlsoForALaterLoadWhoseScriptNeverRuns) {
     const fs::path gameFolder = wine_test::GameFolder();
     const std::set<std::string> gameFiles = FolderEntries(gameFolder);
@@ -247,6 +248,13 @@ TEST(PluginLogTest, FileFalseLeavesNoLogBehindAlsoForALaterLoadWhoseScriptNeverR
             char hostPath[MAX_PATH];
             ASSERT_GT(GetModuleFileNameA(standin::LoadedHost(), hostPath, MAX_PATH), 0U);
             heldHost = LoadLibraryA(hostPath);
+        }
+        if (frames == 0) {
+            const HMODULE copy =
+                standin::LoadAsi((gameFolder / "mods" / "Brimmaloch.asi").string());
+            ASSERT_NE(copy, nullptr) << "LoadLibrary failed with error " << GetLastError();
+            ASSERT_NE(FreeLibrary(copy), FALSE);
+            EXPECT_EQ(FolderEntries(gameFolder / "mods"), std::set<std::string>{"Brimmaloch.asi"});
         }
         standin::LoadedStandin()->runFrames(frames);
         ASSERT_NE(FreeLibrary(plugin), FALSE);
