@@ -67,10 +67,8 @@ inline const ControlsCard* FindControlsCard(std::string_view line) {
 constexpr const char* kRecordingCard = "recording";
 constexpr const char* kRecordingStoppedCard = "recording stopped";
 // The failed card goes on to say where the log is (or why there is none), so that it never points
-// to a log that is not there; with the log beside the .asi it reads as kRecordingFailedCard.
+// to a log that is not there: "recording failed, see Brimmaloch.log" with the log beside the .asi.
 constexpr const char* kRecordingFailedCardLead = "recording failed, ";
-constexpr const char* kRecordingFailedCard = "recording failed, see Brimmaloch.log";
 // The recorder stopped itself (the size limit, a failed write): shown at the next frame.
 // Like the failed card, it goes on to say where the log is.
 constexpr const char* kRecorderStoppedCardLead = "recording stopped, ";
-constexpr const char* kRecorderStoppedCard = "recording stopped, see Brimmaloch.log";

@@ -7,14 +7,6 @@
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // A pad's name or a control's own name, as the table spells it.
 std::optional<PadButton> FindButton(std::string_view name) {
     for (const PadButtonName& button : kPadButtonNames) {

@@ -29,16 +29,6 @@ constexpr NamedKey kNamedKeys[] = {
 constexpr uint8_t kF1 = 0x70;
 constexpr uint8_t kNumPad0 = 0x60;
 
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())) != 0) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // A number of one or two digits from `low` to `high`, the whole text.
 std::optional<int> SmallNumber(std::string_view text, int low, int high) {
     if (text.empty() || text.size() > 2) {

@@ -4,8 +4,8 @@
 #include "catalogue/catalogue.h"
 #include "game/record/recorder.h"
 #include "plugin/entry.h"
-#include "speech/listener.h"
 #include "plugin/player_controls.h"
+#include "speech/listener.h"
 
 void ResetLoadState() {
     ClearCatalogue();

@@ -359,14 +359,6 @@ std::string Nearest(std::string_view name, const Names& names, NameOf nameOf) {
     return best;
 }
 
-std::string_view Trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // Bytes that no text editor writes in a UTF-8 or ANSI file: the file is something else.
 std::optional<int> FirstBinaryLine(std::string_view text) {
     int line = 1;

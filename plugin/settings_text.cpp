@@ -3,6 +3,14 @@
 #include <cctype>
 #include <cstdint>
 
+std::string_view Trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 bool SameLetters(std::string_view left, std::string_view right) {
     if (left.size() != right.size()) {
         return false;

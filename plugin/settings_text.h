@@ -10,6 +10,9 @@
 // Whether two names are the same but for the case of their ASCII letters ("riding", "Riding").
 bool SameLetters(std::string_view left, std::string_view right);
 
+// Without the spaces and tabs around it: all the blank a line of the file can hold.
+std::string_view Trimmed(std::string_view text);
+
 // The length of the UTF-8 character that starts at `at` (1 to 4), or 0 if the bytes there are no
 // valid UTF-8 (a stray continuation byte, a cut or overlong sequence, a surrogate, past U+10FFFF).
 size_t Utf8CharacterLength(std::string_view text, size_t at);

@@ -506,6 +506,10 @@ TEST(RecordingFormatTest, RefusesAFrameEntryThePluginNeverWritesAtTheByteWhereIt
          {std::string("\x06\x04\x00", 3)},
          2,
          "a settings file read with an unknown outcome"},
+        {"a draw's bound past 32 bits",
+         {std::string("\x03\x80\x80\x80\x80\x10\x00\x00\x00\x00", 10)},
+         6,
+         "a draw below 4294967296, past a draw's 32 bits"},
     };
     for (const BadEntry& bad : cases) {
         SCOPED_TRACE(bad.what);

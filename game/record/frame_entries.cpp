@@ -232,7 +232,13 @@ void PutRandom(ByteSink& sink, uint32_t bound, uint32_t value) {
 bool TakeRandom(ByteSource& source, uint32_t& bound, uint32_t& value) {
     uint64_t boundValue = 0;
     uint64_t deviceValue = 0;
-    if (!TakeVarint(source, boundValue) || !TakeLittleEndian(source, 4, deviceValue)) {
+    if (!TakeVarint(source, boundValue)) {
+        return false;
+    }
+    if (boundValue > UINT32_MAX) {  // a writer's bound is 32 bits
+        return Refuse(source, ReadProblem::DrawBoundTooLarge, source.at, boundValue);
+    }
+    if (!TakeLittleEndian(source, 4, deviceValue)) {
         return false;
     }
     bound = static_cast<uint32_t>(boundValue);

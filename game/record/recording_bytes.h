@@ -86,6 +86,7 @@ enum class ReadProblem : uint8_t {
     WritesDoNotFit,          // a call's writes, kept from the previous frame, do not fit its blocks
     UnknownKeys,             // a key entry with no key or one the plugin does not have
     UnknownSettingsOutcome,  // a settings read's outcome past kLastSettingsOutcome
+    DrawBoundTooLarge,       // a draw's bound past 32 bits (problemValue)
 };
 
 // Bytes being read: [at, end) of `data`.

@@ -56,6 +56,8 @@ std::string ProblemWords(recording::ReadProblem problem, uint64_t value) {
             return "a press of keys the plugin does not have";
         case ReadProblem::UnknownSettingsOutcome:
             return "a settings file read with an unknown outcome";
+        case ReadProblem::DrawBoundTooLarge:
+            return "a draw below " + std::to_string(value) + ", past a draw's 32 bits";
     }
     return "more bytes than it holds";
 }
