@@ -126,10 +126,11 @@ void AnswerRecordKey(const FrameState& state, bool byButtons, bool recorderStopp
         return;
     }
     if (recorderStopped) {
-        WriteLogLine(byButtons ? "record buttons: the recording had stopped already (above); a new "
-                                 "one starts at the next press"
-                               : "record key: the recording had stopped already (above); a new one "
-                                 "starts at the next press");
+        WriteLogLine(
+            LogLineText()
+                .Add(byButtons ? "record buttons" : "record key")
+                .Add(": the recording had stopped already (above); a new one starts at the next "
+                     "press"));
         return;
     }
     StartRecordingSession(state, true, sadieOn);
@@ -145,10 +146,13 @@ void AnswerPresses(uint32_t presses, uint32_t byButtons) {
     const bool toggled = (presses & kTogglePressed) != 0;
     CardReload reload = CardReload::None;
     bool enabledChanged = false;
+    // Each log line names what was pressed: the key or its combination.
+    const char* const reloadBy =
+        (byButtons & kReloadPressed) != 0 ? "reload buttons: " : "reload key: ";
+    const char* const toggleBy =
+        (byButtons & kTogglePressed) != 0 ? "toggle buttons: " : "toggle key: ";
     if ((presses & kReloadPressed) != 0) {
-        WriteLogLine((byButtons & kReloadPressed) != 0
-                         ? "reload buttons: reading the settings again"
-                         : "reload key: reading the settings again");
+        WriteLogLine(LogLineText().Add(reloadBy).Add("reading the settings again"));
         const bool enabledBefore = settingsInForce.enabled;
         // A file not used keeps the settings in force, [Log] File with them: the card points to
         // a log only where there is one.
@@ -160,22 +164,16 @@ void AnswerPresses(uint32_t presses, uint32_t byButtons) {
         enabledChanged = settingsInForce.enabled != enabledBefore;
         if (enabledChanged) {
             sadieOn = settingsInForce.enabled;
-            const bool pad = (byButtons & kReloadPressed) != 0;
-            WriteLogLine(sadieOn ? (pad ? "reload buttons: Sadie on ([General] Enabled = true)"
-                                        : "reload key: Sadie on ([General] Enabled = true)")
-                                 : (pad ? "reload buttons: Sadie off ([General] Enabled = false)"
-                                        : "reload key: Sadie off ([General] Enabled = false)"));
+            WriteLogLine(
+                LogLineText().Add(reloadBy).Add(sadieOn ? "Sadie on ([General] Enabled = true)"
+                                                        : "Sadie off ([General] Enabled = false)"));
         }
     }
     // Both keys in one frame: the reload first, then the toggle switches her from where the
     // reload left her; one card says both.
     if (toggled) {
         sadieOn = !sadieOn;
-        if ((byButtons & kTogglePressed) != 0) {
-            WriteLogLine(sadieOn ? "toggle buttons: Sadie on" : "toggle buttons: Sadie off");
-        } else {
-            WriteLogLine(sadieOn ? "toggle key: Sadie on" : "toggle key: Sadie off");
-        }
+        WriteLogLine(LogLineText().Add(toggleBy).Add(sadieOn ? "Sadie on" : "Sadie off"));
     }
     const CardSadie sadie = !(toggled || enabledChanged) ? CardSadie::Unchanged
                             : sadieOn                    ? CardSadie::On
