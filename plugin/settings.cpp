@@ -416,8 +416,8 @@ public:
             const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
             at = end + (crlf ? 2 : 1);
         }
-        SettleKeyClashes();
-        SettleButtonClashes();
+        SettleClashes(&Settings::toggleKey, &Settings::reloadKey, &Settings::recordKey);
+        SettleClashes(&Settings::toggleButtons, &Settings::reloadButtons, &Settings::recordButtons);
         WarnOfButtonsThePluginAnswers();
         AdviseWhenSadieCannotBeSwitchedOn();
         return std::move(read_);
@@ -612,54 +612,47 @@ private:
         return index;
     }
 
-    // One key given to two actions: a press would do both. The action given first in the file
-    // keeps it; the later one has no key.
-    void SettleKeyClashes() {
-        size_t actions[] = {IndexOf(&Settings::toggleKey), IndexOf(&Settings::reloadKey),
-                            IndexOf(&Settings::recordKey)};
-        std::sort(std::begin(actions), std::end(actions), [this](size_t left, size_t right) {
-            return seen_[left].line < seen_[right].line;
-        });
-        for (size_t later = 1; later < 3; ++later) {
-            const SettingKey& key = kKeys[actions[later]];
-            HotKey& given = read_.settings.*key.key;
-            for (size_t earlier = 0; earlier < later && given.key != 0; ++earlier) {
-                const SettingKey& first = kKeys[actions[earlier]];
-                if (given == read_.settings.*first.key) {
-                    Name([&] {
-                        return SettingsProblem{
-                            seen_[actions[later]].line, FullName(key), HotKeyName(given),
-                            HotKeyName(given) + " is already the " + first.name + " (line " +
-                                std::to_string(seen_[actions[earlier]].line) + "); ignored, no " +
-                                key.name};
-                    });
-                    given = HotKey{};
-                }
-            }
-        }
+    // A key, or a combination, as the clash check takes it.
+    static HotKey Settings::*MemberOf(const SettingKey& key, HotKey Settings::* /*kind*/) {
+        return key.key;
+    }
+    static ButtonCombination Settings::*MemberOf(const SettingKey& key,
+                                                 ButtonCombination Settings::* /*kind*/) {
+        return key.buttons;
+    }
+    static bool IsGiven(const HotKey& key) { return key.key != 0; }
+    static bool IsGiven(const ButtonCombination& buttons) { return buttons.IsSet(); }
+    static bool Same(const HotKey& left, const HotKey& right) { return left == right; }
+    static bool Same(const ButtonCombination& left, const ButtonCombination& right) {
+        return SameControls(left, right);
+    }
+    static std::string Shown(const HotKey& key) { return HotKeyName(key); }
+    static std::string Shown(const ButtonCombination& buttons) {
+        return ButtonCombinationName(buttons);
     }
 
-    // One combination given to two actions: as with the keys, the first in the file keeps it.
-    void SettleButtonClashes() {
-        size_t actions[] = {IndexOf(&Settings::toggleButtons), IndexOf(&Settings::reloadButtons),
-                            IndexOf(&Settings::recordButtons)};
+    // One key, or one combination, given to two actions: a press would do both. The action given
+    // first in the file keeps it; the later one has none.
+    template <typename Value>
+    void SettleClashes(Value Settings::*toggle, Value Settings::*reload, Value Settings::*record) {
+        size_t actions[] = {IndexOf(toggle), IndexOf(reload), IndexOf(record)};
         std::sort(std::begin(actions), std::end(actions), [this](size_t left, size_t right) {
             return seen_[left].line < seen_[right].line;
         });
         for (size_t later = 1; later < 3; ++later) {
             const SettingKey& key = kKeys[actions[later]];
-            ButtonCombination& given = read_.settings.*key.buttons;
-            for (size_t earlier = 0; earlier < later && given.IsSet(); ++earlier) {
+            Value& given = read_.settings.*MemberOf(key, toggle);
+            for (size_t earlier = 0; earlier < later && IsGiven(given); ++earlier) {
                 const SettingKey& first = kKeys[actions[earlier]];
-                if (SameControls(given, read_.settings.*first.buttons)) {
+                if (Same(given, read_.settings.*MemberOf(first, toggle))) {
                     Name([&] {
-                        const std::string name = ButtonCombinationName(given);
+                        const std::string name = Shown(given);
                         return SettingsProblem{seen_[actions[later]].line, FullName(key), name,
                                                name + " is already the " + first.name + " (line " +
                                                    std::to_string(seen_[actions[earlier]].line) +
                                                    "); ignored, no " + key.name};
                     });
-                    given = ButtonCombination{};
+                    given = Value{};
                 }
             }
         }
