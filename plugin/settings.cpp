@@ -661,33 +661,22 @@ private:
     // A combination with a control that the plugin answers itself is kept: pressing it also
     // speaks, which the player may want, or not.
     void WarnOfButtonsThePluginAnswers() {
-        struct Answered {
-            const char* control;
-            const char* what;
-        };
-        constexpr Answered kAnswered[] = {
-            {control_name::HorseSprint, "the horse's sprint (a giddy-up line)"},
-            {control_name::HorseStop, "the horse's stop (a whoa line)"},
-            {control_name::InteractLockOnRob, "a lock-on prompt (a line to the ped)"},
-            {control_name::InteractLockOnPos, "a lock-on prompt (a line to the ped)"},
-            {control_name::InteractLockOnNeg, "a lock-on prompt (a line to the ped)"},
-        };
         for (const SettingKey& key : kKeys) {
             if (key.kind != Kind::Buttons) {
                 continue;
             }
             const ButtonCombination& given = read_.settings.*key.buttons;
             for (const PadButton& button : {given.held, given.pressed}) {
-                for (const Answered& answered : kAnswered) {
+                for (size_t answered = 0; answered < std::size(kControlNames); ++answered) {
                     if (button.control == nullptr ||
-                        std::string_view(button.control) != answered.control) {
+                        std::string_view(button.control) != kControlNames[answered]) {
                         continue;
                     }
                     Name([&] {
                         return SettingsProblem{
                             seen_[static_cast<size_t>(&key - kKeys.data())].line, FullName(key),
                             ButtonCombinationName(given),
-                            std::string(button.control) + " is also " + answered.what +
+                            std::string(button.control) + " is also " + kControlAnswers[answered] +
                                 ", which Brimmaloch answers: pressing it also speaks; kept"};
                     });
                 }

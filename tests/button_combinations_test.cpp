@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/controls.h"
 #include "game/pad_controls.h"
 #include "plugin/button_names.h"
 #include "plugin/settings.h"
@@ -38,6 +39,11 @@ TEST(PadControlsTest, TheTableHoldsTheGamesHashesOfItsNames) {
         SCOPED_TRACE(button.name);
         EXPECT_EQ(names.count(button.control), 1U);
         EXPECT_TRUE(padNames.insert(button.name).second);
+    }
+    // The controls the plugin answers are in the table: a combination on one is kept with a
+    // warning, never refused as unknown.
+    for (const char* answered : kControlNames) {
+        EXPECT_EQ(names.count(answered), 1U) << answered;
     }
 }
 
