@@ -97,7 +97,6 @@ TEST_F(IdleFrameTest, WithButtonsMakesItsFloorsNativeCallsWithoutAllocating) {
     EXPECT_EQ(bench::AllocationCount() - allocations, 0U);
     ResetButtonCombinations();
     ExpectNotedCallsAreTheFloors();
-    EXPECT_EQ(floorCount, expected::kIdleFrameCallCount + 2);
 }
 
 // Several lines each busy frame (the reactions, the riding commands and the prompt all speak),

@@ -1,9 +1,12 @@
 #include "bench/idle_floor.h"
 
 #include <cstdint>
+#include <string>
 
+#include "bench/frames.h"
 #include "game/host.h"
 #include "game/natives.h"
+#include "plugin/button_names.h"
 #include "tests/expected_calls.h"
 
 namespace {
@@ -17,6 +20,15 @@ uint64_t entitySlot = 0;
 
 uint64_t Address(const void* block) {
     return reinterpret_cast<uintptr_t>(block);
+}
+
+// The game's name of the held control of the combination the idle frame with buttons has set.
+const char* IdleHeldControl() {
+    static const char* const control = [] {
+        std::string problem;
+        return ParseButtonCombination(bench::kIdleToggleButtons, problem)->held.control;
+    }();
+    return control;
 }
 
 }  // namespace
@@ -72,7 +84,7 @@ void IssueIdleFrameNatives() {
 
 void IssueIdleFrameWithButtonsNatives() {
     nativeInit(native_hash::HashOfName);
-    nativePush64(Address("INPUT_FRONTEND_DOWN"));
+    nativePush64(Address(IdleHeldControl()));
     nativeCall();
     nativeInit(native_hash::DisabledControlHeld);
     nativePush64(kZero);

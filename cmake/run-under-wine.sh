@@ -10,7 +10,10 @@
 # One Wine server serves every program of a test run. Left to itself, Wine starts a server with
 # the first program and (Debian's wineserver runs with -p0) stops it as the last program ends, so
 # each test would start one and a test starting while the last one's server was going away was
-# killed with it, at once and without a word. The server started here stays until --remove.
+# killed with it, at once and without a word. The server started here stays until --remove, or
+# until an hour has passed without a program, so that a run stopped before its --remove leaves no
+# server behind for good. No stretch of a run comes near the hour without a program: the longest
+# test's timeout is ten minutes, and each Wine test starts a program as it begins.
 set -eu
 
 export WINEARCH=win64
@@ -58,10 +61,11 @@ case "${1:-}" in
         "$wineserver_program" -w
         [ -f "$WINEPREFIX/system.reg" ] ||
             { cat "$log" >&2; fail "wineboot -i left no system.reg in $WINEPREFIX"; }
-        # The run's server, persistent (-p after Debian's -p0 wins), and Wine's own services,
-        # which the first program starts and which live as long as the server: both apart from
-        # this test's output, which ctest would otherwise wait on until they ended.
-        "$wineserver_program" -p </dev/null >>"$log" 2>&1 ||
+        # The run's server, persistent for an hour without a program (-p after Debian's -p0
+        # wins), and Wine's own services, which the first program starts and which live as long
+        # as the server: both apart from this test's output, which ctest would otherwise wait on
+        # until they ended.
+        "$wineserver_program" -p3600 </dev/null >>"$log" 2>&1 ||
             { cat "$log" >&2; fail "could not start the Wine server of $WINEPREFIX"; }
         "$wine_program" cmd /c exit 0 </dev/null >>"$log" 2>&1 ||
             { cat "$log" >&2; fail "the first program in $WINEPREFIX did not run"; }

@@ -19,8 +19,11 @@
 #include "sim/world/call_decoding.h"
 #include "sim/world/joaat.h"
 #include "sim/world/world.h"
+#include "tests/host_call.h"
 
 namespace {
+
+using testing_game::CallThroughHost;
 
 constexpr uint64_t kGetPlayerPed = 0x096275889B8E0EE0;
 constexpr uint64_t kGetPlayerId = 0x217E9DC48139933D;
@@ -165,22 +168,6 @@ TEST(NativeHashesTest, TheListHoldsTheGamesNativesAndNoOthers) {
     EXPECT_EQ(sim::NativeName(0x1234), "Native0x1234");
 }
 
-// A call as the game receives it: the hash, then the argument slots.
-uint64_t CallByHash(sim::World& world, uint64_t hash, const std::vector<uint64_t>& args) {
-    sim::NativeCall call;
-    call.frame = world.frame;
-    call.hash = hash;
-    for (uint64_t arg : args) {
-        if (call.argCount < static_cast<int>(call.args.size())) {
-            call.args[static_cast<size_t>(call.argCount)] = arg;
-        }
-        ++call.argCount;
-    }
-    call.result = sim::AnswerFromWorld(world, call);
-    world.KeepCall(call, true);
-    return call.result;
-}
-
 uint64_t Address(const void* pointer) {
     return reinterpret_cast<uintptr_t>(pointer);
 }
@@ -188,7 +175,10 @@ uint64_t Address(const void* pointer) {
 // The simulated world answers the game's hashes: a world where every question has its own answer
 // tells a native answered as another apart.
 TEST(NativeHashesTest, TheWorldAnswersEachNativeByTheGamesHash) {
-    sim::World world;
+    sim::SimulatorOptions options;
+    options.attach = false;  // only the host and its world: the calls are the test's
+    sim::Simulator game(options);
+    sim::World& world = game.world;
     sim::WorldState& state = world.state;
     state.playerPed = 7;
     state.playerId = 3;
@@ -270,24 +260,24 @@ TEST(NativeHashesTest, TheWorldAnswersEachNativeByTheGamesHash) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CallByHash(world, c.hash, c.args), c.result);
+        EXPECT_EQ(CallThroughHost(game.Core(), c.hash, c.args), c.result);
     }
     EXPECT_EQ(entitySlot, 20U);
 
     // The natives whose answer is what they do to the world.
     alignas(8) int32_t nearbyBlock[80] = {31};
     state.nearby = {20};
-    CallByHash(world, kGetNearbyPeds, {7, Address(nearbyBlock), 0xFFFFFFFF, 0xFFFFFFFF});
+    CallThroughHost(game.Core(), kGetNearbyPeds, {7, Address(nearbyBlock), 0xFFFFFFFF, 0xFFFFFFFF});
     EXPECT_EQ(nearbyBlock[1], 20);
-    CallByHash(world, kSetAmbientVoiceName, {7, Address("sadie_adler")});
+    CallThroughHost(game.Core(), kSetAmbientVoiceName, {7, Address("sadie_adler")});
     EXPECT_EQ(state.playerVoice, "sadie_adler");
-    CallByHash(world, kStopAmbientSpeech, {7, 0});
+    CallThroughHost(game.Core(), kStopAmbientSpeech, {7, 0});
     EXPECT_FALSE(state.ambientSpeechPlaying);
     state.scriptedSpeechPlaying = true;
-    CallByHash(world, kStopScriptedSpeech, {7, 0});
+    CallThroughHost(game.Core(), kStopScriptedSpeech, {7, 0});
     EXPECT_FALSE(state.scriptedSpeechPlaying);
     alignas(8) const uint64_t speech[8] = {Address("GREET_DUTCH"), Address("SADIE_ADLER")};
-    CallByHash(world, kPlayAmbientSpeech, {7, Address(speech)});
+    CallThroughHost(game.Core(), kPlayAmbientSpeech, {7, Address(speech)});
     ASSERT_EQ(world.Spoken().size(), 1U);
     EXPECT_EQ(world.Spoken()[0].line, "GREET_DUTCH");
 }

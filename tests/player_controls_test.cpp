@@ -16,7 +16,6 @@
 #include "game/record/recorder.h"
 #include "game/social_events.h"
 #include "plugin/player_controls.h"
-#include "sim/host/script_fiber.h"
 #include "sim/host/simulator.h"
 #include "tests/expected_calls.h"
 #include "tests/expected_log.h"
@@ -612,10 +611,8 @@ TEST_F(PlayerControlsTest, AStoryLoadAfterTheRecordersOwnStopNamesTheStoppedFile
     ASSERT_FALSE(recorderActive);
     game.Folder().disk.room.reset();
     const size_t logBefore = game.PluginLog().size();
-    game.world.BeginFrame();
-    sim::ScriptFiber restart(game.RegisteredScript());
-    restart.Resume();
-    game.world.EndFrame();
+    game.Core().RestartScript();
+    game.RunFrame();
     EXPECT_TRUE(recorderActive);
     Lines recordingLines;
     for (size_t index = logBefore; index < game.PluginLog().size(); ++index) {
@@ -990,10 +987,8 @@ TEST_F(PlayerControlsTest, AScriptRestartKeepsTheLogAndReadsTheSettingsAgain) {
     const size_t linesBefore = game.PluginLog().size();
     std::filesystem::remove(Path("Brimmaloch.ini"));
 
-    game.world.BeginFrame();
-    sim::ScriptFiber restart(game.RegisteredScript());
-    restart.Resume();
-    game.world.EndFrame();
+    game.Core().RestartScript();
+    game.RunFrame();
     ASSERT_GT(game.PluginLog().size(), linesBefore);
     EXPECT_EQ(game.PluginLog()[linesBefore],
               "script started again (start 2): the game re-created its scripts");

@@ -167,7 +167,21 @@ TEST_F(ReplayCommandTest, RunRecordRecordsUnderThePlayersSettingsAsTheGameReadsT
     }
 }
 
-class ImportCommandTest : public ReplayCommandTest {};
+class ImportCommandTest : public ReplayCommandTest {
+protected:
+    // The recording imported to imported.json, which it is without a word on stderr, and that
+    // scenario run with `flags`: the scenario and the run.
+    void ImportAndRun(const std::string& recording, const std::string& flags,
+                      nlohmann::json& imported, Result& run) {
+        const std::string file = Quoted(Path("imported.json"));
+        const Result import = Sim("import " + recording + " -o " + file);
+        ASSERT_EQ(import.exitCode, 0) << import.err;
+        EXPECT_EQ(import.err, "");
+        imported = nlohmann::json::parse(ReadWhole(Path("imported.json")));
+        run = Sim("run " + file + flags);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
+};
 
 TEST_F(ImportCommandTest, AnImportedRecordingRunsWithTheRecordedRunsLines) {
     for (const char* scenario : {"lock_on.json", "camp.json"}) {
@@ -175,13 +189,11 @@ TEST_F(ImportCommandTest, AnImportedRecordingRunsWithTheRecordedRunsLines) {
         Result run;
         const std::string recording = Recorded(scenario, run);
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        const Result import = Sim("import " + recording + " -o " + Quoted(Path("imported.json")));
-        ASSERT_EQ(import.exitCode, 0) << import.err;
-        EXPECT_TRUE(import.err.empty()) << import.err;
         // No seed: every draw is the recording's, forced.
-        const Result imported = Sim("run " + Quoted(Path("imported.json")));
-        ASSERT_EQ(imported.exitCode, 0) << imported.err;
-        EXPECT_EQ(imported.out, run.out);
+        nlohmann::json imported;
+        Result played;
+        ASSERT_NO_FATAL_FAILURE(ImportAndRun(recording, "", imported, played));
+        EXPECT_EQ(played.out, run.out);
     }
 }
 
@@ -209,13 +221,10 @@ TEST_F(ImportCommandTest, ASessionWithItsOwnSettingsKeysAndRestartImportsToItsLi
     const Result unset = Sim("run " + session + " --seed 1");
     ASSERT_NE(unset.out, run.out);
 
-    const Result import = Sim("import " + recording + " -o " + Quoted(Path("imported.json")));
-    ASSERT_EQ(import.exitCode, 0) << import.err;
-    EXPECT_TRUE(import.err.empty()) << import.err;
-    const nlohmann::json imported = nlohmann::json::parse(ReadWhole(Path("imported.json")));
+    nlohmann::json imported;
+    Result played;
+    ASSERT_NO_FATAL_FAILURE(ImportAndRun(recording, "", imported, played));
     EXPECT_NE(imported["settings"].get<std::string>().find("ToggleKey = F8"), std::string::npos);
-    const Result played = Sim("run " + Quoted(Path("imported.json")));
-    ASSERT_EQ(played.exitCode, 0) << played.err;
     EXPECT_EQ(played.out, run.out);
 
     // Its own settings and the player's would be two files for one game.
@@ -255,11 +264,9 @@ TEST_F(ImportCommandTest, ASessionWithAButtonCombinationReplaysAndImportsToItsLi
     ASSERT_EQ(replay.exitCode, 0) << replay.err;
     EXPECT_EQ(CallsAndTrace(replay.out), CallsAndTrace(run.out));
 
-    const Result import = Sim("import " + recording + " -o " + Quoted(Path("imported.json")));
-    ASSERT_EQ(import.exitCode, 0) << import.err;
-    EXPECT_TRUE(import.err.empty()) << import.err;
-    const Result played = Sim("run " + Quoted(Path("imported.json")) + " --calls");
-    ASSERT_EQ(played.exitCode, 0) << played.err;
+    nlohmann::json imported;
+    Result played;
+    ASSERT_NO_FATAL_FAILURE(ImportAndRun(recording, " --calls", imported, played));
     EXPECT_EQ(CallsAndTrace(played.out), CallsAndTrace(run.out));
 
     // The transcript tells the combination's action by its role, from the recorded settings.
@@ -299,13 +306,10 @@ TEST_F(ImportCommandTest, ARecordingBegunMidGameImportsWithTheStateItBeganWith) 
     ASSERT_EQ(replay.exitCode, 0) << replay.err;
     EXPECT_EQ(CallsAndTrace(replay.out), CallsAndTrace(run.out));
 
-    const Result import = Sim("import " + recording + " -o " + Quoted(Path("story-import.json")));
-    ASSERT_EQ(import.exitCode, 0) << import.err;
-    EXPECT_EQ(Lines(import.err), std::vector<std::string>{});
-    const nlohmann::json imported = nlohmann::json::parse(ReadWhole(Path("story-import.json")));
+    nlohmann::json imported;
+    Result played;
+    ASSERT_NO_FATAL_FAILURE(ImportAndRun(recording, " --calls", imported, played));
     EXPECT_EQ(imported["startState"]["values"]["targetPed"], 101) << imported.dump(2);
-    const Result played = Sim("run " + Quoted(Path("story-import.json")) + " --calls");
-    ASSERT_EQ(played.exitCode, 0) << played.err;
     EXPECT_EQ(CallsAndTrace(played.out), CallsAndTrace(run.out));
 }
 
@@ -326,7 +330,7 @@ TEST_F(ImportCommandTest, KeepsTheStateAMidGameRecordingBeganWithAndNeverWritesO
                                    recording::PendingSize(writer)));
     const Result import = Sim("import " + file + " -o " + Quoted(Path("keyed.json")));
     EXPECT_EQ(import.exitCode, 0) << import.err;
-    EXPECT_EQ(Lines(import.err), std::vector<std::string>{});
+    EXPECT_EQ(import.err, "");
     const std::string imported = ReadWhole(Path("keyed.json"));
     // The plugin's state from before: begun by the key, and the ped's record.
     const nlohmann::json startState = nlohmann::json::parse(imported)["startState"];

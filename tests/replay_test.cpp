@@ -139,9 +139,16 @@ std::vector<Played> ExpectEachRecordingReplays(const Played& played) {
         const std::size_t before =
             firstFrame.size() - std::min(firstFrame.size(), replayed.calls[0].size());
         if (byKey) {
-            // Its two texts and the card.
-            EXPECT_EQ(before, 3U) << "the record key's card comes before the recording";
-            EXPECT_TRUE(before == 3 && firstFrame[2].rfind("ShowTitleCard(", 0) == 0);
+            // What told the start (the key's two texts, or the combination's calls) and the card.
+            const auto card = std::find_if(
+                firstFrame.begin(), firstFrame.end(),
+                [](const std::string& call) { return call.rfind("ShowTitleCard(", 0) == 0; });
+            if (card == firstFrame.end()) {
+                ADD_FAILURE() << "no record start's card in the recording's first frame";
+            } else {
+                EXPECT_EQ(before, static_cast<std::size_t>(card - firstFrame.begin()) + 1)
+                    << "the record start's card comes just before the recording";
+            }
         } else {
             EXPECT_EQ(before, 0U) << "from the top of the frame";
             EXPECT_TRUE(!replayed.calls[0].empty() &&
@@ -999,8 +1006,8 @@ TEST(ReplayRecordButtonsTest, ARecordingStartedOrStoppedByItsButtonsReplays) {
     struct Case {
         const char* settings;
         std::vector<int> presses;  // the frames the combination is pressed in
-        std::size_t first;         // the first frame replayed
-        std::size_t last;          // the last
+        int first;                 // the first frame replayed
+        int last;                  // the last
     };
     // As with the record key, a recording keeps the frames before the one that stops it.
     const Case cases[] = {
@@ -1017,35 +1024,16 @@ TEST(ReplayRecordButtonsTest, ARecordingStartedOrStoppedByItsButtonsReplays) {
         }
         const sim::Scenario scenario = sim::ParseScenario(
             R"({"frames": [)" + frames + R"(], "lastFrame": 30})", "buttons.json");
-        sim::ScenarioRun run = sim::StartRun(scenario, 1);
-        Played played;
-        {
-            sim::SimulatorOptions options;
-            options.settingsText = c.settings;
-            sim::Simulator game(options);
-            sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
-                             played.calls.push_back(frame.world.CallsOfFrame(frame.number));
-                         }});
-            game.Detach();
-            played.recordings = game.Folder().recordings;
-        }
+        Session session;
+        session.settings = c.settings;
+        const Played played = PlaySession(scenario, session);
         ASSERT_EQ(played.recordings.size(), 1U);
-        std::optional<sim::ReplayDivergence> divergence;
-        const Played replayed = Replay(played.recordings[0], divergence);
-        ASSERT_FALSE(divergence) << divergence->message;
+        EXPECT_EQ(played.recordingFrames, std::vector<int>{c.first});
         // Call for call; the combination's calls and the card made before the recorder began
         // are no part of it.
-        ASSERT_EQ(replayed.calls.size(), c.last - c.first + 1);
-        for (std::size_t index = 0; index < replayed.calls.size(); ++index) {
-            const std::size_t frame = c.first + index;
-            SCOPED_TRACE("frame " + std::to_string(frame));
-            std::vector<std::string> expectedCalls = played.calls[frame - 1];
-            if (c.first == 10 && index == 0) {
-                ASSERT_GE(expectedCalls.size(), 7U);
-                expectedCalls.erase(expectedCalls.begin(), expectedCalls.begin() + 7);
-            }
-            EXPECT_EQ(replayed.calls[index], expectedCalls);
-        }
+        const std::vector<Played> replays = ExpectEachRecordingReplays(played);
+        ASSERT_EQ(replays.size(), 1U);
+        EXPECT_EQ(replays[0].calls.size(), static_cast<std::size_t>(c.last - c.first + 1));
     }
 }
 

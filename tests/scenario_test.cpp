@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "game/native_list.h"
-#include "sim/answers/scenario_answers.h"
 #include "sim/host/simulator.h"
 #include "sim/run/scenario_run.h"
 #include "sim/scenario/scenario.h"
+#include "tests/host_call.h"
 
 namespace {
 
@@ -125,14 +125,14 @@ TEST(ScenarioTest, ASpeechPlaysOnAfterTheStopWhereTheFrameSays) {
             R"({"frames": [{"frame": 1, "state": {")" + key + R"(": true})" + inputs +
                 R"(}, {"frame": 3, "state": {")" + key + R"(": false}}]})",
             "stop.json");
-        sim::World world;
+        sim::SimulatorOptions options;
+        options.attach = false;  // only the host and its world: the calls are the test's
+        sim::Simulator game(options);
+        sim::World& world = game.world;
         sim::ApplyScenarioStart(scenario, world);
-        const auto ask = [&world](NativeId id) {
-            sim::NativeCall call;
-            call.hash = NativeHash(id);
-            call.argCount = 1;
-            call.args[0] = static_cast<uint32_t>(world.state.playerPed);
-            return sim::AnswerFromWorld(world, call);
+        const auto ask = [&game, &world](NativeId id) {
+            return testing_game::CallThroughHost(game.Core(), NativeHash(id),
+                                                 {static_cast<uint32_t>(world.state.playerPed)});
         };
         const uint64_t expected[] = {c.afterStop, c.frame2, c.frame3};
         for (const uint64_t answer : expected) {

@@ -157,7 +157,6 @@ inline testing_game::NativesAnswered::Answer Delegate(
     return [&inner, adjust](const sim::NativeCall& call) {
         sim::NativeCall asked = call;
         asked.frame = inner.frame;
-        asked.argCount = std::min(call.argCount, 8);
         asked.result = sim::AnswerFromWorld(inner, asked);
         inner.KeepCall(asked, true);
         uint64_t result = asked.result;

@@ -14,6 +14,8 @@
 # Exits 77 (a skip) when SIM does not exist, after the run under Wine has passed.
 set -u
 
+# shellcheck source=tests/windows/wine-run.sh
+. "$(dirname "$0")/wine-run.sh"
 sim=$1
 run_under_wine=$2
 prefix=$3
@@ -31,11 +33,8 @@ linux_out=$work/$name.linux.txt
 "$run_under_wine" "$prefix" "$loader" --scenario "$scenario" --seed "$seed" ${asi:+--asi "$asi"} \
     >"$wine_out.raw" 2>"$work/$name.wine.err"
 wine_status=$?
-if [ "$wine_status" -ne 0 ]; then
-    echo "the run under Wine failed (exit $wine_status):"
-    cat "$work/$name.wine.err"
-    exit 1
-fi
+[ "$wine_status" -eq 0 ] ||
+    fail "the run under Wine failed (exit $wine_status): $(cat "$work/$name.wine.err")"
 echo "under Wine: $(wc -l <"$wine_out.raw") log lines, expectations hold"
 
 if [ ! -x "$sim" ]; then
@@ -45,15 +44,11 @@ if [ ! -x "$sim" ]; then
 fi
 "$sim" run "$scenario" --seed "$seed" --calls >"$linux_out.raw" 2>"$work/$name.linux.err"
 linux_status=$?
-if [ "$linux_status" -ne 0 ]; then
-    echo "the Linux simulator failed (exit $linux_status):"
-    cat "$work/$name.linux.err"
-    exit 1
-fi
+[ "$linux_status" -eq 0 ] ||
+    fail "the Linux simulator failed (exit $linux_status): $(cat "$work/$name.linux.err")"
 
-excluded='^\[frame [0-9]*\] (host  DllMain\(|draw  )'
-grep -Ev "$excluded" "$wine_out.raw" >"$wine_out"
-grep -Ev "$excluded" "$linux_out.raw" >"$linux_out"
+calls_of "$wine_out.raw" >"$wine_out"
+calls_of "$linux_out.raw" >"$linux_out"
 if cmp -s "$wine_out" "$linux_out"; then
     echo "identical to the Linux simulator's: $(wc -l <"$linux_out") lines (seed $seed)"
     exit 0

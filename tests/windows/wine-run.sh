@@ -81,12 +81,13 @@ expect_linux_calls() {
 }
 
 # The only card the run's listing (WINE_OUT) shows after the script's start is CARD, once, in
-# FRAME. The start's credit card is left out.
+# FRAME. The start's credit card is left out. BRIMMALOCH_CARD_FRAME_NOTE, if set, says in the
+# failure where FRAME comes from.
 check_card() {
     sed -n 's/^\[frame \([0-9]*\)\] call  ShowTitleCard({[^}]*}, {0, "Brimmaloch", "\(.*\)", 0, 0, 0, 0, 0}, 1, 1)$/\1|\2/p' \
         "$1" | grep -v '|by Quillith$' >"$1.cards"
     printf '%s|%s\n' "$2" "$3" | cmp -s - "$1.cards" ||
-        fail "the cards shown are not '$3' alone in frame $2: $(tr '\n' ' ' <"$1.cards")"
+        fail "the cards shown are not '$3' alone in frame $2: $(tr '\n' ' ' <"$1.cards")${BRIMMALOCH_CARD_FRAME_NOTE:+ ($BRIMMALOCH_CARD_FRAME_NOTE)}"
 }
 
 # Brimmaloch.log (LOG) holds lines that match the LINE patterns (extended regular expressions,

@@ -15,6 +15,8 @@ next stages.
 import json
 
 BUSY_UNTIL = 400
+# Tuned to the recording's bytes: the frame after the one whose chunk takes the first file past
+# MaxMegabytes. tests/windows/CMakeLists.txt reads it for the frame of the card.
 STOP_TOLD = 337
 F11 = 122
 STORY_LOAD = 420
