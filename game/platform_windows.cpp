@@ -2,6 +2,7 @@
 // system's random device, the tick count and the console.
 #include <windows.h>
 
+#include <charconv>
 #include <cstdint>
 #include <random>
 
@@ -124,6 +125,29 @@ bool PathBesideModule(const wchar_t* name, wchar_t (&path)[kPathCapacity]) {
     return JoinPath(moduleFolder, name, path);
 }
 
+// `value` written in decimal at `text`, which has room; returns where it ends.
+wchar_t* PutNumber(wchar_t* text, uint32_t value) {
+    wchar_t digits[kCountCapacity];
+    DWORD count = 0;
+    do {
+        digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (count > 0) {
+        *text++ = digits[--count];
+    }
+    return text;
+}
+
+// The length of a text that ends in '\0'.
+DWORD TextLength(const wchar_t* text) {
+    DWORD length = 0;
+    while (text[length] != L'\0') {
+        ++length;
+    }
+    return length;
+}
+
 // Whether a file can be made in the module's folder: one of this process's own is made and is
 // gone again at once (the system deletes it as its handle closes, also should the process die in
 // between). Its name holds the process id, so that games started at once from one folder do not
@@ -135,30 +159,15 @@ bool ModuleFolderWritable() {
     for (DWORD attempt = 0; attempt < 10; ++attempt) {
         // Brimmaloch-write-check-<process id>.tmp, then <process id>-1 and so on.
         wchar_t name[64] = L"Brimmaloch-write-check-";
-        DWORD length = 0;
-        while (name[length] != L'\0') {
-            ++length;
-        }
-        const auto appendNumber = [&](DWORD value) {
-            wchar_t digits[10];
-            DWORD count = 0;
-            do {
-                digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
-                value /= 10;
-            } while (value != 0);
-            while (count > 0) {
-                name[length++] = digits[--count];
-            }
-        };
-        appendNumber(GetCurrentProcessId());
+        wchar_t* end = PutNumber(name + TextLength(name), GetCurrentProcessId());
         if (attempt > 0) {
-            name[length++] = L'-';
-            appendNumber(attempt);
+            *end++ = L'-';
+            end = PutNumber(end, attempt);
         }
-        for (const wchar_t* end = L".tmp"; *end != L'\0'; ++end) {
-            name[length++] = *end;
+        for (const wchar_t* suffix = L".tmp"; *suffix != L'\0'; ++suffix) {
+            *end++ = *suffix;
         }
-        name[length] = L'\0';
+        *end = L'\0';
         wchar_t path[kPathCapacity];
         if (moduleFolder[0] == L'\0' || !PathBesideModule(name, path)) {
             return false;
@@ -208,20 +217,6 @@ bool FindLocalAppDataFolder(wchar_t (&folder)[kPathCapacity]) {
         return false;
     }
     return JoinPath(folder, L"\\", folder);
-}
-
-// `value` written in decimal at `text`, which has room; returns where it ends.
-wchar_t* PutNumber(wchar_t* text, uint32_t value) {
-    wchar_t digits[kCountCapacity];
-    DWORD count = 0;
-    do {
-        digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    while (count > 0) {
-        *text++ = digits[--count];
-    }
-    return text;
 }
 
 // The value of this process's mark `name` into `value`; false when there is none, or it is another
@@ -332,11 +327,7 @@ uint32_t FindPluginModule(ModuleHandle module) {
     if (ReadMark(kModuleVariable, marked) && marked[0] != L'\0' &&
         (!found || !SamePath(marked, modulePath)) && GetModuleHandleW(marked) != nullptr) {
         anotherCopyLoaded = true;
-        DWORD length = 0;
-        while (marked[length] != L'\0') {
-            ++length;
-        }
-        ToUtf8(marked, length, otherModuleUtf8);
+        ToUtf8(marked, TextLength(marked), otherModuleUtf8);
         if (found) {
             WriteMark(kSecondCopyVariable, modulePath);
         }
@@ -361,11 +352,7 @@ const char* SecondPluginModulePath() {
     wchar_t marked[kPathCapacity];
     if (!anotherCopyLoaded && ReadMark(kSecondCopyVariable, marked) && marked[0] != L'\0' &&
         !SamePath(marked, modulePath) && GetModuleHandleW(marked) != nullptr) {
-        DWORD length = 0;
-        while (marked[length] != L'\0') {
-            ++length;
-        }
-        ToUtf8(marked, length, secondUtf8);
+        ToUtf8(marked, TextLength(marked), secondUtf8);
     }
     return secondUtf8;
 }
@@ -444,13 +431,9 @@ void NameLogFailure(DWORD error, char (&words)[sizeof PluginLogOpening::movedBec
     for (const char* c = "error "; *c != '\0' && at + 1 < sizeof words; ++c) {
         words[at++] = *c;
     }
-    char digits[10];
-    size_t count = 0;
-    for (DWORD value = error; count == 0 || value != 0; value /= 10) {
-        digits[count++] = static_cast<char>('0' + value % 10);
-    }
-    while (count > 0 && at + 1 < sizeof words) {
-        words[at++] = digits[--count];
+    const std::to_chars_result number = std::to_chars(words + at, words + sizeof words - 1, error);
+    if (number.ec == std::errc{}) {
+        at = static_cast<size_t>(number.ptr - words);
     }
     words[at] = '\0';
 }
@@ -766,10 +749,7 @@ bool CreateRecordingFile(RecordingFileStatus& status) {
         SetStatusText(status.reason, "a file of that name is in the way; it is no folder");
         return false;
     }
-    DWORD length = 0;
-    while (path[length] != L'\0') {
-        ++length;
-    }
+    DWORD length = TextLength(path);
     SYSTEMTIME now;
     GetLocalTime(&now);
     const bool named = Append(path, length, L"\\") && AppendNumber(path, length, now.wYear, 4) &&
