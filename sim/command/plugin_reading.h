@@ -5,7 +5,9 @@
 //   - Its keys are told by their role and their card: "toggle key: Sadie off", and its button
 //     combinations so too: "toggle buttons: Sadie off"; the recorder's own stop by its card alone.
 //   - Sadie is off from a card that says "Sadie off" to one that says "Sadie on", and from each
-//     start of the script ("by Quillith") while the settings say [General] Enabled = false.
+//     start of the script ("by Quillith") while the settings say [General] Enabled = false; and
+//     from the run's first frame when it goes on from a recording the record key began with her
+//     off (its startState says "sadieOn": 0; told as "Sadie is off", as the toggle had her).
 //   - A reload's card says whether the file was read: the views read it as the plugin did.
 //   - A start of the script after the run's first ("by Quillith" again) is a restart: a story
 //     load.
@@ -32,6 +34,9 @@ namespace sim {
 Settings RunSettings(const std::string& iniText);
 // The settings in force when a recording started, as the recording keeps them.
 Settings RecordedSettings(const RecordingStartInfo& start);
+
+// Why she said nothing while the settings' Enabled = false had her off.
+constexpr const char* kOffByEnabled = "[General] Enabled = false";
 
 // The plugin's doings in one frame.
 struct PluginFrame {
@@ -64,8 +69,9 @@ private:
 
     Settings settings_;
     bool sadieOn_;
-    bool offByEnabled_;     // off by the settings' Enabled = false, not by the toggle
-    bool started_ = false;  // the script has started in the run
+    bool offByEnabled_;      // off by the settings' Enabled = false, not by the toggle
+    bool started_ = false;   // the script has started in the run
+    bool followed_ = false;  // a frame has been followed
     // Whether the character's ambient and scripted speech played after the frame before.
     bool ambientPlaying_ = false;
     bool scriptedPlaying_ = false;

@@ -846,7 +846,11 @@ void DrawSadie(Canvas& canvas) {
             words.insert(words.begin(), "the script starts again");
         }
         if (offFromStart && frame.plugin.keyAnswers.empty()) {
-            words.emplace_back("Sadie off: [General] Enabled = false");
+            // By the settings, or as the record key found her when the run goes on from there.
+            const std::vector<std::string>& reasons = frame.plugin.unsaidBecause;
+            const bool byEnabled = !reasons.empty() && reasons.front() == kOffByEnabled;
+            words.emplace_back(byEnabled ? std::string("Sadie off: ") + kOffByEnabled
+                                         : std::string("Sadie off"));
         }
         if (!off(frame)) {
             for (const std::string& reason : frame.plugin.unsaidBecause) {
