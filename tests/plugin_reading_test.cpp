@@ -182,7 +182,7 @@ TEST(PluginReadingTest, AReloadIsToldUnderTheFileItRead) {
 // A cut is a stop of the character's speech while the world had it playing: in a fight the
 // plugin cuts the game's ambient and scripted speech, and the stop before each of her own lines
 // cuts the scripted speech that plays and nothing when none does. Under QuietGameVoice = false
-// the game's speech is left to the game: nothing is told as cut.
+// the fight is left to the game, but her line still cuts the scripted speech.
 TEST(PluginReadingTest, OnlyTheStopsOfTheSpeechPlayingAreCuts) {
     const std::string scenario = R"({"lastFrame": 12, "peds": {"101": {"name": "Dutch"}},
   "frames": [
@@ -201,8 +201,8 @@ TEST(PluginReadingTest, OnlyTheStopsOfTheSpeechPlayingAreCuts) {
             ASSERT_EQ(followed.stops.size(), 1U);
             EXPECT_TRUE(followed.stops[0].scripted && followed.stops[0].opensLine);
             const std::vector<sim::SpeechStop>& cuts = followed.plugin.cuts;
-            ASSERT_EQ(cuts.size(), frame == 4 && quiet ? 1U : 0U);
-            EXPECT_TRUE(cuts.empty() || cuts[0].scripted);
+            ASSERT_EQ(cuts.size(), frame == 4 ? 1U : 0U);
+            EXPECT_TRUE(cuts.empty() || (cuts[0].scripted && cuts[0].opensLine));
         }
         const std::vector<sim::SpeechStop>& cuts = frames.at(10).plugin.cuts;
         ASSERT_EQ(cuts.size(), quiet ? 2U : 0U);

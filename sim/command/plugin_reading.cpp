@@ -203,7 +203,7 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
             continue;
         }
         bool& playing = stop.scripted ? scripted : ambient;
-        if (playing && plugin.quietGameVoice) {
+        if (playing) {
             plugin.cuts.push_back(stop);
         }
         playing = false;

@@ -12,8 +12,9 @@
 //   - A start of the script after the run's first ("by Quillith" again) is a restart: a story
 //     load.
 //   - A cut of the game's own speech is a stop call the plugin made of the character's ambient or
-//     scripted speech while the world had it playing (the stop that opens each of her own lines
-//     too), while QuietGameVoice lets it quiet the game's speech.
+//     scripted speech while the world had it playing: the stop that opens each of her own lines,
+//     whatever the settings, and those of a fight and of the quiet window, which it makes only
+//     while QuietGameVoice lets it quiet the game's speech.
 //   - A line goes unsaid for a setting when the plugin answered (its trace says so) while the
 //     answer's kind is switched off in [Voice], or while Sadie is off: by the toggle, or by
 //     [General] Enabled = false at a start of the script or a reload.
@@ -45,7 +46,7 @@ struct PluginFrame {
     std::vector<std::string> keyAnswers;
     bool restarted = false;        // the script started again in the frame, as on a story load
     std::vector<SpeechStop> cuts;  // the game's own speech stopped while it played
-    bool quietGameVoice = true;    // the settings in force let it cut the game's speech
+    bool quietGameVoice = true;    // the settings in force let it quiet the game's speech
     // Why a line went unsaid: "Sadie is off" (by the toggle), "[General] Enabled = false",
     // "[Voice] Greetings = false".
     std::vector<std::string> unsaidBecause;

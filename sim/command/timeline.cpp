@@ -294,6 +294,15 @@ bool Traced(const TimelineFrame& frame, const char* line) {
     return std::find(frame.trace.begin(), frame.trace.end(), line) != frame.trace.end();
 }
 
+// The parts, each after the one before and the separator.
+std::string Join(const std::vector<std::string>& parts, const char* separator) {
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : separator) + part;
+    }
+    return text;
+}
+
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -858,11 +867,7 @@ void DrawSadie(Canvas& canvas) {
             }
         }
         if (!words.empty()) {
-            std::string label;
-            for (const std::string& part : words) {
-                label += (label.empty() ? "" : "; ") + part;
-            }
-            marks.Add(canvas.XOf(frame), frame.number, std::move(label));
+            marks.Add(canvas.XOf(frame), frame.number, Join(words, "; "));
         }
     }
     if (!Any(frames, off) && marks.Height() == 0.0) {
@@ -922,22 +927,23 @@ void DrawOwnSpeech(Canvas& canvas) {
             interactions.push_back(index);
         }
     }
-    // The caption names what the lane holds: under QuietGameVoice = false no cut, no window.
+    // The caption names what the lane holds: under QuietGameVoice = false no window, and no cut
+    // but those that open her lines.
     std::vector<std::string> holds;
     if (Any(frames, [](const TimelineFrame& f) { return f.state.ambientSpeechPlaying != 0; })) {
         holds.emplace_back("playing");
     }
     if (Any(frames, [](const TimelineFrame& f) { return !f.plugin.cuts.empty(); })) {
-        holds.emplace_back("cut");
+        const bool quieted = Any(frames, [](const TimelineFrame& f) {
+            return std::any_of(f.plugin.cuts.begin(), f.plugin.cuts.end(),
+                               [](const SpeechStop& cut) { return !cut.opensLine; });
+        });
+        holds.emplace_back(quieted ? "cut" : "cut by her lines");
     }
     if (!interactions.empty()) {
         holds.emplace_back("quiet window");
     }
-    std::string caption;
-    for (const std::string& part : holds) {
-        caption += (caption.empty() ? "" : ", ") + part;
-    }
-    const double top = canvas.Lane("game's own speech", 36.0, caption);
+    const double top = canvas.Lane("game's own speech", 36.0, Join(holds, ", "));
     const std::string windowText =
         "quiet window " + std::to_string(static_cast<int>(kQuietWindowSeconds)) + " s";
     for (size_t at = 0; at < interactions.size(); ++at) {
@@ -973,12 +979,25 @@ void DrawOwnSpeech(Canvas& canvas) {
             continue;
         }
         const double x = canvas.XOf(*frame);
-        std::string title = "frame " + std::to_string(frame->number) + ": the game's ";
-        for (size_t at = 0; at < frame->plugin.cuts.size(); ++at) {
-            title += std::string(at == 0 ? "" : " and ") +
-                     (frame->plugin.cuts[at].scripted ? "scripted" : "ambient");
+        // The cuts that quiet the game's speech, then the one that opens her line.
+        std::vector<std::string> kinds;
+        bool opensLine = false;
+        for (const SpeechStop& cut : frame->plugin.cuts) {
+            if (cut.opensLine) {
+                opensLine = true;
+            } else {
+                kinds.emplace_back(cut.scripted ? "scripted" : "ambient");
+            }
         }
-        title += " speech is cut";
+        std::vector<std::string> told;
+        if (!kinds.empty()) {
+            told.push_back("the game's " + Join(kinds, " and ") + " speech is cut");
+        }
+        if (opensLine) {
+            told.emplace_back("her line cuts the game's scripted speech");
+        }
+        const std::string title =
+            "frame " + std::to_string(frame->number) + ": " + Join(told, "; ");
         canvas.svg += "<g class=\"cut\"><title>" + Escape(title) + "</title>";
         canvas.svg += "<path d=\"M" + Num(x - 4.0) + "," + Num(top + 2.0) + " L" + Num(x + 4.0) +
                       "," + Num(top + 14.0) + " M" + Num(x + 4.0) + "," + Num(top + 2.0) + " L" +
