@@ -47,8 +47,8 @@ struct PluginFrame {
     bool restarted = false;        // the script started again in the frame, as on a story load
     std::vector<SpeechStop> cuts;  // the game's own speech stopped while it played
     bool quietGameVoice = true;    // the settings in force let it quiet the game's speech
-    // Why a line went unsaid: "Sadie is off" (by the toggle), "[General] Enabled = false",
-    // "[Voice] Greetings = false".
+    // Why a line went unsaid: "Sadie is off" (by the toggle, or as the record key found her),
+    // "[General] Enabled = false", "[Voice] Greetings = false".
     std::vector<std::string> unsaidBecause;
 };
 
