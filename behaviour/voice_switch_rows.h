@@ -57,8 +57,9 @@ inline constexpr VoiceSwitchRow kVoiceSwitches[] = {
      "QuietGameVoice",
      "Keeps the game's own speech on your character quiet: sets its voice to sadie_adler (arthur "
      "while you target someone) and stops it in combat, while you target someone and for six "
-     "seconds after each lock-on prompt. false: Brimmaloch leaves your character's own voice and "
-     "speech to the game, also when you switch Sadie off.",
+     "seconds after each lock-on prompt. false: Brimmaloch leaves your character's voice and the "
+     "game's own chatter to the game, also when you switch Sadie off; each of Sadie's lines still "
+     "first stops what the game's scripts have your character saying.",
      {}},
 };
 

@@ -24,10 +24,13 @@ bool SameLetters(std::string_view left, std::string_view right) {
     return true;
 }
 
-size_t Utf8CharacterLength(std::string_view text, size_t at) {
+size_t Utf8CharacterLength(std::string_view text, size_t at, uint32_t* codePoint) {
     const auto byte = [&text](size_t index) { return static_cast<uint8_t>(text[index]); };
     const uint8_t lead = byte(at);
     if (lead < 0x80) {
+        if (codePoint != nullptr) {
+            *codePoint = lead;
+        }
         return 1;
     }
     size_t length = 0;
@@ -58,7 +61,13 @@ size_t Utf8CharacterLength(std::string_view text, size_t at) {
         code = (code << 6) | (byte(at + index) & 0x3FU);
     }
     const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    return code < low || surrogate || code > 0x10FFFF ? 0 : length;
+    if (code < low || surrogate || code > 0x10FFFF) {
+        return 0;
+    }
+    if (codePoint != nullptr) {
+        *codePoint = code;
+    }
+    return length;
 }
 
 bool IsValidUtf8(std::string_view text) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,8 @@ std::string_view Trimmed(std::string_view text);
 
 // The length of the UTF-8 character that starts at `at` (1 to 4), or 0 if the bytes there are no
 // valid UTF-8 (a stray continuation byte, a cut or overlong sequence, a surrogate, past U+10FFFF).
-size_t Utf8CharacterLength(std::string_view text, size_t at);
+// `codePoint`, if given, takes the character's code point when it is valid.
+size_t Utf8CharacterLength(std::string_view text, size_t at, uint32_t* codePoint = nullptr);
 
 bool IsValidUtf8(std::string_view text);
 

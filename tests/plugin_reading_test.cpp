@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "behaviour/voice_switch_rows.h"
+#include "plugin/recorded_session.h"
 #include "sim/command/plugin_reading.h"
 #include "sim/host/simulator.h"
 #include "sim/run/scenario_run.h"
@@ -32,6 +33,7 @@ std::map<int, Followed> Follow(
     const std::function<void(int frame, sim::Simulator& game)>& between = {}) {
     const sim::Scenario scenario = sim::ParseScenario(text, "reading.json");
     sim::ScenarioRun run = sim::StartRun(scenario, 1);
+    run.putStartState = StartRecordedSession;
     sim::SimulatorOptions options;
     options.settingsText = settings;
     sim::Simulator game(options);
@@ -53,7 +55,8 @@ std::map<int, Followed> Follow(
 // The file changes while the game runs, and the reload key reads it, alone or with the toggle
 // key, pressed by the frame's keyboard messages or by name (as an import writes them): the card
 // says whether the file was read and where Sadie is, and the views follow it. A key is told by
-// its modifiers too: Ctrl+F9 is not F9.
+// its modifiers too: Ctrl+F9 is not F9. A run that goes on from a recording the record key
+// began with Sadie toggled off starts with her off, by the toggle and not by the settings.
 TEST(PluginReadingTest, AReloadsCardSaysWhetherTheFileWasReadAndWhereSadieIs) {
     const std::string keys = "[General]\nToggleKey = F9\nReloadKey = F10\n";
     const std::string ctrlKeys = "[General]\nToggleKey = F9\nReloadKey = Ctrl+F9\n";
@@ -71,6 +74,7 @@ TEST(PluginReadingTest, AReloadsCardSaysWhetherTheFileWasReadAndWhereSadieIs) {
         std::string inputs;
         std::string answer;
         bool offAfter;  // and by the file's Enabled = false, when the toggle was not pressed
+        bool startedOff = false;  // by the record key's start state, from the first frame
     };
     const std::vector<Case> cases = {
         {"unchanged", keys, keys, reloadKey, "reload key: settings reloaded", false},
@@ -99,22 +103,32 @@ TEST(PluginReadingTest, AReloadsCardSaysWhetherTheFileWasReadAndWhereSadieIs) {
         {"Ctrl+F9 and F9", ctrlKeys, ctrlKeys + "Enabled = false\n",
          R"("keyPresses": ["Ctrl+F9", "F9"])",
          "reload and toggle keys: settings reloaded, Sadie on", false},
+        {"started off by the record key", keys, keys, reloadKey, "reload key: settings reloaded",
+         true, true},
+        {"started off by the record key, and the toggle", keys, keys, bothKeys,
+         "reload and toggle keys: settings reloaded, Sadie on", false, true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
+        const std::string startState =
+            test.startedOff ? R"("startState": {"byKey": true, "values": {"sadieOn": 0}}, )" : "";
         const std::map<int, Followed> frames =
-            Follow(R"({"lastFrame": 8, "frames": [{"frame": 5, "inputs": {)" + test.inputs + "}}]}",
+            Follow(R"({"lastFrame": 8, )" + startState + R"("frames": [{"frame": 5, "inputs": {)" +
+                       test.inputs + "}}]}",
                    test.bindings, [&test](int frame, sim::Simulator& game) {
                        if (frame == 3) {
                            game.world.state.settingsFile =
                                sim::SettingsFile{SettingsFileRead::Read, test.file};
                        }
                    });
-        EXPECT_FALSE(frames.at(4).plugin.sadieOff);
+        EXPECT_EQ(frames.at(4).plugin.sadieOff, test.startedOff);
+        EXPECT_EQ(frames.at(4).plugin.unsaidBecause, test.startedOff
+                                                         ? std::vector<std::string>{"Sadie is off"}
+                                                         : std::vector<std::string>{});
         EXPECT_EQ(frames.at(5).plugin.keyAnswers, std::vector<std::string>{test.answer});
         EXPECT_EQ(frames.at(5).plugin.sadieOff, test.offAfter);
         EXPECT_EQ(frames.at(8).plugin.sadieOff, test.offAfter);
-        const bool byToggle = test.answer.find("toggle") != std::string::npos;
+        const bool byToggle = test.startedOff || test.answer.find("toggle") != std::string::npos;
         EXPECT_EQ(frames.at(8).plugin.unsaidBecause,
                   !test.offAfter ? std::vector<std::string>{}
                   : byToggle     ? std::vector<std::string>{"Sadie is off"}
@@ -168,7 +182,7 @@ TEST(PluginReadingTest, AReloadIsToldUnderTheFileItRead) {
 // A cut is a stop of the character's speech while the world had it playing: in a fight the
 // plugin cuts the game's ambient and scripted speech, and the stop before each of her own lines
 // cuts the scripted speech that plays and nothing when none does. Under QuietGameVoice = false
-// the game's speech is left to the game: nothing is told as cut.
+// the fight is left to the game, but her line still cuts the scripted speech.
 TEST(PluginReadingTest, OnlyTheStopsOfTheSpeechPlayingAreCuts) {
     const std::string scenario = R"({"lastFrame": 12, "peds": {"101": {"name": "Dutch"}},
   "frames": [
@@ -187,8 +201,8 @@ TEST(PluginReadingTest, OnlyTheStopsOfTheSpeechPlayingAreCuts) {
             ASSERT_EQ(followed.stops.size(), 1U);
             EXPECT_TRUE(followed.stops[0].scripted && followed.stops[0].opensLine);
             const std::vector<sim::SpeechStop>& cuts = followed.plugin.cuts;
-            ASSERT_EQ(cuts.size(), frame == 4 && quiet ? 1U : 0U);
-            EXPECT_TRUE(cuts.empty() || cuts[0].scripted);
+            ASSERT_EQ(cuts.size(), frame == 4 ? 1U : 0U);
+            EXPECT_TRUE(cuts.empty() || (cuts[0].scripted && cuts[0].opensLine));
         }
         const std::vector<sim::SpeechStop>& cuts = frames.at(10).plugin.cuts;
         ASSERT_EQ(cuts.size(), quiet ? 2U : 0U);

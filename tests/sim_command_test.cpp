@@ -396,7 +396,7 @@ TEST_F(SimCommandTest, TheViewsTellOfACutOnlyWhereThePluginMadeOne) {
 }
 
 // A story load's restart and the character's scripted speech cut by her own line: both views
-// show the restart, and the cut only under QuietGameVoice.
+// show the restart and the cut, under either QuietGameVoice, the cut as her line's.
 TEST_F(SimCommandTest, TheViewsShowARestartAndACutOfTheSpeechPlaying) {
     const std::string scenario = Write("load.json", R"({"seed": 1, "lastFrame": 12,
   "peds": {"101": {"name": "Dutch"}},
@@ -421,14 +421,17 @@ TEST_F(SimCommandTest, TheViewsShowARestartAndACutOfTheSpeechPlaying) {
                   "frame 5  12:00  the script starts again (by Quillith) -> (silent)");
         EXPECT_EQ(line("frame 3 "), std::string("frame 3  12:00  scripted speech plays; Dutch was "
                                                 "greeted -> GREET_PLAYER_CASUAL #3 SADIE_ADLER") +
-                                        (quiet ? " [the game's own speech is cut]" : ""));
+                                        " [her line cuts the game's scripted speech]");
         EXPECT_EQ(line("frame 1 "), "frame 1  12:00  near: Dutch -> (silent)");
         const std::string& svg = views.svg;
         EXPECT_NE(svg.find("<title>frame 5: the script starts again</title>"), std::string::npos);
         EXPECT_EQ(svg.find("frame 1: the script starts again"), std::string::npos);
-        EXPECT_EQ(svg.find("<title>frame 3: the game's scripted speech is cut</title>") !=
-                      std::string::npos,
-                  quiet);
+        EXPECT_NE(svg.find("<title>frame 3: her line cuts the game's scripted speech</title>"),
+                  std::string::npos);
+        EXPECT_NE(svg.find(">cut by her lines</text>"), std::string::npos);
+        for (const char* absent : {"speech is cut", "quiet window"}) {
+            EXPECT_EQ(svg.find(absent), std::string::npos) << absent;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/recorded_session.h"
 #include "sim/command/timeline.h"
 #include "sim/host/simulator.h"
 #include "sim/run/scenario_run.h"
@@ -26,6 +27,7 @@ Drawn Draw(const sim::Scenario& scenario, double maxHeight = sim::kTimelineMaxHe
     // Under the scenario's own settings, as the run reads them.
     sim::TimelineRecord record(sim::RunSettings(scenario.settings ? scenario.settings->text : ""));
     sim::ScenarioRun run = sim::StartRun(scenario, 1);
+    run.putStartState = StartRecordedSession;
     sim::Simulator game;
     game.world.recordCalls = false;
     sim::PlayRun(run, game.Core(), {[&](const sim::PlayedFrame& frame) {
@@ -280,6 +282,27 @@ TEST(TimelineTest, TheCaptionsTellOnlyWhatTheSettingsLetHappen) {
                   std::string::npos);
         EXPECT_NE(drawn->svg.find(">off; keys; restarts; lines unsaid<"), std::string::npos);
     }
+}
+
+// Sadie off from the start by the settings, and as the record key found her in a run that goes on
+// from there: her lane shows her off from the first frame, and names Enabled = false only where
+// the settings had her off.
+TEST(TimelineTest, SadieOffFromTheStartIsToldByWhatPutHerOff) {
+    const std::string run = R"("lastFrame": 40, "peds": {"101": {"name": "Dutch"}},
+  "frames": [
+    {"frame": 1, "state": {"nearby": ["Dutch"]}},
+    {"frame": 20, "inputs": {"events": {"Dutch": ["PlayerGreetedPed"]}}}
+  ]})";
+    const Drawn byEnabled = Draw(R"({"settings": "[General]\nEnabled = false\n", )" + run);
+    const Drawn byKey = Draw(R"({"startState": {"byKey": true, "values": {"sadieOn": 0}}, )" + run);
+    for (const Drawn* drawn : {&byEnabled, &byKey}) {
+        EXPECT_TRUE(drawn->spoken.empty());
+        EXPECT_NE(drawn->svg.find("<title>Sadie is off, frames 1 to 40</title>"), std::string::npos)
+            << drawn->svg;
+    }
+    EXPECT_NE(byEnabled.svg.find("Sadie off: [General] Enabled = false"), std::string::npos);
+    EXPECT_EQ(byKey.svg.find("Enabled = false"), std::string::npos);
+    EXPECT_NE(byKey.svg.find(">Sadie off<"), std::string::npos);
 }
 
 // Held for 6 s, then for 200 ms: the lane reaches the longest hold, above a break in its axis,

@@ -432,13 +432,12 @@ std::optional<std::string> WriteCommandFiles(const std::vector<FileContents>& co
     return std::nullopt;
 }
 
-CLI::Validator FileNameRule(const std::string& option, const std::string& what,
-                            const std::string& example) {
+CLI::Validator FileNameRule(const std::string& name, const std::string& what,
+                            const std::string& usage) {
     return CLI::Validator(
-        [option, what, example](std::string& text) {
+        [name, what, usage](std::string& text) {
             if (text.empty()) {
-                throw RefusedValue(option + ": give the " + what + ", e.g. " + option + " " +
-                                   example);
+                throw RefusedValue(name + ": give " + what + ", e.g. " + usage);
             }
             return std::string();
         },

@@ -52,9 +52,10 @@ struct FileContents {
 // did: nothing of the regular files is then left behind, and their targets are as they were.
 std::optional<std::string> WriteCommandFiles(const std::vector<FileContents>& contents);
 
-// Refuses an empty name for a file option as the user wrote it, e.g.
-// `--timeline: give the SVG file to write, e.g. --timeline run.svg`.
-CLI::Validator FileNameRule(const std::string& option, const std::string& what,
-                            const std::string& example);
+// Refuses an empty name for a file, the value of an option or a command's own, named as the user
+// wrote it, with how it is given: `--timeline: give the SVG file to write, e.g. --timeline
+// run.svg`, `run: give the scenario file to play, e.g. brimmaloch-sim run scenarios/ride.json`.
+CLI::Validator FileNameRule(const std::string& name, const std::string& what,
+                            const std::string& usage);
 
 }  // namespace sim

@@ -1,5 +1,6 @@
-// The command-line values that brimmaloch-sim and brimmaloch-loader both take, each checked by
-// one CLI11 validator: a seed as a scenario file's "seed" takes it, and a range of frames.
+// The command-line values of brimmaloch-sim, each checked by one CLI11 validator: a seed as a
+// scenario file's "seed" takes it, which brimmaloch-loader takes too (its --seed and --hostile),
+// and a range of frames (the loader's own --frames is a count of the hostile game's frames).
 //
 // A refused value ends the parse with the whole message, naming the option and the value as the
 // user wrote them: `--seed "007": a seed is a whole number from 0 to ...`. Header only: the
@@ -28,14 +29,15 @@ inline bool AllDigits(const std::string& text) {
 }
 
 // A whole number from 0 to kScenarioSeedMax, written in decimal as JSON writes one: no sign, no
-// leading zero, no fraction or exponent.
-inline CLI::Validator SeedRule() {
+// leading zero, no fraction or exponent. `option` names the option in the message.
+inline CLI::Validator SeedRule(const std::string& option = "--seed") {
     return CLI::Validator(
-        [](std::string& text) {
+        [option](std::string& text) {
             const bool taken = AllDigits(text) && (text.size() == 1 || text[0] != '0') &&
                                text.size() <= 19 && std::stoull(text) <= kScenarioSeedMax;
             if (!taken) {
-                throw RefusedValue("--seed \"" + text + "\": a seed is a whole number from 0 to " +
+                throw RefusedValue(option + " \"" + text +
+                                   "\": a seed is a whole number from 0 to " +
                                    std::to_string(kScenarioSeedMax) +
                                    ", written in decimal, as the file's \"seed\" takes");
             }

@@ -168,22 +168,25 @@ int main(int argc, char** argv) {
     CLI::Option* hostile =
         app.add_option("--hostile", options.hostileSeed,
                        "plays a hostile game with the game's handles, seeded with this, instead")
-            ->check(sim::SeedRule())
+            ->check(sim::SeedRule("--hostile"))
             ->excludes(scenario);
     app.add_option("--frames", options.frames, "the hostile game's frames (2000)")
         ->check(CLI::PositiveNumber)
         ->needs(hostile);
+    // The hostile game draws from its own seed and writes no trace to end after.
     app.add_option("--seed", options.seed,
                    "seeds every random draw (wins over the file's seed), as brimmaloch-sim's "
                    "--seed takes it")
-        ->check(sim::SeedRule());
+        ->check(sim::SeedRule())
+        ->excludes(hostile);
     app.add_option("--asi", options.asiPath,
                    "the .asi to load, in a game folder with the stand-in ScriptHookRDR2.dll");
     app.add_option("--second-copy", options.secondCopyPath,
                    "a second copy of the .asi, in another folder, loaded after the first");
     app.add_option("--terminate-after-frame", options.terminateAfterFrame,
                    "ends the process with TerminateProcess after this frame, as a crash would")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::PositiveNumber)
+        ->excludes(hostile);
     app.add_flag("--dirty-high-half", options.dirtyHighHalf,
                  "leave the high half of every 32-bit result slot dirty, as the game does");
     try {

@@ -133,21 +133,6 @@ bool Wrote(const std::vector<sim::FileContents>& contents) {
     return !failure;
 }
 
-// Refuses an empty name for a command's own file, e.g. `run: give the scenario file to play, e.g.
-// brimmaloch-sim run scenarios/ride.json`.
-CLI::Validator GivenFileRule(const std::string& command, const std::string& what,
-                             const std::string& example) {
-    return CLI::Validator(
-        [command, what, example](std::string& text) {
-            if (text.empty()) {
-                throw sim::RefusedValue(command + ": give " + what + ", e.g. brimmaloch-sim " +
-                                        command + " " + example);
-            }
-            return std::string();
-        },
-        "", "file name");
-}
-
 // The timeline's picture, if one is asked for.
 std::string TimelineText(const RunOptions& options, const sim::Scenario& scenario,
                          const sim::TimelineRecord& timeline) {
@@ -418,7 +403,8 @@ int RunCommand(int argc, char** argv) {
     std::string timelinePath;
     run->add_option("SCENARIO", path, "The scenario file (JSON)")
         ->required()
-        ->check(GivenFileRule("run", "the scenario file to play", "scenarios/ride.json"));
+        ->check(sim::FileNameRule("run", "the scenario file to play",
+                                  "brimmaloch-sim run scenarios/ride.json"));
     CLI::Option* callsOption =
         run->add_flag("--calls", calls,
                       "Also print every native call with decoded arguments and result, and the "
@@ -441,7 +427,7 @@ int RunCommand(int argc, char** argv) {
     run->add_option(
            "--timeline", timelinePath,
            "Also draw the run as a timeline picture into FILE.svg (SVG 1.1); not the scenario file")
-        ->check(sim::FileNameRule("--timeline", "SVG file to write", "run.svg"));
+        ->check(sim::FileNameRule("--timeline", "the SVG file to write", "--timeline run.svg"));
     run->excludes(catalogueOption);
     std::string iniPath;
     std::string logPath;
@@ -449,17 +435,18 @@ int RunCommand(int argc, char** argv) {
                     "Play the scenario under this Brimmaloch.ini, as if it lay beside the .asi "
                     "(default: none, the plugin as it is without settings); the scenario's "
                     "keyboard entries reach its toggle and reload keys")
-        ->check(sim::FileNameRule("--ini", "settings file to play under", "Brimmaloch.ini"));
+        ->check(
+            sim::FileNameRule("--ini", "the settings file to play under", "--ini Brimmaloch.ini"));
     run->add_option("--log", logPath,
                     "Write the plugin's Brimmaloch.log of the run into FILE: the settings read, "
                     "their problems, each toggle and reload")
-        ->check(sim::FileNameRule("--log", "file to write the log into", "run.log"));
+        ->check(sim::FileNameRule("--log", "the file to write the log into", "--log run.log"));
 
     std::string recordPath;
     run->add_option("--record", recordPath,
                     "Also record the run into FILE.bmrec, as the plugin records a game session "
                     "(for replay and import)")
-        ->check(sim::FileNameRule("--record", "recording to write", "run.bmrec"));
+        ->check(sim::FileNameRule("--record", "the recording to write", "--record run.bmrec"));
 
     CLI::App* replay = app.add_subcommand(
         "replay",
@@ -472,7 +459,8 @@ int RunCommand(int argc, char** argv) {
     std::string replayTimelinePath;
     replay->add_option("FILE", recordingPath, "The recording (Brimmaloch-recordings/*.bmrec)")
         ->required()
-        ->check(GivenFileRule("replay", "the recording to play", "session.bmrec"));
+        ->check(sim::FileNameRule("replay", "the recording to play",
+                                  "brimmaloch-sim replay session.bmrec"));
     CLI::Option* replayCallsOption = replay->add_flag(
         "--calls", replayCalls, "Also print every native call, host request and random draw");
     replay->add_flag("--transcript", replayTranscript, "Print a readable account instead")
@@ -485,7 +473,7 @@ int RunCommand(int argc, char** argv) {
     replay
         ->add_option("--timeline", replayTimelinePath,
                      "Also draw the replay as a timeline picture into FILE.svg (SVG 1.1)")
-        ->check(sim::FileNameRule("--timeline", "SVG file to write", "replay.svg"));
+        ->check(sim::FileNameRule("--timeline", "the SVG file to write", "--timeline replay.svg"));
     replay->excludes(catalogueOption);
 
     CLI::App* import = app.add_subcommand(
@@ -494,11 +482,11 @@ int RunCommand(int argc, char** argv) {
     std::string importOutput;
     import->add_option("FILE", importPath, "The recording (.bmrec)")
         ->required()
-        ->check(
-            GivenFileRule("import", "the recording to write out", "session.bmrec -o session.json"));
+        ->check(sim::FileNameRule("import", "the recording to write out",
+                                  "brimmaloch-sim import session.bmrec -o session.json"));
     import->add_option("-o,--output", importOutput, "The scenario file to write (JSON)")
         ->required()
-        ->check(sim::FileNameRule("-o", "scenario file to write", "session.json"));
+        ->check(sim::FileNameRule("-o", "the scenario file to write", "-o session.json"));
     import->excludes(catalogueOption);
 
     CLI::App* catalogue = app.add_subcommand(

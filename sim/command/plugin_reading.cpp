@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
+#include "behaviour/session_recording.h"
 #include "behaviour/title_cards.h"
 #include "behaviour/voice_switch_rows.h"
 
@@ -123,6 +125,14 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
     // The keys are those of the settings in force before the frame's cards.
     const std::vector<HotKey> keys = KeysPressed(entry, world.ReadTickCount());
     const Settings before = settings_;
+    // A run that goes on from a recording the record key began (no start of the script, no
+    // card) has her as she was then: the toggle may have switched her from what the settings say.
+    if (const std::optional<recording::StartRecord>& start = scenario.startState;
+        !followed_ && start && start->startedByKey) {
+        sadieOn_ = SadieOnAtStart(*start).value_or(sadieOn_);
+        offByEnabled_ = !sadieOn_ && !settings_.enabled;
+    }
+    followed_ = true;
     for (const ShownCard& card : world.Cards()) {
         if (card.frame != number) {
             continue;
@@ -193,7 +203,7 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
             continue;
         }
         bool& playing = stop.scripted ? scripted : ambient;
-        if (playing && plugin.quietGameVoice) {
+        if (playing) {
             plugin.cuts.push_back(stop);
         }
         playing = false;
@@ -201,8 +211,7 @@ PluginFrame PluginReading::Follow(const Scenario& scenario, const World& world, 
     ambientPlaying_ = world.state.ambientSpeechPlaying != 0;
     scriptedPlaying_ = world.state.scriptedSpeechPlaying != 0;
     if (plugin.sadieOff) {
-        plugin.unsaidBecause.emplace_back(offByEnabled_ ? "[General] Enabled = false"
-                                                        : "Sadie is off");
+        plugin.unsaidBecause.emplace_back(offByEnabled_ ? kOffByEnabled : "Sadie is off");
     }
     // The frame's trace in order, with the draws among it: some answers speak only on a draw.
     const Draw* lastDraw = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -177,6 +178,21 @@ private:
     std::vector<std::vector<std::pair<double, double>>> rows_;  // each row's labels, left to right
 };
 
+// The kinds of mark the legend names, in its order.
+enum class LegendMark {
+    Mounted,
+    Held,
+    Pressed,
+    Released,
+    Near,
+    LockedOn,
+    FreeAim,
+    Event,
+    Spoken,
+    Combat,
+    SadieOff,
+};
+
 // The picture being drawn: the time axis and the SVG text.
 struct Canvas {
     const TimelineRecord* record = nullptr;
@@ -190,7 +206,7 @@ struct Canvas {
     std::string guides;       // vertical lines over the shading, under the marks
     std::string svg;          // marks and labels
     double y = 0.0;
-    std::set<std::string> drawn;  // the kinds of mark the legend names, as they are drawn
+    std::set<LegendMark> drawn;  // the kinds of mark the legend names, as they are drawn
 
     double SecondsOf(const TimelineFrame& frame) const {
         return static_cast<double>(frame.clockNanos - originNanos) / 1e9;
@@ -292,6 +308,15 @@ bool Any(const std::vector<TimelineFrame>& frames, Holds holds) {
 
 bool Traced(const TimelineFrame& frame, const char* line) {
     return std::find(frame.trace.begin(), frame.trace.end(), line) != frame.trace.end();
+}
+
+// The parts, each after the one before and the separator.
+std::string Join(const std::vector<std::string>& parts, const char* separator) {
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : separator) + part;
+    }
+    return text;
 }
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
@@ -443,7 +468,7 @@ size_t DrawSpoken(Canvas& canvas, const Scenario& scenario, size_t maxRows, doub
     if (marks.empty()) {
         return 0;
     }
-    canvas.drawn.insert("spoken");
+    canvas.drawn.insert(LegendMark::Spoken);
     const size_t rowCount = std::max<size_t>(rows.Rows(), 1);
     const double noteHeight = leftOut > 0 ? kLabelRowHeight : 0.0;
     const double top = canvas.Lane(
@@ -524,7 +549,7 @@ void DrawRiding(Canvas& canvas) {
     }
     const double top =
         canvas.Lane("riding", 40.0, "mounted; speed up to " + Num(static_cast<double>(fastest)));
-    canvas.drawn.insert("mounted");
+    canvas.drawn.insert(LegendMark::Mounted);
     for (const auto& span :
          Spans(frames, [](const TimelineFrame& f) { return f.state.playerOnMount; })) {
         const double x = canvas.XOf(frames[span.first]);
@@ -699,7 +724,7 @@ void DrawControls(Canvas& canvas) {
                  return f.state.controlsHeld.count(name) > 0;
              })) {
             const double x = canvas.XOf(frames[span.first]);
-            canvas.drawn.insert("held");
+            canvas.drawn.insert(LegendMark::Held);
             canvas.Rect(x, top + 4.0, canvas.XAfter(frames[span.second]) - x, 8.0,
                         "fill=\"#90caf9\"",
                         "held, frames " + std::to_string(frames[span.first].number) + " to " +
@@ -708,14 +733,14 @@ void DrawControls(Canvas& canvas) {
         for (const TimelineFrame& frame : frames) {
             const double x = canvas.XOf(frame);
             if (Contains(frame.pressed, name)) {
-                canvas.drawn.insert("pressed");
+                canvas.drawn.insert(LegendMark::Pressed);
                 canvas.svg += "<path d=\"M" + Num(x - 5.0) + "," + Num(top + 14.0) + " L" +
                               Num(x + 5.0) + "," + Num(top + 14.0) + " L" + Num(x) + "," +
                               Num(top + 2.0) + " Z\" fill=\"#2e7d32\"><title>pressed in frame " +
                               std::to_string(frame.number) + "</title></path>\n";
             }
             if (Contains(frame.released, name)) {
-                canvas.drawn.insert("released");
+                canvas.drawn.insert(LegendMark::Released);
                 canvas.svg += "<path d=\"M" + Num(x - 5.0) + "," + Num(top + 2.0) + " L" +
                               Num(x + 5.0) + "," + Num(top + 2.0) + " L" + Num(x) + "," +
                               Num(top + 14.0) + " Z\" fill=\"#c62828\"><title>released in frame " +
@@ -800,7 +825,7 @@ void DrawPeds(Canvas& canvas, const Scenario& scenario) {
                         f.state.nearby.end();
              })) {
             const double x = canvas.XOf(frames[span.first]);
-            canvas.drawn.insert("near");
+            canvas.drawn.insert(LegendMark::Near);
             canvas.Rect(x, top + 9.0, canvas.XAfter(frames[span.second]) - x, 6.0,
                         "fill=\"#d6d6d6\"", scenario.Describe(handle) + " is near");
         }
@@ -808,7 +833,7 @@ void DrawPeds(Canvas& canvas, const Scenario& scenario) {
                  return f.state.lockOn.entity == handle;
              })) {
             const double x = canvas.XOf(frames[span.first]);
-            canvas.drawn.insert("locked on");
+            canvas.drawn.insert(LegendMark::LockedOn);
             canvas.Rect(x, top + 5.0, canvas.XAfter(frames[span.second]) - x, 14.0,
                         "fill=\"none\" stroke=\"#ff8f00\" stroke-width=\"1.5\"",
                         "locked on, frames " + std::to_string(frames[span.first].number) + " to " +
@@ -818,7 +843,7 @@ void DrawPeds(Canvas& canvas, const Scenario& scenario) {
                  return f.state.freeAim.entity == handle;
              })) {
             const double x = canvas.XOf(frames[span.first]);
-            canvas.drawn.insert("free aim");
+            canvas.drawn.insert(LegendMark::FreeAim);
             canvas.Rect(x, top + 2.0, canvas.XAfter(frames[span.second]) - x, 20.0,
                         "fill=\"none\" stroke=\"#00897b\" stroke-width=\"1.5\" "
                         "stroke-dasharray=\"4,2\"",
@@ -826,7 +851,7 @@ void DrawPeds(Canvas& canvas, const Scenario& scenario) {
                             " to " + std::to_string(frames[span.second].number));
         }
         if (events.Height() > 0.0) {
-            canvas.drawn.insert("event");
+            canvas.drawn.insert(LegendMark::Event);
         }
         events.Draw(canvas, top, scenario.ShortName(handle) + " ", "#6a1b9a", "#4a148c");
     }
@@ -846,7 +871,11 @@ void DrawSadie(Canvas& canvas) {
             words.insert(words.begin(), "the script starts again");
         }
         if (offFromStart && frame.plugin.keyAnswers.empty()) {
-            words.emplace_back("Sadie off: [General] Enabled = false");
+            // By the settings, or as the record key found her when the run goes on from there.
+            const std::vector<std::string>& reasons = frame.plugin.unsaidBecause;
+            const bool byEnabled = !reasons.empty() && reasons.front() == kOffByEnabled;
+            words.emplace_back(byEnabled ? std::string("Sadie off: ") + kOffByEnabled
+                                         : std::string("Sadie off"));
         }
         if (!off(frame)) {
             for (const std::string& reason : frame.plugin.unsaidBecause) {
@@ -854,11 +883,7 @@ void DrawSadie(Canvas& canvas) {
             }
         }
         if (!words.empty()) {
-            std::string label;
-            for (const std::string& part : words) {
-                label += (label.empty() ? "" : "; ") + part;
-            }
-            marks.Add(canvas.XOf(frame), frame.number, std::move(label));
+            marks.Add(canvas.XOf(frame), frame.number, Join(words, "; "));
         }
     }
     if (!Any(frames, off) && marks.Height() == 0.0) {
@@ -869,7 +894,7 @@ void DrawSadie(Canvas& canvas) {
         canvas.Lane("Sadie", 24.0 + marks.Height(),
                     restarts ? "off; keys; restarts; lines unsaid" : "off; keys; lines unsaid");
     for (const auto& span : Spans(frames, off)) {
-        canvas.drawn.insert("Sadie off");
+        canvas.drawn.insert(LegendMark::SadieOff);
         const double x = canvas.XOf(frames[span.first]);
         canvas.Rect(x, top + 6.0, canvas.XAfter(frames[span.second]) - x, 12.0, "fill=\"#b0bec5\"",
                     "Sadie is off, frames " + std::to_string(frames[span.first].number) + " to " +
@@ -888,7 +913,7 @@ void DrawCombat(Canvas& canvas) {
         return f.state.playerInCombat != 0 && f.plugin.quietGameVoice;
     });
     const double top = canvas.Lane("combat", 16.0, cutsInCombat ? "the game's speech is cut" : "");
-    canvas.drawn.insert("combat");
+    canvas.drawn.insert(LegendMark::Combat);
     for (const auto& span :
          Spans(frames, [](const TimelineFrame& f) { return f.state.playerInCombat; })) {
         const double x = canvas.XOf(frames[span.first]);
@@ -918,22 +943,23 @@ void DrawOwnSpeech(Canvas& canvas) {
             interactions.push_back(index);
         }
     }
-    // The caption names what the lane holds: under QuietGameVoice = false no cut, no window.
+    // The caption names what the lane holds: under QuietGameVoice = false no window, and no cut
+    // but those that open her lines.
     std::vector<std::string> holds;
     if (Any(frames, [](const TimelineFrame& f) { return f.state.ambientSpeechPlaying != 0; })) {
         holds.emplace_back("playing");
     }
     if (Any(frames, [](const TimelineFrame& f) { return !f.plugin.cuts.empty(); })) {
-        holds.emplace_back("cut");
+        const bool quieted = Any(frames, [](const TimelineFrame& f) {
+            return std::any_of(f.plugin.cuts.begin(), f.plugin.cuts.end(),
+                               [](const SpeechStop& cut) { return !cut.opensLine; });
+        });
+        holds.emplace_back(quieted ? "cut" : "cut by her lines");
     }
     if (!interactions.empty()) {
         holds.emplace_back("quiet window");
     }
-    std::string caption;
-    for (const std::string& part : holds) {
-        caption += (caption.empty() ? "" : ", ") + part;
-    }
-    const double top = canvas.Lane("game's own speech", 36.0, caption);
+    const double top = canvas.Lane("game's own speech", 36.0, Join(holds, ", "));
     const std::string windowText =
         "quiet window " + std::to_string(static_cast<int>(kQuietWindowSeconds)) + " s";
     for (size_t at = 0; at < interactions.size(); ++at) {
@@ -969,12 +995,25 @@ void DrawOwnSpeech(Canvas& canvas) {
             continue;
         }
         const double x = canvas.XOf(*frame);
-        std::string title = "frame " + std::to_string(frame->number) + ": the game's ";
-        for (size_t at = 0; at < frame->plugin.cuts.size(); ++at) {
-            title += std::string(at == 0 ? "" : " and ") +
-                     (frame->plugin.cuts[at].scripted ? "scripted" : "ambient");
+        // The cuts that quiet the game's speech, then the one that opens her line.
+        std::vector<std::string> kinds;
+        bool opensLine = false;
+        for (const SpeechStop& cut : frame->plugin.cuts) {
+            if (cut.opensLine) {
+                opensLine = true;
+            } else {
+                kinds.emplace_back(cut.scripted ? "scripted" : "ambient");
+            }
         }
-        title += " speech is cut";
+        std::vector<std::string> told;
+        if (!kinds.empty()) {
+            told.push_back("the game's " + Join(kinds, " and ") + " speech is cut");
+        }
+        if (opensLine) {
+            told.emplace_back("her line cuts the game's scripted speech");
+        }
+        const std::string title =
+            "frame " + std::to_string(frame->number) + ": " + Join(told, "; ");
         canvas.svg += "<g class=\"cut\"><title>" + Escape(title) + "</title>";
         canvas.svg += "<path d=\"M" + Num(x - 4.0) + "," + Num(top + 2.0) + " L" + Num(x + 4.0) +
                       "," + Num(top + 14.0) + " M" + Num(x + 4.0) + "," + Num(top + 2.0) + " L" +
@@ -987,67 +1026,73 @@ void DrawOwnSpeech(Canvas& canvas) {
     }
 }
 
+// Each kind of mark as the legend shows it: its swatch, of `style` (a colour for a dot or a
+// triangle), and its words. In the order of LegendMark.
+enum class Swatch { Box, Dot, Up, Down };
+struct LegendEntry {
+    LegendMark mark;
+    Swatch swatch;
+    const char* style;
+    const char* text;
+};
+constexpr LegendEntry kLegend[] = {
+    {LegendMark::Mounted, Swatch::Box, "fill=\"#bc8f6f\"", "mounted"},
+    {LegendMark::Held, Swatch::Box, "fill=\"#90caf9\"", "control held"},
+    {LegendMark::Pressed, Swatch::Up, "#2e7d32", "pressed"},
+    {LegendMark::Released, Swatch::Down, "#c62828", "released"},
+    {LegendMark::Near, Swatch::Box, "fill=\"#d6d6d6\"", "ped near"},
+    {LegendMark::LockedOn, Swatch::Box, "fill=\"none\" stroke=\"#ff8f00\" stroke-width=\"1.5\"",
+     "locked on"},
+    {LegendMark::FreeAim, Swatch::Box,
+     "fill=\"none\" stroke=\"#00897b\" stroke-width=\"1.5\" stroke-dasharray=\"4,2\"", "free aim"},
+    {LegendMark::Event, Swatch::Dot, "#6a1b9a", "event reported"},
+    {LegendMark::Spoken, Swatch::Dot, "#1565c0", "line spoken"},
+    {LegendMark::Combat, Swatch::Box, "fill=\"#ef9a9a\"", "combat"},
+    {LegendMark::SadieOff, Swatch::Box, "fill=\"#b0bec5\"", "Sadie off"},
+};
+
+constexpr bool LegendFollowsTheMarks() {
+    for (size_t index = 0; index < std::size(kLegend); ++index) {
+        if (static_cast<size_t>(kLegend[index].mark) != index) {
+            return false;
+        }
+    }
+    return std::size(kLegend) == static_cast<size_t>(LegendMark::SadieOff) + 1;
+}
+static_assert(LegendFollowsTheMarks(), "one legend entry for each mark, in LegendMark's order");
+
 // The kinds of mark the picture holds, each with its swatch.
 void DrawLegend(Canvas& canvas) {
-    const std::set<std::string>& drawn = canvas.drawn;
-    const auto has = [&drawn](const char* kind) { return drawn.count(kind) > 0; };
-    if (drawn.empty()) {
+    if (canvas.drawn.empty()) {
         return;
     }
     const double top = canvas.y + 6.0;
     double x = canvas.left;
-    const auto item = [&canvas, &x, top](const std::string& swatch, const std::string& text) {
-        canvas.svg += swatch;
-        canvas.Text(x + 16.0, top + 10.0, text, "fill=\"#444444\"", 10.0);
-        x += 26.0 + TextWidth(text, 10.0);
-    };
-    const auto box = [&x, top](const char* style) {
-        return "<rect x=\"" + Num(x) + "\" y=\"" + Num(top + 2.0) +
-               "\" width=\"12\" height=\"9\" " + style + "/>";
-    };
-    const auto dot = [&x, top](const char* colour) {
-        return "<circle cx=\"" + Num(x + 6.0) + "\" cy=\"" + Num(top + 6.5) + "\" r=\"4\" fill=\"" +
-               colour + "\"/>";
-    };
-    const auto triangle = [&x, top](const char* colour, bool up) {
-        const double tip = up ? top + 1.0 : top + 11.0;
-        const double foot = up ? top + 11.0 : top + 1.0;
-        return "<path d=\"M" + Num(x + 1.0) + "," + Num(foot) + " L" + Num(x + 11.0) + "," +
-               Num(foot) + " L" + Num(x + 6.0) + "," + Num(tip) + " Z\" fill=\"" + colour + "\"/>";
-    };
-    if (has("mounted")) {
-        item(box("fill=\"#bc8f6f\""), "mounted");
-    }
-    if (has("held")) {
-        item(box("fill=\"#90caf9\""), "control held");
-    }
-    if (has("pressed")) {
-        item(triangle("#2e7d32", true), "pressed");
-    }
-    if (has("released")) {
-        item(triangle("#c62828", false), "released");
-    }
-    if (has("near")) {
-        item(box("fill=\"#d6d6d6\""), "ped near");
-    }
-    if (has("locked on")) {
-        item(box("fill=\"none\" stroke=\"#ff8f00\" stroke-width=\"1.5\""), "locked on");
-    }
-    if (has("free aim")) {
-        item(box("fill=\"none\" stroke=\"#00897b\" stroke-width=\"1.5\" stroke-dasharray=\"4,2\""),
-             "free aim");
-    }
-    if (has("event")) {
-        item(dot("#6a1b9a"), "event reported");
-    }
-    if (has("spoken")) {
-        item(dot("#1565c0"), "line spoken");
-    }
-    if (has("combat")) {
-        item(box("fill=\"#ef9a9a\""), "combat");
-    }
-    if (has("Sadie off")) {
-        item(box("fill=\"#b0bec5\""), "Sadie off");
+    for (const LegendMark mark : canvas.drawn) {
+        const LegendEntry& entry = kLegend[static_cast<size_t>(mark)];
+        const std::string style = entry.style;
+        switch (entry.swatch) {
+            case Swatch::Box:
+                canvas.svg += "<rect x=\"" + Num(x) + "\" y=\"" + Num(top + 2.0) +
+                              "\" width=\"12\" height=\"9\" " + style + "/>";
+                break;
+            case Swatch::Dot:
+                canvas.svg += "<circle cx=\"" + Num(x + 6.0) + "\" cy=\"" + Num(top + 6.5) +
+                              "\" r=\"4\" fill=\"" + style + "\"/>";
+                break;
+            case Swatch::Up:
+            case Swatch::Down: {
+                const bool up = entry.swatch == Swatch::Up;
+                const double tip = up ? top + 1.0 : top + 11.0;
+                const double foot = up ? top + 11.0 : top + 1.0;
+                canvas.svg += "<path d=\"M" + Num(x + 1.0) + "," + Num(foot) + " L" +
+                              Num(x + 11.0) + "," + Num(foot) + " L" + Num(x + 6.0) + "," +
+                              Num(tip) + " Z\" fill=\"" + style + "\"/>";
+                break;
+            }
+        }
+        canvas.Text(x + 16.0, top + 10.0, entry.text, "fill=\"#444444\"", 10.0);
+        x += 26.0 + TextWidth(entry.text, 10.0);
     }
     canvas.y = top + 18.0;
 }

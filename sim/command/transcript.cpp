@@ -59,8 +59,15 @@ std::optional<std::string> TranscriptLine(const Scenario& scenario, int number, 
         account += " [unsaid: " + unsaid + "]";
     }
     // What the plugin does that is not heard.
-    if (!plugin.cuts.empty()) {
+    const auto cutBy = [&plugin](bool line) {
+        return std::any_of(plugin.cuts.begin(), plugin.cuts.end(),
+                           [line](const SpeechStop& cut) { return cut.opensLine == line; });
+    };
+    if (cutBy(false)) {
         account += " [the game's own speech is cut]";
+    }
+    if (cutBy(true)) {
+        account += " [her line cuts the game's scripted speech]";
     }
     if (std::find(output.trace.begin(), output.trace.end(), kAntagonizeTrace) !=
         output.trace.end()) {

@@ -236,7 +236,12 @@ public:
     explicit PlayerEditedSettings(void* module) {
         wchar_t path[MAX_PATH];
         const DWORD length = GetModuleFileNameW(static_cast<HMODULE>(module), path, MAX_PATH);
-        std::wstring asi(path, length < MAX_PATH ? length : 0);
+        // A name cut short or none would leave a Brimmaloch.ini of the current folder to write
+        // and delete, not the game folder's.
+        if (length == 0 || length >= MAX_PATH) {
+            Fail("cannot name the loaded .asi's folder for its Brimmaloch.ini");
+        }
+        const std::wstring asi(path, length);
         path_ = asi.substr(0, asi.find_last_of(L"\\/") + 1) + L"Brimmaloch.ini";
     }
     ~PlayerEditedSettings() {
