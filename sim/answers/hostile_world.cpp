@@ -11,6 +11,7 @@
 #include "game/social_events.h"
 #include "sim/world/joaat.h"
 #include "sim/world/slot_values.h"
+#include "sim/world/world_fields.h"
 
 namespace sim {
 namespace {
@@ -30,6 +31,19 @@ const std::array<int32_t, HostileWorld::kPoolSize> kHandlePool = {
     static_cast<int32_t>(0x87654321U), static_cast<int32_t>(0x80008000U),
 };
 // clang-format on
+
+// The natives Draw's switch answers; the others, their rows (the stop calls' too: any result).
+constexpr NativeId kAnsweredBySwitch[] = {
+    NativeId::PedFromEntity,           NativeId::HashOfName,
+    NativeId::MakeVarString,           NativeId::ShowTitleCard,
+    NativeId::PlayAmbientSpeech,       NativeId::SetAmbientVoiceName,
+    NativeId::HasSocialEvent,          NativeId::IsEntityPed,
+    NativeId::ControlPressedThisFrame, NativeId::ControlReleasedThisFrame,
+    NativeId::DisabledControlHeld,     NativeId::DisabledControlPressedThisFrame,
+    NativeId::PedCall77FF8D35,
+};
+static_assert(AnswersEveryNative(kAnsweredBySwitch),
+              "each native is answered by a row or by Draw's switch");
 
 }  // namespace
 
@@ -587,7 +601,6 @@ uint64_t HostileWorld::Draw(const NativeCall& call, std::optional<NativeId> id) 
         default:  // the world's fields, answered by their rows above, and the stop calls
             return AnyResult();
     }
-    return AnyResult();
 }
 
 std::size_t HostileWorld::ExpectedRecordCount() const {

@@ -377,6 +377,23 @@ inline const WorldRow* WorldRowStoppedBy(NativeId id) {
     return at < 0 ? nullptr : &kWorldRows[at];
 }
 
+// Whether a world answers every native: by the row the native asks, by the row it stops, or as
+// one of `bySwitch`, the natives the world's own switch answers. A world checks it at compile
+// time, so a native added to the list without an answer does not build.
+template <std::size_t Count>
+constexpr bool AnswersEveryNative(const NativeId (&bySwitch)[Count]) {
+    for (std::size_t at = 0; at < kNativeCount; ++at) {
+        bool answered = kWorldRowIndex[at].asks >= 0 || kWorldRowIndex[at].stops >= 0;
+        for (const NativeId id : bySwitch) {
+            answered = answered || static_cast<std::size_t>(id) == at;
+        }
+        if (!answered) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A row's place in kWorldRows, and its bit in a frame's given fields.
 inline std::size_t WorldRowNumber(const WorldRow& row) {
     return static_cast<std::size_t>(&row - kWorldRows);
