@@ -509,7 +509,7 @@ TEST(ScenarioTest, TimesThatRiseAndControlsNamedTwiceAreTaken) {
     EXPECT_EQ(sim::DescribeHappenings(scenario, 10),
               "presses INPUT_INTERACT_LOCKON_ROB; releases INPUT_HORSE_STOP");
     // Without a time in frame 1 the clock starts where the world's does.
-    EXPECT_EQ(sim::World().clockNanos, sim::kScenarioClockStartNanos);
+    EXPECT_EQ(sim::World().clockNanos, sim::kWorldClockStartNanos);
     EXPECT_NO_THROW(
         sim::ParseScenario(R"({"frames": [{"frame": 2, "time": 1000.016666668}]})", "start.json"));
 }

@@ -224,22 +224,18 @@ private:
     // times given: a game's clock that went back or stood still is not written, the scenario's
     // going on by the step there.
     void RisingTimes() {
-        int64_t clock = kScenarioClockStartNanos;
-        int clockFrame = 1;
+        ScenarioClock clock(scenario_.stepNanos);
         int fellIn = 0;
         for (ScenarioFrame& frame : scenario_.frames) {
             if (!frame.clockNanos) {
                 continue;
             }
-            const int64_t before =
-                clock + static_cast<int64_t>(frame.number - 1 - clockFrame) * scenario_.stepNanos;
-            if (frame.number > 1 && *frame.clockNanos <= before) {
+            if (!clock.Rises(frame.number, *frame.clockNanos)) {
                 frame.clockNanos.reset();
                 fellIn = fellIn == 0 ? frame.number : fellIn;
                 continue;
             }
-            clock = *frame.clockNanos;
-            clockFrame = frame.number;
+            clock.Give(frame.number, *frame.clockNanos);
         }
         if (fellIn != 0) {
             Note("the game's clock went back or stood still in frame " + std::to_string(fellIn) +
