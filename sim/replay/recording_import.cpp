@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -44,10 +43,6 @@ auto AnswerOf(const RecordedCall& call) {
 // A pushed 32-bit argument, as the game reads it.
 int32_t ArgValue(const RecordedCall& call, std::size_t index) {
     return index < call.args.size() ? Low32(call.args[index].value) : 0;
-}
-
-bool SameTarget(const Target& left, const Target& right) {
-    return left.entity == right.entity && left.writesSlot == right.writesSlot;
 }
 
 class Importer;
@@ -392,9 +387,7 @@ private:
         }
     }
     static bool Same(const Target& left, const Target& right) { return SameTarget(left, right); }
-    static bool Same(float left, float right) {
-        return left == right || (std::isnan(left) && std::isnan(right));
-    }
+    static bool Same(float left, float right) { return SameSpeed(left, right); }
     template <class T>
     static bool Same(const T& left, const T& right) {
         return left == right;

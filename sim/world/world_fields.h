@@ -26,6 +26,15 @@ struct Target {
     bool writesSlot = true;  // false: the game reports a target but leaves the slot alone
 };
 
+// Whether two answers are the same: a target by its entity and its slot's write, a speed by its
+// value, NaN the same NaN.
+inline bool SameTarget(const Target& left, const Target& right) {
+    return left.entity == right.entity && left.writesSlot == right.writesSlot;
+}
+inline bool SameSpeed(float left, float right) {
+    return left == right || (left != left && right != right);
+}
+
 // The world's state that has rows below. A frame's timeline keeps a copy of it.
 struct WorldFields {
     int32_t playerPed = 1;               // the player's own ped, the one the plugin speaks for
@@ -436,18 +445,14 @@ inline bool SameRowValue(const WorldRow& row, const WorldFields& left, const Wor
         case FieldKind::Flag:
         case FieldKind::Reference:
             return left.*row.number == right.*row.number;
-        case FieldKind::Speed: {
-            const float a = left.*row.speed;
-            const float b = right.*row.speed;
-            return a == b || (a != a && b != b);  // NaN is the same NaN
-        }
+        case FieldKind::Speed:
+            return SameSpeed(left.*row.speed, right.*row.speed);
         case FieldKind::Clock:
             return left.*row.number == right.*row.number && left.*row.other == right.*row.other;
         case FieldKind::Handles:
             return left.*row.handles == right.*row.handles;
         case FieldKind::Target:
-            return (left.*row.target).entity == (right.*row.target).entity &&
-                   (left.*row.target).writesSlot == (right.*row.target).writesSlot;
+            return SameTarget(left.*row.target, right.*row.target);
         case FieldKind::Controls:
             return left.*row.controls == right.*row.controls;
         case FieldKind::Ped:  // a ped's, in its PedChange
