@@ -662,15 +662,11 @@ private:
     }
 
     void KeyPresses(uint32_t presses) {
-        const std::pair<uint32_t, const HotKey*> keys[] = {
-            {recording::kToggleKeyBit, &settings_.toggleKey},
-            {recording::kReloadKeyBit, &settings_.reloadKey},
-            {recording::kRecordKeyBit, &settings_.recordKey}};
-        for (const auto& [bit, key] : keys) {
-            if ((presses & bit) == 0) {
+        for (const RecordedKeyBinding& binding : kRecordedKeyBindings) {
+            if ((presses & binding.bit) == 0) {
                 continue;
             }
-            const std::string name = HotKeyName(*key);
+            const std::string name = HotKeyName(settings_.*binding.key);
             if (name.empty()) {
                 Note("the player pressed one of the plugin's keys that the settings leave unset");
             } else {
