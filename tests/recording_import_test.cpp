@@ -343,6 +343,13 @@ TEST(RecordingImportTest, NamesWhatAScenarioCannotHoldOncePerKind) {
         // Questions of an empty slot's handle 0 answered yes: a scenario has no ped 0.
         recording.Call(NativeId::IsPedOnMount, {0}, 1);
         recording.Call(NativeId::IsEntityPed, {0}, 1);
+        // The player's own ped mounted and off, and the clock's minute, changed in one frame:
+        // noted by the scenario's fields, "riding" and "clock".
+        recording.Call(NativeId::IsPedOnMount, {7}, 1);
+        recording.Call(NativeId::IsPedOnMount, {7}, 0);
+        recording.Call(NativeId::GetClockHours, {}, 10);
+        recording.Call(NativeId::GetClockMinutes, {}, 5);
+        recording.Call(NativeId::GetClockMinutes, {}, 6);
         recording::EndFrame(recording.Writer());
     }
     const sim::ImportedScenario imported = recording.Import();
@@ -365,10 +372,17 @@ TEST(RecordingImportTest, NamesWhatAScenarioCannotHoldOncePerKind) {
                   "the game answered IsPedOnMount yes of handle 0 (an empty nearby slot's; and "
                   "maybe other questions of it); a scenario's handle 0 is no ped, of which every "
                   "answer is no",
+                  "the game's riding changed in the middle of a frame; a scenario's changes at "
+                  "the frame's start, and the import keeps the first answer",
+                  "the game's clock changed in the middle of a frame; a scenario's changes at "
+                  "the frame's start, and the import keeps the first answer",
               }));
-    // What it could hold, it kept: the greeting, once a frame.
+    // What it could hold, it kept: the greeting, once a frame; the first riding and minute.
     ASSERT_EQ(imported.scenario.frames.size(), 2U);
     EXPECT_EQ(imported.scenario.frames[1].events.at(104), std::vector<int32_t>{PlayerGreetedPed});
+    EXPECT_EQ(imported.scenario.frames[0].values.playerOnMount, 1);
+    EXPECT_EQ(imported.scenario.frames[0].values.hour, 10);
+    EXPECT_EQ(imported.scenario.frames[0].values.minute, 5);
 }
 
 // The plugin asks whether a control was pressed or released more than once in a frame: each is

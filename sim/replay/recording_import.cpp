@@ -74,6 +74,7 @@ public:
     void Frame(const RecordedFrame& recorded) {
         observed_ = written_;
         asked_.fill(false);
+        minuteAsked_ = false;
         stopped_.fill(false);
         touched_.clear();
         heldYes_.clear();
@@ -348,7 +349,7 @@ private:
                 if (id == row.native) {
                     Observe(number, observed_.*row.number, answer, row.key);
                 } else {
-                    observed_.*row.other = answer;
+                    ObserveFirst(minuteAsked_, observed_.*row.other, answer, row.key);
                 }
                 break;
             case FieldKind::Handles:
@@ -367,7 +368,7 @@ private:
                 if (row.ped == PedKind::Text && answer != 0) {
                     PedText(call, row.pedText);
                 } else if (row.ped == PedKind::Flag || row.ped == PedKind::Test) {
-                    PedAnswer(call, row.pedNumber, row.number, answer, row.key);
+                    PedAnswer(call, row.pedNumber, row.number, answer);
                 }
                 break;
         }
@@ -377,8 +378,12 @@ private:
     // what the scenario's world answers then, the same, as a scenario changes only there.
     template <class T>
     void Observe(std::size_t row, T& field, const T& answer, const char* key) {
-        if (!asked_[row]) {
-            asked_[row] = true;
+        ObserveFirst(asked_[row], field, answer, key);
+    }
+    template <class T>
+    void ObserveFirst(bool& asked, T& field, const T& answer, const char* key) {
+        if (!asked) {
+            asked = true;
             field = answer;
         } else if (!Same(field, answer)) {
             Note(std::string("the game's ") + key +
@@ -611,11 +616,13 @@ private:
                  "of it); a scenario's handle 0 is no ped, of which every answer is no");
     }
 
+    // A ped's answer; the player's own ped's goes into the world's field, by its row.
     void PedAnswer(const RecordedCall& call, YesNo Ped::*member, YesNo WorldFields::*player,
-                   int32_t answer, const char* key) {
+                   int32_t answer) {
         const int32_t handle = ArgValue(call, 0);
-        if (player != nullptr && handle == observed_.playerPed) {
-            Observe(WorldRowNumber(*WorldRowOf(player)), observed_.*player, answer, key);
+        const WorldRow* world = player != nullptr ? WorldRowOf(player) : nullptr;
+        if (world != nullptr && handle == observed_.playerPed) {
+            Observe(WorldRowNumber(*world), observed_.*player, answer, world->key);
             return;
         }
         if (handle != 0) {
@@ -716,6 +723,7 @@ private:
     WorldFields written_;
     WorldFields observed_;
     std::array<bool, kWorldRowCount> asked_{};
+    bool minuteAsked_ = false;  // the clock's row is the hour's in asked_
     std::array<bool, kNativeCount> stopped_{};
     std::map<int32_t, Ped> writtenPeds_;
     std::map<int32_t, Ped> observedPeds_;
