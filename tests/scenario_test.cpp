@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/native_list.h"
+#include "plugin/recorded_session.h"
 #include "sim/answers/scenario_answers.h"
 #include "sim/host/simulator.h"
 #include "sim/run/scenario_run.h"
@@ -34,6 +35,30 @@ std::optional<sim::ExpectationFailure> Play(const std::string& text) {
     sim::Simulator game;
     sim::PlayRun(run, game.Core());
     return run.expectationFailure;
+}
+
+// A scenario that gives the plugin's state from before plays only on a host that can hand it
+// over; one that cannot refuses it rather than start the plugin afresh.
+TEST(ScenarioTest, AStartStateIsRefusedByAHostThatCannotPutIt) {
+    const std::string text = R"({"peds": {"101": {"name": "Dutch"}},
+ "startState": {"values": {"targetPed": 101}}, "lastFrame": 2})";
+    {
+        sim::ScenarioRun run = sim::StartRun(sim::ParseScenario(text, "state.json"), 1);
+        sim::Simulator game;
+        try {
+            sim::PlayRun(run, game.Core());
+            ADD_FAILURE() << "played without its startState";
+        } catch (const sim::ScenarioError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "state.json: the scenario gives the plugin's startState, which this host "
+                      "cannot hand the plugin");
+        }
+    }
+    sim::ScenarioRun run = sim::StartRun(sim::ParseScenario(text, "state.json"), 1);
+    run.putStartState = StartRecordedSession;
+    sim::Simulator game;
+    EXPECT_NO_THROW(sim::PlayRun(run, game.Core()));
+    EXPECT_NE(run.record.Frame(2), nullptr);
 }
 
 TEST(ScenarioTest, AppliesStickyStateAndOneFrameInputs) {
