@@ -10,15 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "behaviour/frame_state.h"
+#include "behaviour/ped_info.h"
+#include "behaviour/session_recording.h"
 #include "game/native_list.h"
 #include "game/record/recording_writer.h"
 #include "game/social_events.h"
+#include "plugin/load_state.h"
 #include "sim/answers/scenario_answers.h"
 #include "sim/host/simulator.h"
 #include "sim/replay/recording_import.h"
 #include "sim/run/scenario_run.h"
 #include "sim/world/joaat.h"
 #include "sim/world/slot_values.h"
+#include "speech/listener.h"
 
 namespace {
 
@@ -185,6 +190,32 @@ sim::ImportedScenario ImportOddFrame(uint32_t highHalf) {
     recording.Call(NativeId::IsAmbientSpeechPlaying, {7}, 0);
     recording::EndFrame(recording.Writer());
     return recording.Import();
+}
+
+// A recording begun at the script's first start imports with no startState, whatever this
+// process's plugin holds from what ran before; one begun with a target and a record keeps them.
+TEST(RecordingImportTest, AFirstStartImportsAsOneWhateverRanBefore) {
+    ResetLoadState();
+    const recording::StartRecord firstStart = TakeSessionSnapshot(FrameState{});
+    targetPed = 101;
+    pedInfos.push_back(PedInfo{101, true, 2, 1});
+    const recording::StartRecord midGame = TakeSessionSnapshot(FrameState{});
+    struct Case {
+        const char* what;
+        const recording::StartRecord& start;
+        bool startState;
+    };
+    for (const Case& c :
+         {Case{"first start", firstStart, false}, Case{"mid-game", midGame, true}}) {
+        SCOPED_TRACE(c.what);
+        // The plugin holds the mid-game state while the import runs.
+        RecordingFixture recording(0, c.start);
+        recording.Call(NativeId::GetPlayerPed, {}, 7);
+        recording::EndFrame(recording.Writer());
+        const sim::ImportedScenario imported = recording.Import();
+        EXPECT_EQ(imported.scenario.startState.has_value(), c.startState);
+    }
+    ResetLoadState();
 }
 
 TEST(RecordingImportTest, ReadsEachAnswerAsThePluginDoesWhateverTheHighHalfHolds) {

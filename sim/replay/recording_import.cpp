@@ -755,17 +755,12 @@ bool FreshStart(const recording::StartRecord& start) {
     if (start.startedByKey || !start.peds.empty()) {
         return false;
     }
-    recording::StartRecord fresh = TakeSessionSnapshot(FrameState{});
+    const recording::StartRecord fresh = FirstStartSnapshot();
     const auto same = [](const auto& given, const auto& first) {
         return std::all_of(given.begin(), given.end(), [&first](const auto& entry) {
             return std::find(first.begin(), first.end(), entry) != first.end();
         });
     };
-    for (auto& [name, value] : fresh.values) {
-        if (name == "targetPed") {
-            value = 0;
-        }
-    }
     return same(start.values, fresh.values) && same(start.texts, fresh.texts);
 }
 
