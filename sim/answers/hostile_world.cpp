@@ -459,15 +459,21 @@ void HostileWorld::ReadSpeechRequest(uint64_t address) {
     if (address == 0) {
         return;
     }
-    // Eight 8-byte slots: the line's and the voice's names by address, then the parameters.
-    ReadBlock(address, 64);
-    uint64_t line = 0;
-    uint64_t voice = 0;
-    std::memcpy(&line, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), sizeof line);
-    std::memcpy(&voice, reinterpret_cast<const void*>(static_cast<uintptr_t>(address + 8)),
-                sizeof voice);
-    ReadText(line);
-    ReadText(voice);
+    // The speech block's 8-byte slots, as the native list gives them: the line's and the voice's
+    // names by address, then the parameters.
+    constexpr uint32_t bytes = NativeBlockBytes(NativeId::PlayAmbientSpeech, 1);
+    constexpr uint64_t textSlots = SignatureOf(NativeId::PlayAmbientSpeech).args[1].textSlots;
+    ReadBlock(address, bytes);
+    for (uint32_t slot = 0; slot < bytes / 8; ++slot) {
+        if (((textSlots >> slot) & 1U) == 0) {
+            continue;
+        }
+        uint64_t text = 0;
+        std::memcpy(&text,
+                    reinterpret_cast<const void*>(static_cast<uintptr_t>(address + slot * 8)),
+                    sizeof text);
+        ReadText(text);
+    }
 }
 
 uint64_t HostileWorld::Answer(const NativeCall& call) {

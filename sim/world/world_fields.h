@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "behaviour/frame_state.h"
 #include "game/native_list.h"
 #include "sim/world/ped_fields.h"
 
@@ -105,8 +106,8 @@ struct WorldRow {
 
 // The largest speed a scenario may give, either way: the largest float, as the game may answer.
 constexpr double kMountSpeedMax = 3.4028234663852886e38;
-// The most nearby peds a scenario may give: the game's own block (8-byte slots) holds 31.
-constexpr std::size_t kScenarioMaxNearby = 31;
+// The most nearby peds a scenario may give: as many as the plugin asks the game for.
+constexpr std::size_t kScenarioMaxNearby = NearbyPeds::kCapacity;
 
 // A row's kind, key, native and words; each kind's maker below sets its member.
 constexpr WorldRow Row(FieldKind kind, const char* key, NativeId native, const char* told = "",
