@@ -71,22 +71,32 @@ bool LogStop(const RecorderStop& stop, const char* role = "record key") {
     return true;
 }
 
-}  // namespace
-
-recording::StartRecord TakeSessionSnapshot(const FrameState& state) {
+// The frame loop's variables and the target, as a recording starts with them; no records.
+recording::StartRecord SnapshotOf(const FrameState& state, int32_t target) {
     recording::StartRecord start;
     for (const StateField& field : kStateFields) {
         const int64_t value =
             field.flag != nullptr ? (state.*field.flag ? 1 : 0) : state.*field.time;
         start.values.emplace_back(field.name, value);
     }
-    start.values.emplace_back(kTargetPed, targetPed);
+    start.values.emplace_back(kTargetPed, target);
     start.texts.emplace_back(kAntagonizeMark, state.antagonizeMark);
+    return start;
+}
+
+}  // namespace
+
+recording::StartRecord TakeSessionSnapshot(const FrameState& state) {
+    recording::StartRecord start = SnapshotOf(state, targetPed);
     start.peds.reserve(pedInfos.size());
     for (const PedInfo& info : pedInfos) {
         start.peds.push_back({info.ped, info.flag, info.greetNum, info.antagonizeNum});
     }
     return start;
+}
+
+recording::StartRecord FirstStartSnapshot() {
+    return SnapshotOf(FrameState{}, 0);
 }
 
 void RestoreSessionSnapshot(const recording::StartRecord& start, FrameState& state) {

@@ -11,6 +11,9 @@
 
 // The frame loop's state, targetPed and the per-ped records, as a recording starts with them.
 recording::StartRecord TakeSessionSnapshot(const FrameState& state);
+// The same of the plugin at a first start, whatever ran before: the frame loop's variables as
+// they begin, no target, no records. Reads none of the plugin's state.
+recording::StartRecord FirstStartSnapshot();
 // Puts a recording's start back into the plugin: the per-ped records and targetPed, and `state`.
 // Names it does not know are left alone (a recording of a newer plugin).
 void RestoreSessionSnapshot(const recording::StartRecord& start, FrameState& state);

@@ -96,21 +96,22 @@ TEST(LifecycleTest, EveryStartOfTheScriptFindsTheSameCatalogue) {
 
     sim::HostileChoices choices(11);
     sim::HostileWorld hostile(choices);
-    const sim::AnswersInPlace hostileGame(game.Core(), hostile);
     sim::ScriptFiber secondStart(game.RegisteredScript());
-    for (int frame = 0; frame < 500; ++frame) {
-        game.RunFrame();
-        // The second script runs its pass after the first, in the same game frame.
-        secondStart.Resume();
+    {
+        const sim::AnswersInPlace hostileGame(game.Core(), hostile);
+        for (int frame = 0; frame < 500; ++frame) {
+            game.RunFrame();
+            // The second script runs its pass after the first, in the same game frame.
+            secondStart.Resume();
+        }
     }
     EXPECT_EQ(CatalogueContents(), built);
     const std::size_t recordsBeforeRestart = pedInfos.size();
     EXPECT_GT(recordsBeforeRestart, 0U);
 
-    // The host withdraws the script and is given it again, in the same load.
+    // The host withdraws the script and is given it again, in the same load, the scenario's
+    // world answering again and its log kept again.
     game.Detach();
-    game.Core().UseAnswers(nullptr);
-    game.world.recordCalls = true;
     game.world.ClearLog();
     game.Attach();
     game.RunFrame();

@@ -10,15 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "behaviour/frame_state.h"
+#include "behaviour/ped_info.h"
+#include "behaviour/session_recording.h"
 #include "game/native_list.h"
 #include "game/record/recording_writer.h"
 #include "game/social_events.h"
+#include "plugin/load_state.h"
 #include "sim/answers/scenario_answers.h"
 #include "sim/host/simulator.h"
 #include "sim/replay/recording_import.h"
 #include "sim/run/scenario_run.h"
 #include "sim/world/joaat.h"
 #include "sim/world/slot_values.h"
+#include "speech/listener.h"
 
 namespace {
 
@@ -187,6 +192,32 @@ sim::ImportedScenario ImportOddFrame(uint32_t highHalf) {
     return recording.Import();
 }
 
+// A recording begun at the script's first start imports with no startState, whatever this
+// process's plugin holds from what ran before; one begun with a target and a record keeps them.
+TEST(RecordingImportTest, AFirstStartImportsAsOneWhateverRanBefore) {
+    ResetLoadState();
+    const recording::StartRecord firstStart = TakeSessionSnapshot(FrameState{});
+    targetPed = 101;
+    pedInfos.push_back(PedInfo{101, true, 2, 1});
+    const recording::StartRecord midGame = TakeSessionSnapshot(FrameState{});
+    struct Case {
+        const char* what;
+        const recording::StartRecord& start;
+        bool startState;
+    };
+    for (const Case& c :
+         {Case{"first start", firstStart, false}, Case{"mid-game", midGame, true}}) {
+        SCOPED_TRACE(c.what);
+        // The plugin holds the mid-game state while the import runs.
+        RecordingFixture recording(0, c.start);
+        recording.Call(NativeId::GetPlayerPed, {}, 7);
+        recording::EndFrame(recording.Writer());
+        const sim::ImportedScenario imported = recording.Import();
+        EXPECT_EQ(imported.scenario.startState.has_value(), c.startState);
+    }
+    ResetLoadState();
+}
+
 TEST(RecordingImportTest, ReadsEachAnswerAsThePluginDoesWhateverTheHighHalfHolds) {
     const sim::ImportedScenario clean = ImportOddFrame(0);
     EXPECT_EQ(clean.notes, std::vector<std::string>{});
@@ -343,6 +374,13 @@ TEST(RecordingImportTest, NamesWhatAScenarioCannotHoldOncePerKind) {
         // Questions of an empty slot's handle 0 answered yes: a scenario has no ped 0.
         recording.Call(NativeId::IsPedOnMount, {0}, 1);
         recording.Call(NativeId::IsEntityPed, {0}, 1);
+        // The player's own ped mounted and off, and the clock's minute, changed in one frame:
+        // noted by the scenario's fields, "riding" and "clock".
+        recording.Call(NativeId::IsPedOnMount, {7}, 1);
+        recording.Call(NativeId::IsPedOnMount, {7}, 0);
+        recording.Call(NativeId::GetClockHours, {}, 10);
+        recording.Call(NativeId::GetClockMinutes, {}, 5);
+        recording.Call(NativeId::GetClockMinutes, {}, 6);
         recording::EndFrame(recording.Writer());
     }
     const sim::ImportedScenario imported = recording.Import();
@@ -365,10 +403,17 @@ TEST(RecordingImportTest, NamesWhatAScenarioCannotHoldOncePerKind) {
                   "the game answered IsPedOnMount yes of handle 0 (an empty nearby slot's; and "
                   "maybe other questions of it); a scenario's handle 0 is no ped, of which every "
                   "answer is no",
+                  "the game's riding changed in the middle of a frame; a scenario's changes at "
+                  "the frame's start, and the import keeps the first answer",
+                  "the game's clock changed in the middle of a frame; a scenario's changes at "
+                  "the frame's start, and the import keeps the first answer",
               }));
-    // What it could hold, it kept: the greeting, once a frame.
+    // What it could hold, it kept: the greeting, once a frame; the first riding and minute.
     ASSERT_EQ(imported.scenario.frames.size(), 2U);
     EXPECT_EQ(imported.scenario.frames[1].events.at(104), std::vector<int32_t>{PlayerGreetedPed});
+    EXPECT_EQ(imported.scenario.frames[0].values.playerOnMount, 1);
+    EXPECT_EQ(imported.scenario.frames[0].values.hour, 10);
+    EXPECT_EQ(imported.scenario.frames[0].values.minute, 5);
 }
 
 // The plugin asks whether a control was pressed or released more than once in a frame: each is

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/native_list.h"
 #include "game/record/recorder.h"
 #include "game/record/recording_writer.h"
 #include "plugin/recorded_session.h"
@@ -395,17 +396,29 @@ TEST(ReplayDivergenceTest, NamesTheFirstCallThatDiffersFromTheRecording) {
               "  actual:   MakeVarString(10, \"LITERAL_STRING\", \"by Quillith\")");
 }
 
-// Two blocks that differ only far in, as a ped records' block may, still read apart.
+// Two blocks that differ only far in, as a ped records' block may, still read apart: up to the
+// last byte of the largest block the plugin hands the game (GetNearbyPeds' 320).
 TEST(ReplayDivergenceTest, BlocksThatDifferPastTheirStartReadApart) {
-    sim::RecordedCall one;
-    one.hash = 0x23F8F5FC7E8C4A6B;
-    sim::RecordedArg block;
-    block.encoding = recording::ArgEncoding::Block;
-    block.block.assign(128, 0);
-    one.args.push_back(block);
-    sim::RecordedCall other = one;
-    other.args[0].block[124] = 7;
-    EXPECT_NE(sim::DescribeRecordedCall(one), sim::DescribeRecordedCall(other));
+    struct Case {
+        std::size_t size;
+        std::size_t differingByte;
+    };
+    const uint32_t nearbyBytes = NativeBlockBytes(NativeId::GetNearbyPeds, 1);
+    for (const Case& c :
+         {Case{128, 124}, Case{nearbyBytes, 300}, Case{nearbyBytes, nearbyBytes - 1}}) {
+        SCOPED_TRACE(c.differingByte);
+        sim::RecordedCall one;
+        one.hash = NativeHash(NativeId::GetNearbyPeds);
+        sim::RecordedArg block;
+        block.encoding = recording::ArgEncoding::Block;
+        block.block.assign(c.size, 0);
+        one.args.push_back(block);
+        sim::RecordedCall other = one;
+        other.args[0].block[c.differingByte] = 7;
+        const std::string described = sim::DescribeRecordedCall(other);
+        EXPECT_NE(sim::DescribeRecordedCall(one), described);
+        EXPECT_EQ(described.find("..."), std::string::npos) << described;
+    }
 }
 
 constexpr const char* kSimulatedRecording =

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/native_list.h"
+#include "plugin/recorded_session.h"
 #include "sim/host/simulator.h"
 #include "sim/run/scenario_run.h"
 #include "sim/scenario/scenario.h"
@@ -34,6 +35,30 @@ std::optional<sim::ExpectationFailure> Play(const std::string& text) {
     sim::Simulator game;
     sim::PlayRun(run, game.Core());
     return run.expectationFailure;
+}
+
+// A scenario that gives the plugin's state from before plays only on a host that can hand it
+// over; one that cannot refuses it rather than start the plugin afresh.
+TEST(ScenarioTest, AStartStateIsRefusedByAHostThatCannotPutIt) {
+    const std::string text = R"({"peds": {"101": {"name": "Dutch"}},
+ "startState": {"values": {"targetPed": 101}}, "lastFrame": 2})";
+    {
+        sim::ScenarioRun run = sim::StartRun(sim::ParseScenario(text, "state.json"), 1);
+        sim::Simulator game;
+        try {
+            sim::PlayRun(run, game.Core());
+            ADD_FAILURE() << "played without its startState";
+        } catch (const sim::ScenarioError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "state.json: the scenario gives the plugin's startState, which this host "
+                      "cannot hand the plugin");
+        }
+    }
+    sim::ScenarioRun run = sim::StartRun(sim::ParseScenario(text, "state.json"), 1);
+    run.putStartState = StartRecordedSession;
+    sim::Simulator game;
+    EXPECT_NO_THROW(sim::PlayRun(run, game.Core()));
+    EXPECT_NE(run.record.Frame(2), nullptr);
 }
 
 TEST(ScenarioTest, AppliesStickyStateAndOneFrameInputs) {
@@ -509,7 +534,7 @@ TEST(ScenarioTest, TimesThatRiseAndControlsNamedTwiceAreTaken) {
     EXPECT_EQ(sim::DescribeHappenings(scenario, 10),
               "presses INPUT_INTERACT_LOCKON_ROB; releases INPUT_HORSE_STOP");
     // Without a time in frame 1 the clock starts where the world's does.
-    EXPECT_EQ(sim::World().clockNanos, sim::kScenarioClockStartNanos);
+    EXPECT_EQ(sim::World().clockNanos, sim::kWorldClockStartNanos);
     EXPECT_NO_THROW(
         sim::ParseScenario(R"({"frames": [{"frame": 2, "time": 1000.016666668}]})", "start.json"));
 }

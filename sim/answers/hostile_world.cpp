@@ -11,6 +11,7 @@
 #include "game/social_events.h"
 #include "sim/world/joaat.h"
 #include "sim/world/slot_values.h"
+#include "sim/world/world_fields.h"
 
 namespace sim {
 namespace {
@@ -30,6 +31,19 @@ const std::array<int32_t, HostileWorld::kPoolSize> kHandlePool = {
     static_cast<int32_t>(0x87654321U), static_cast<int32_t>(0x80008000U),
 };
 // clang-format on
+
+// The natives Draw's switch answers; the others, their rows (the stop calls' too: any result).
+constexpr NativeId kAnsweredBySwitch[] = {
+    NativeId::PedFromEntity,           NativeId::HashOfName,
+    NativeId::MakeVarString,           NativeId::ShowTitleCard,
+    NativeId::PlayAmbientSpeech,       NativeId::SetAmbientVoiceName,
+    NativeId::HasSocialEvent,          NativeId::IsEntityPed,
+    NativeId::ControlPressedThisFrame, NativeId::ControlReleasedThisFrame,
+    NativeId::DisabledControlHeld,     NativeId::DisabledControlPressedThisFrame,
+    NativeId::PedCall77FF8D35,
+};
+static_assert(AnswersEveryNative(kAnsweredBySwitch),
+              "each native is answered by a row or by Draw's switch");
 
 }  // namespace
 
@@ -445,15 +459,21 @@ void HostileWorld::ReadSpeechRequest(uint64_t address) {
     if (address == 0) {
         return;
     }
-    // Eight 8-byte slots: the line's and the voice's names by address, then the parameters.
-    ReadBlock(address, 64);
-    uint64_t line = 0;
-    uint64_t voice = 0;
-    std::memcpy(&line, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), sizeof line);
-    std::memcpy(&voice, reinterpret_cast<const void*>(static_cast<uintptr_t>(address + 8)),
-                sizeof voice);
-    ReadText(line);
-    ReadText(voice);
+    // The speech block's 8-byte slots, as the native list gives them: the line's and the voice's
+    // names by address, then the parameters.
+    constexpr uint32_t bytes = NativeBlockBytes(NativeId::PlayAmbientSpeech, 1);
+    constexpr uint64_t textSlots = SignatureOf(NativeId::PlayAmbientSpeech).args[1].textSlots;
+    ReadBlock(address, bytes);
+    for (uint32_t slot = 0; slot < bytes / 8; ++slot) {
+        if (((textSlots >> slot) & 1U) == 0) {
+            continue;
+        }
+        uint64_t text = 0;
+        std::memcpy(&text,
+                    reinterpret_cast<const void*>(static_cast<uintptr_t>(address + slot * 8)),
+                    sizeof text);
+        ReadText(text);
+    }
 }
 
 uint64_t HostileWorld::Answer(const NativeCall& call) {
@@ -587,7 +607,6 @@ uint64_t HostileWorld::Draw(const NativeCall& call, std::optional<NativeId> id) 
         default:  // the world's fields, answered by their rows above, and the stop calls
             return AnyResult();
     }
-    return AnyResult();
 }
 
 std::size_t HostileWorld::ExpectedRecordCount() const {

@@ -106,9 +106,6 @@ public:
     // Arbitrary answers teach the log nothing.
     bool AnswersTeachTheLog() const override { return false; }
     uint64_t Answer(const NativeCall& call);
-    // The answer in the result slot as the game leaves it: the high half of a 32-bit result
-    // dirty, with whatever the slot held before.
-    uint64_t LeaveHighHalf(const NativeCall& call, uint64_t answer) const;
 
     const HostileStats& Stats() const { return stats_; }
 
@@ -144,6 +141,9 @@ private:
         bool expectsRecord = false;
     };
 
+    // The answer in the result slot as the game leaves it: the high half of a 32-bit result
+    // dirty, with whatever the slot held before.
+    uint64_t LeaveHighHalf(const NativeCall& call, uint64_t answer) const;
     void BeginFrame(int frame);
     int32_t PoolHandle();
     uint64_t AnyResult();

@@ -12,6 +12,7 @@
 #include "sim/world/joaat.h"
 #include "sim/world/nearby_block.h"
 #include "sim/world/slot_values.h"
+#include "sim/world/world_fields.h"
 
 namespace sim {
 namespace {
@@ -79,6 +80,25 @@ uint64_t TextAnswer(const WorldState& state, const NativeCall& call, std::string
                ? 1
                : 0;
 }
+
+// The natives AnswerFromWorld's switch answers; the others, their rows.
+constexpr NativeId kAnsweredBySwitch[] = {
+    NativeId::HashOfName,
+    NativeId::MakeVarString,
+    NativeId::DisabledControlHeld,
+    NativeId::ControlPressedThisFrame,
+    NativeId::DisabledControlPressedThisFrame,
+    NativeId::ControlReleasedThisFrame,
+    NativeId::PlayAmbientSpeech,
+    NativeId::SetAmbientVoiceName,
+    NativeId::IsEntityPed,
+    NativeId::PedFromEntity,
+    NativeId::HasSocialEvent,
+    NativeId::ShowTitleCard,
+    NativeId::PedCall77FF8D35,
+};
+static_assert(AnswersEveryNative(kAnsweredBySwitch),
+              "each native is answered by a row or by AnswerFromWorld's switch");
 
 }  // namespace
 
@@ -192,7 +212,6 @@ uint64_t AnswerFromWorld(World& world, NativeCall& call) {
         default:  // and the world's fields, answered by their rows above
             return 0;
     }
-    return 0;
 }
 
 SettingsFileRead ScenarioAnswers::ReadSettingsFile(const World& world, std::string& text,

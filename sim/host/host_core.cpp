@@ -139,6 +139,7 @@ uint64_t* HostCore::NativeCall() {
 
 void HostCore::PutAnswersOver(AnswersOver& answers) {
     answers.PutOver(*answers_);
+    logsUnder_.push_back(LogsUnder{&answers, world_->recordCalls, world_->recordDraws});
     if (!answers.AnswersTeachTheLog()) {
         world_->recordCalls = false;
         world_->recordDraws = false;
@@ -147,8 +148,14 @@ void HostCore::PutAnswersOver(AnswersOver& answers) {
 }
 
 void HostCore::TakeAnswersOff(AnswersOver& answers) {
-    if (answers_ == &answers) {
-        answers_ = &answers.Under();
+    if (answers_ != &answers) {
+        return;
+    }
+    answers_ = &answers.Under();
+    if (!logsUnder_.empty() && logsUnder_.back().answers == &answers) {
+        world_->recordCalls = logsUnder_.back().recordCalls;
+        world_->recordDraws = logsUnder_.back().recordDraws;
+        logsUnder_.pop_back();
     }
 }
 

@@ -17,6 +17,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "game/host.h"
 #include "sim/answers/game_answers.h"
@@ -90,13 +91,12 @@ public:
     // Safe from any thread, as keyboard messages may arrive on another one.
     uint32_t ReadTickCount() const { return answers_->ReadTickCount(*world_); }
 
-    // Who answers the game and the process: `answers` from now on, or the scenario world's own
-    // again (nullptr). Between frames.
-    void UseAnswers(GameAnswers* answers) { answers_ = answers != nullptr ? answers : &own_; }
     // `answers` answer from now on, over those that answered until now. Answers that teach the
     // log nothing (a hostile game's) stop the world's call and draw logs: such runs are long.
+    // Between frames.
     void PutAnswersOver(AnswersOver& answers);
-    // The answers `answers` were put over answer again, if `answers` answer now.
+    // The answers `answers` were put over answer again, if `answers` answer now, and the world's
+    // call and draw logs are kept as they were before.
     void TakeAnswersOff(AnswersOver& answers);
     GameAnswers& Answers() { return *answers_; }
     // The scenario world's own answers, and the game folder they keep.
@@ -146,6 +146,13 @@ private:
     uint64_t resultSlot_ = 0;
     ScenarioAnswers own_;
     GameAnswers* answers_ = &own_;
+    // Whether the world logged calls and draws before each of the answers put over, in order.
+    struct LogsUnder {
+        const AnswersOver* answers;
+        bool recordCalls;
+        bool recordDraws;
+    };
+    std::vector<LogsUnder> logsUnder_;
     ModuleHandle module_ = nullptr;
     ScriptFunction script_ = nullptr;
     ScriptFunction replacement_ = nullptr;

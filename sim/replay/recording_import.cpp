@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -46,10 +45,6 @@ int32_t ArgValue(const RecordedCall& call, std::size_t index) {
     return index < call.args.size() ? Low32(call.args[index].value) : 0;
 }
 
-bool SameTarget(const Target& left, const Target& right) {
-    return left.entity == right.entity && left.writesSlot == right.writesSlot;
-}
-
 class Importer;
 using CallReader = void (*)(Importer& importer, const RecordedCall& call);
 
@@ -79,6 +74,7 @@ public:
     void Frame(const RecordedFrame& recorded) {
         observed_ = written_;
         asked_.fill(false);
+        minuteAsked_ = false;
         stopped_.fill(false);
         touched_.clear();
         heldYes_.clear();
@@ -224,22 +220,18 @@ private:
     // times given: a game's clock that went back or stood still is not written, the scenario's
     // going on by the step there.
     void RisingTimes() {
-        int64_t clock = kScenarioClockStartNanos;
-        int clockFrame = 1;
+        ScenarioClock clock(scenario_.stepNanos);
         int fellIn = 0;
         for (ScenarioFrame& frame : scenario_.frames) {
             if (!frame.clockNanos) {
                 continue;
             }
-            const int64_t before =
-                clock + static_cast<int64_t>(frame.number - 1 - clockFrame) * scenario_.stepNanos;
-            if (frame.number > 1 && *frame.clockNanos <= before) {
+            if (!clock.Rises(frame.number, *frame.clockNanos)) {
                 frame.clockNanos.reset();
                 fellIn = fellIn == 0 ? frame.number : fellIn;
                 continue;
             }
-            clock = *frame.clockNanos;
-            clockFrame = frame.number;
+            clock.Give(frame.number, *frame.clockNanos);
         }
         if (fellIn != 0) {
             Note("the game's clock went back or stood still in frame " + std::to_string(fellIn) +
@@ -357,7 +349,7 @@ private:
                 if (id == row.native) {
                     Observe(number, observed_.*row.number, answer, row.key);
                 } else {
-                    observed_.*row.other = answer;
+                    ObserveFirst(minuteAsked_, observed_.*row.other, answer, row.key);
                 }
                 break;
             case FieldKind::Handles:
@@ -376,7 +368,7 @@ private:
                 if (row.ped == PedKind::Text && answer != 0) {
                     PedText(call, row.pedText);
                 } else if (row.ped == PedKind::Flag || row.ped == PedKind::Test) {
-                    PedAnswer(call, row.pedNumber, row.number, answer, row.key);
+                    PedAnswer(call, row.pedNumber, row.number, answer);
                 }
                 break;
         }
@@ -386,8 +378,12 @@ private:
     // what the scenario's world answers then, the same, as a scenario changes only there.
     template <class T>
     void Observe(std::size_t row, T& field, const T& answer, const char* key) {
-        if (!asked_[row]) {
-            asked_[row] = true;
+        ObserveFirst(asked_[row], field, answer, key);
+    }
+    template <class T>
+    void ObserveFirst(bool& asked, T& field, const T& answer, const char* key) {
+        if (!asked) {
+            asked = true;
             field = answer;
         } else if (!Same(field, answer)) {
             Note(std::string("the game's ") + key +
@@ -396,9 +392,7 @@ private:
         }
     }
     static bool Same(const Target& left, const Target& right) { return SameTarget(left, right); }
-    static bool Same(float left, float right) {
-        return left == right || (std::isnan(left) && std::isnan(right));
-    }
+    static bool Same(float left, float right) { return SameSpeed(left, right); }
     template <class T>
     static bool Same(const T& left, const T& right) {
         return left == right;
@@ -622,11 +616,13 @@ private:
                  "of it); a scenario's handle 0 is no ped, of which every answer is no");
     }
 
+    // A ped's answer; the player's own ped's goes into the world's field, by its row.
     void PedAnswer(const RecordedCall& call, YesNo Ped::*member, YesNo WorldFields::*player,
-                   int32_t answer, const char* key) {
+                   int32_t answer) {
         const int32_t handle = ArgValue(call, 0);
-        if (player != nullptr && handle == observed_.playerPed) {
-            Observe(WorldRowNumber(*WorldRowOf(player)), observed_.*player, answer, key);
+        const WorldRow* world = player != nullptr ? WorldRowOf(player) : nullptr;
+        if (world != nullptr && handle == observed_.playerPed) {
+            Observe(WorldRowNumber(*world), observed_.*player, answer, world->key);
             return;
         }
         if (handle != 0) {
@@ -673,15 +669,11 @@ private:
     }
 
     void KeyPresses(uint32_t presses) {
-        const std::pair<uint32_t, const HotKey*> keys[] = {
-            {recording::kToggleKeyBit, &settings_.toggleKey},
-            {recording::kReloadKeyBit, &settings_.reloadKey},
-            {recording::kRecordKeyBit, &settings_.recordKey}};
-        for (const auto& [bit, key] : keys) {
-            if ((presses & bit) == 0) {
+        for (const RecordedKeyBinding& binding : kRecordedKeyBindings) {
+            if ((presses & binding.bit) == 0) {
                 continue;
             }
-            const std::string name = HotKeyName(*key);
+            const std::string name = HotKeyName(settings_.*binding.key);
             if (name.empty()) {
                 Note("the player pressed one of the plugin's keys that the settings leave unset");
             } else {
@@ -731,6 +723,7 @@ private:
     WorldFields written_;
     WorldFields observed_;
     std::array<bool, kWorldRowCount> asked_{};
+    bool minuteAsked_ = false;  // the clock's row is the hour's in asked_
     std::array<bool, kNativeCount> stopped_{};
     std::map<int32_t, Ped> writtenPeds_;
     std::map<int32_t, Ped> observedPeds_;
@@ -762,17 +755,12 @@ bool FreshStart(const recording::StartRecord& start) {
     if (start.startedByKey || !start.peds.empty()) {
         return false;
     }
-    recording::StartRecord fresh = TakeSessionSnapshot(FrameState{});
+    const recording::StartRecord fresh = FirstStartSnapshot();
     const auto same = [](const auto& given, const auto& first) {
         return std::all_of(given.begin(), given.end(), [&first](const auto& entry) {
             return std::find(first.begin(), first.end(), entry) != first.end();
         });
     };
-    for (auto& [name, value] : fresh.values) {
-        if (name == "targetPed") {
-            value = 0;
-        }
-    }
     return same(start.values, fresh.values) && same(start.texts, fresh.texts);
 }
 

@@ -20,6 +20,7 @@
 #include "game/record/frame_entries.h"
 #include "game/record/recording_format.h"
 #include "game/record/recording_start.h"
+#include "plugin/settings.h"
 #include "sim/world/call_decoding.h"
 
 namespace sim {
@@ -57,6 +58,18 @@ struct RecordedFrame {
     std::size_t offset = 0;  // of its chunk in the file
     std::vector<RecordedCall> calls;
     std::vector<RecordedEvent> events;
+};
+
+// A recording keeps which of the plugin's actions the keys pressed (recording::k...KeyBit), not
+// the keys: each action's key is the one the settings bind.
+struct RecordedKeyBinding {
+    uint32_t bit;
+    HotKey Settings::*key;
+};
+inline constexpr RecordedKeyBinding kRecordedKeyBindings[] = {
+    {recording::kToggleKeyBit, &Settings::toggleKey},
+    {recording::kReloadKeyBit, &Settings::reloadKey},
+    {recording::kRecordKeyBit, &Settings::recordKey},
 };
 
 // The recording's start, as the plugin wrote it.

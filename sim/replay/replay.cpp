@@ -15,12 +15,27 @@ namespace {
 
 using recording::ArgEncoding;
 
+// The largest block the plugin hands the game, by the native list.
+constexpr std::size_t LargestNativeBlock() {
+    std::size_t largest = 0;
+    for (const NativeSignature& signature : native_words::kNativeSignatures) {
+        for (int i = 0; i < signature.argCount; ++i) {
+            if (signature.args[i].blockBytes > largest) {
+                largest = signature.args[i].blockBytes;
+            }
+        }
+    }
+    return largest;
+}
+constexpr std::size_t kLargestNativeBlock = LargestNativeBlock();
+
 // A block's bytes, whole up to the largest the plugin hands the game, so that two blocks that
 // differ never read the same in a divergence.
 std::string HexBytes(const std::vector<uint8_t>& bytes) {
     std::string text;
     char digits[4];
-    const std::size_t shown = bytes.size() < 256 ? bytes.size() : 256;
+    const std::size_t shown =
+        bytes.size() < kLargestNativeBlock ? bytes.size() : kLargestNativeBlock;
     for (std::size_t i = 0; i < shown; ++i) {
         std::snprintf(digits, sizeof digits, "%s%02X", i == 0 ? "" : " ", bytes[i]);
         text += digits;

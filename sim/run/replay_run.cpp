@@ -1,7 +1,5 @@
 #include "sim/run/replay_run.h"
 
-#include <utility>
-
 #include "game/record/recording_format.h"
 #include "plugin/player_controls.h"
 #include "plugin/recorded_session.h"
@@ -10,16 +8,11 @@
 namespace sim {
 
 std::vector<KeyMessage> RecordedKeyMessages(uint32_t presses) {
-    // A recording keeps which of the plugin's actions the keys pressed, not the keys: the keys
-    // are those the settings bind now, as they were when the player pressed them.
-    const std::pair<uint32_t, const HotKey*> bound[] = {
-        {recording::kToggleKeyBit, &settingsInForce.toggleKey},
-        {recording::kReloadKeyBit, &settingsInForce.reloadKey},
-        {recording::kRecordKeyBit, &settingsInForce.recordKey}};
+    // The keys are those the settings bind now, as they were when the player pressed them.
     std::vector<KeyMessage> messages;
-    for (const auto& [bit, key] : bound) {
-        if ((presses & bit) != 0) {
-            const std::vector<KeyMessage> press = KeyPressMessages(*key);
+    for (const RecordedKeyBinding& binding : kRecordedKeyBindings) {
+        if ((presses & binding.bit) != 0) {
+            const std::vector<KeyMessage> press = KeyPressMessages(settingsInForce.*binding.key);
             messages.insert(messages.end(), press.begin(), press.end());
         }
     }

@@ -41,7 +41,12 @@ void PlayRun(ScenarioRun& run, HostCore& core, const std::vector<FrameObserver>&
     const Scenario& scenario = run.scenario;
     World& world = core.world();
     // The plugin's state from before, put in place as a replay puts a recording's start.
-    if (scenario.startState && run.putStartState != nullptr) {
+    if (scenario.startState) {
+        if (run.putStartState == nullptr) {
+            throw ScenarioError(scenario.file +
+                                ": the scenario gives the plugin's startState, which this host "
+                                "cannot hand the plugin");
+        }
         core.ReplaceScript(run.putStartState(*scenario.startState));
     }
     ApplyScenarioStart(scenario, world);

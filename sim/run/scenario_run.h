@@ -52,8 +52,8 @@ struct ScenarioRun {
     Scenario scenario;
     RunSeed seed;
     RunRecord record;
-    // None: the plugin starts afresh whatever the scenario's startState (a host that cannot hand
-    // the plugin a state refuses such a scenario).
+    // None: a host that cannot hand the plugin a state; PlayRun refuses a scenario with a
+    // startState (a ScenarioError).
     PutStartState putStartState = nullptr;
     // After PlayRun.
     std::optional<ExpectationFailure> drawFailure;

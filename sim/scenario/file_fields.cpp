@@ -18,6 +18,19 @@ constexpr double kFrameStepMax = static_cast<double>(kScenarioMaxStepNanos) / 1e
 constexpr double kFrameTimeMax = 1e9;
 constexpr const char* kNearbyLayouts[] = {"slots32", "game64"};
 
+// Seconds as a frame's "time" is written, to the nanosecond: "1000.25". Never negative here.
+std::string SecondsText(int64_t nanos) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld.%09lld", static_cast<long long>(nanos / 1000000000),
+                  static_cast<long long>(nanos % 1000000000));
+    std::string seconds = text;
+    seconds.erase(seconds.find_last_not_of('0') + 1);
+    if (seconds.back() == '.') {
+        seconds.pop_back();
+    }
+    return seconds;
+}
+
 void ReadFrameState(ScenarioReader& reader, const Where& at, const json& value,
                     ScenarioFrame& frame) {
     reader.ReadFields(at, value, StateFields(), frame);
@@ -116,11 +129,13 @@ const std::vector<Field<ScenarioFrame>>& FrameEntryFields() {
              f.clockNanos = static_cast<int64_t>(std::llround(seconds * 1e9));
          },
          [] {
-             return schema::Number(0.0, kFrameTimeMax,
-                                   "The monotonic clock's reading in this frame, in seconds, "
-                                   "later than the clock in the frame before: the clock reads "
-                                   "1000 s in frame 1 unless frame 1 gives its own time. Later "
-                                   "frames go on from it by frameStep.");
+             static const std::string description =
+                 "The monotonic clock's reading in this frame, in seconds, later than the clock "
+                 "in the frame before: the clock reads " +
+                 SecondsText(kWorldClockStartNanos) +
+                 " s in frame 1 unless frame 1 gives its own time. Later frames go on from it by "
+                 "frameStep.";
+             return schema::Number(0.0, kFrameTimeMax, description.c_str());
          }},
         {"restart",
          [](ScenarioReader& r, const Where& at, const json& v, ScenarioFrame& f) {
@@ -139,24 +154,9 @@ const std::vector<Field<ScenarioFrame>>& FrameEntryFields() {
 
 namespace {
 
-// Seconds as a frame's "time" is written, to the nanosecond: "1000.25". Never negative here.
-std::string SecondsText(int64_t nanos) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%lld.%09lld", static_cast<long long>(nanos / 1000000000),
-                  static_cast<long long>(nanos % 1000000000));
-    std::string seconds = text;
-    seconds.erase(seconds.find_last_not_of('0') + 1);
-    if (seconds.back() == '.') {
-        seconds.pop_back();
-    }
-    return seconds;
-}
-
 void ReadFrames(ScenarioReader& reader, const Where& where, const json& value, Scenario& scenario) {
     reader.List(where, value);
-    // The clock in frame `clockFrame`: it goes on by the frame step in the frames between times.
-    int64_t clock = kScenarioClockStartNanos;
-    int clockFrame = 1;
+    ScenarioClock clock(scenario.stepNanos);
     for (size_t index = 0; index < value.size(); ++index) {
         const Where at = where.Element(index);
         const json& entry = reader.Object(at, value[index]);
@@ -181,21 +181,18 @@ void ReadFrames(ScenarioReader& reader, const Where& where, const json& value, S
         }
         reader.ReadFields(at, entry, FrameEntryFields(), frame);
         if (frame.clockNanos) {
-            // A monotonic clock never goes back, nor stands still from one frame to the next.
-            const int64_t before =
-                clock + static_cast<int64_t>(frame.number - 1 - clockFrame) * scenario.stepNanos;
-            if (frame.number > 1 && *frame.clockNanos <= before) {
+            if (!clock.Rises(frame.number, *frame.clockNanos)) {
                 reader.Fail(at.Member("time"),
                             "frame " + std::to_string(frame.number) + " gives the time " +
                                 SecondsText(*frame.clockNanos) +
                                 " s, not after the clock in frame " +
-                                std::to_string(frame.number - 1) + " (" + SecondsText(before) +
+                                std::to_string(frame.number - 1) + " (" +
+                                SecondsText(clock.Before(frame.number)) +
                                 " s): the time rises from frame to frame (the clock reads " +
-                                SecondsText(kScenarioClockStartNanos) +
+                                SecondsText(kWorldClockStartNanos) +
                                 " s in frame 1 unless frame 1 gives its own time)");
             }
-            clock = *frame.clockNanos;
-            clockFrame = frame.number;
+            clock.Give(frame.number, *frame.clockNanos);
         }
         scenario.frames.push_back(std::move(frame));
     }

@@ -36,9 +36,30 @@ constexpr uint32_t kScenarioMaxDrawBound = 1000;
 // The shortest and the longest frame step a scenario may give: 0.1 ms and a minute.
 constexpr int64_t kScenarioMinStepNanos = 100000;
 constexpr int64_t kScenarioMaxStepNanos = 60LL * 1000000000LL;
-// The monotonic clock's reading in frame 1, unless frame 1 gives its own "time": 1000 s, a
-// machine that has been up a while (the world's start).
-constexpr int64_t kScenarioClockStartNanos = 1000LL * 1000000000LL;
+// A scenario's clock through the frames that give a "time": it reads kWorldClockStartNanos in
+// frame 1 unless frame 1 gives its own time, and goes on by the frame step from the last time
+// given. A monotonic clock never goes back, nor stands still from one frame to the next.
+class ScenarioClock {
+public:
+    explicit ScenarioClock(int64_t stepNanos) : stepNanos_(stepNanos) {}
+    // The clock in the frame before `frame`.
+    int64_t Before(int frame) const {
+        return clock_ + static_cast<int64_t>(frame - 1 - clockFrame_) * stepNanos_;
+    }
+    // Whether `frame` may give the time `nanos`: frame 1 any, a later frame one past the frame
+    // before.
+    bool Rises(int frame, int64_t nanos) const { return frame <= 1 || nanos > Before(frame); }
+    // `frame` gives the time `nanos`.
+    void Give(int frame, int64_t nanos) {
+        clock_ = nanos;
+        clockFrame_ = frame;
+    }
+
+private:
+    int64_t stepNanos_;
+    int64_t clock_ = kWorldClockStartNanos;
+    int clockFrame_ = 1;
+};
 
 // Larger files are refused unread.
 constexpr uint64_t kScenarioMaxBytes = 16ULL * 1024 * 1024;

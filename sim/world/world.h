@@ -112,15 +112,18 @@ struct DrawMismatch {
     ForcedDraw forced;
 };
 
+// The monotonic clock's reading in the first frame: 1000 s, a machine that has been up a while
+// (the plugin's "never" time points lie far in the past).
+constexpr int64_t kWorldClockStartNanos = 1000LL * 1000000000LL;
+
 class World {
 public:
     explicit World(uint64_t seed = 1);
 
     WorldState state;
-    // Nanoseconds per frame, and the monotonic clock's reading in the first frame (a machine that
-    // has been up a while: the plugin's "never" time points lie far in the past).
+    // Nanoseconds per frame, and the monotonic clock's reading in the first frame.
     int64_t stepNanos = 16666667;
-    int64_t clockNanos = 1000LL * 1000000000LL;
+    int64_t clockNanos = kWorldClockStartNanos;
     // The clock's reading in the next frame, instead of one step on (a scenario's frame time).
     std::optional<int64_t> nextClockNanos;
     int frame = 0;

@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "behaviour/frame_state.h"
 #include "game/native_list.h"
 #include "sim/world/ped_fields.h"
 
@@ -25,6 +26,15 @@ struct Target {
     int32_t entity = 0;
     bool writesSlot = true;  // false: the game reports a target but leaves the slot alone
 };
+
+// Whether two answers are the same: a target by its entity and its slot's write, a speed by its
+// value, NaN the same NaN.
+inline bool SameTarget(const Target& left, const Target& right) {
+    return left.entity == right.entity && left.writesSlot == right.writesSlot;
+}
+inline bool SameSpeed(float left, float right) {
+    return left == right || (left != left && right != right);
+}
 
 // The world's state that has rows below. A frame's timeline keeps a copy of it.
 struct WorldFields {
@@ -96,8 +106,8 @@ struct WorldRow {
 
 // The largest speed a scenario may give, either way: the largest float, as the game may answer.
 constexpr double kMountSpeedMax = 3.4028234663852886e38;
-// The most nearby peds a scenario may give: the game's own block (8-byte slots) holds 31.
-constexpr std::size_t kScenarioMaxNearby = 31;
+// The most nearby peds a scenario may give: as many as the plugin asks the game for.
+constexpr std::size_t kScenarioMaxNearby = NearbyPeds::kCapacity;
 
 // A row's kind, key, native and words; each kind's maker below sets its member.
 constexpr WorldRow Row(FieldKind kind, const char* key, NativeId native, const char* told = "",
@@ -377,6 +387,23 @@ inline const WorldRow* WorldRowStoppedBy(NativeId id) {
     return at < 0 ? nullptr : &kWorldRows[at];
 }
 
+// Whether a world answers every native: by the row the native asks, by the row it stops, or as
+// one of `bySwitch`, the natives the world's own switch answers. A world checks it at compile
+// time, so a native added to the list without an answer does not build.
+template <std::size_t Count>
+constexpr bool AnswersEveryNative(const NativeId (&bySwitch)[Count]) {
+    for (std::size_t at = 0; at < kNativeCount; ++at) {
+        bool answered = kWorldRowIndex[at].asks >= 0 || kWorldRowIndex[at].stops >= 0;
+        for (const NativeId id : bySwitch) {
+            answered = answered || static_cast<std::size_t>(id) == at;
+        }
+        if (!answered) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A row's place in kWorldRows, and its bit in a frame's given fields.
 inline std::size_t WorldRowNumber(const WorldRow& row) {
     return static_cast<std::size_t>(&row - kWorldRows);
@@ -419,18 +446,14 @@ inline bool SameRowValue(const WorldRow& row, const WorldFields& left, const Wor
         case FieldKind::Flag:
         case FieldKind::Reference:
             return left.*row.number == right.*row.number;
-        case FieldKind::Speed: {
-            const float a = left.*row.speed;
-            const float b = right.*row.speed;
-            return a == b || (a != a && b != b);  // NaN is the same NaN
-        }
+        case FieldKind::Speed:
+            return SameSpeed(left.*row.speed, right.*row.speed);
         case FieldKind::Clock:
             return left.*row.number == right.*row.number && left.*row.other == right.*row.other;
         case FieldKind::Handles:
             return left.*row.handles == right.*row.handles;
         case FieldKind::Target:
-            return (left.*row.target).entity == (right.*row.target).entity &&
-                   (left.*row.target).writesSlot == (right.*row.target).writesSlot;
+            return SameTarget(left.*row.target, right.*row.target);
         case FieldKind::Controls:
             return left.*row.controls == right.*row.controls;
         case FieldKind::Ped:  // a ped's, in its PedChange
