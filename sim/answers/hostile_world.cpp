@@ -464,7 +464,7 @@ void HostileWorld::ReadSpeechRequest(uint64_t address) {
     constexpr uint32_t bytes = NativeBlockBytes(NativeId::PlayAmbientSpeech, 1);
     constexpr uint64_t textSlots = SignatureOf(NativeId::PlayAmbientSpeech).args[1].textSlots;
     ReadBlock(address, bytes);
-    for (uint32_t slot = 0; slot < bytes / 8; ++slot) {
+    for (uint64_t slot = 0; slot < bytes / 8; ++slot) {
         if (((textSlots >> slot) & 1U) == 0) {
             continue;
         }
